@@ -1,0 +1,52 @@
+#pragma once
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+class Dataset;
+class QWidget;
+
+// Binds editing widgets to fields of a dataset's current row, as data-aware
+// controls do: the widgets show the current row, and what the user types goes
+// into the row's edit buffer (the dataset enters edit mode on the first
+// keystroke). Nothing is posted here: a navigator, a button or the owning
+// table's save routine does that. With no current row the widgets are
+// emptied and typing into them is refused, so typing never creates a row.
+class DataMapper : public QObject {
+    Q_OBJECT
+public:
+    explicit DataMapper(Dataset* dataset, QObject* parent = nullptr);
+
+    // QLineEdit, QPlainTextEdit, QTextEdit, QComboBox, QCheckBox ("-1"/"S"...
+    // not supported: check boxes map to custom get/set), QLabel.
+    void bind(QWidget* widget, const QString& field, bool readOnly = false);
+    // Any other widget: how to show a value and how to read the user's one.
+    void bindCustom(QWidget* widget, const QString& field,
+                    std::function<void(const QVariant&)> show,
+                    std::function<void(const std::function<void(const QVariant&)>&)> connectEdits);
+
+    Dataset* dataset() const { return m_ds; }
+    QString fieldOf(const QWidget* widget) const;
+    // Shows the current row again in every bound widget.
+    void refresh();
+
+Q_SIGNALS:
+    // The user clicked a bound widget: "<dataset>.\"<field>\"".
+    void fieldClicked(const QString& reference);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Binding {
+        QPointer<QWidget> widget;
+        QString field;
+        std::function<void(const QVariant&)> show;
+    };
+    void userEdited(const QString& field, const QVariant& value);
+
+    QPointer<Dataset> m_ds;
+    QList<Binding> m_bindings;
+    bool m_showing = false;
+};

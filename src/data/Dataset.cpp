@@ -1,0 +1,1002 @@
+#include "data/Dataset.h"
+#include "data/Sql.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <algorithm>
+
+namespace {
+
+// Firebird's type code for CHAR(n) (SQL_TEXT; the low bit marks "nullable").
+constexpr int kSqlText = 452;
+// BLOB (SQL_BLOB); the schema keeps only text in blobs.
+constexpr int kSqlBlob = 520;
+
+QString rightTrimmed(const QString& s)
+{
+    qsizetype n = s.size();
+    while (n > 0 && s.at(n - 1) == QLatin1Char(' '))
+        --n;
+    return n == s.size() ? s : s.left(n);
+}
+
+int compareValues(const QVariant& a, const QVariant& b)
+{
+    const bool an = a.isNull(), bn = b.isNull();
+    if (an || bn)
+        return an == bn ? 0 : (an ? -1 : 1);
+    switch (a.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong: {
+        const qlonglong x = a.toLongLong(), y = b.toLongLong();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double x = a.toDouble(), y = b.toDouble();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    case QMetaType::QDate: {
+        const QDate x = a.toDate(), y = b.toDate();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    case QMetaType::QDateTime: {
+        const QDateTime x = a.toDateTime(), y = b.toDateTime();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    default:
+        return QString::compare(a.toString(), b.toString(), Qt::CaseInsensitive);
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+QVariant Dataset::ApplyContext::value(const QString& field) const
+{
+    return m_row.value(m_ds.fieldIndexOrThrow(field));
+}
+
+void Dataset::ApplyContext::setValue(const QString& field, const QVariant& value)
+{
+    const int i = m_ds.fieldIndexOrThrow(field);
+    m_row[i] = m_ds.normalised(i, value);
+    m_changed[i] = true;
+}
+
+// ---------------------------------------------------------------------------
+
+Dataset::Dataset(const QString& name, QObject* parent)
+    : QObject(parent), m_name(name)
+{
+    setObjectName(name);
+}
+
+Dataset::~Dataset() = default;
+
+void Dataset::setSql(const QString& sql, const QVariantList& params)
+{
+    m_sql = sql;
+    m_params = params;
+}
+
+void Dataset::setUpdateTable(const QString& table, const QStringList& keyFields)
+{
+    m_table = table;
+    m_keyNames = keyFields;
+    m_keys.clear();
+}
+
+void Dataset::addCalculatedField(const QString& name, QMetaType type)
+{
+    FieldDef f;
+    f.name = name;
+    f.type = type;
+    f.calculated = true;
+    m_calcFields.push_back(f);
+}
+
+void Dataset::requireActive() const
+{
+    if (!isActive())
+        throw AppError(QStringLiteral("La tabella %1 non è aperta.").arg(m_name));
+}
+
+void Dataset::requireEditing() const
+{
+    if (!isEditing())
+        throw AppError(QStringLiteral("La tabella %1 non è in modifica.").arg(m_name));
+}
+
+void Dataset::open()
+{
+    if (beforeOpen)
+        beforeOpen(*this);
+    const QVariant keep = isActive() ? QVariant() : QVariant();
+    Q_UNUSED(keep);
+    load();
+    setState(State::Browse);
+    notifyReset();
+    setCurrent(isEmpty() ? -1 : 0, true);
+    if (afterOpen)
+        afterOpen(*this);
+}
+
+void Dataset::load()
+{
+    if (isEditing())
+        cancel();
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (!db.isValid() || !db.isOpen())
+        throw DbError(QStringLiteral("La connessione al database non è aperta."));
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    Sql::exec(q, m_sql, m_params);
+
+    const QSqlRecord rec = q.record();
+    std::vector<FieldDef> fields;
+    std::vector<int> blobCols;
+    fields.reserve(rec.count() + m_calcFields.size());
+    for (int i = 0; i < rec.count(); ++i) {
+        const QSqlField f = rec.field(i);
+        FieldDef d;
+        d.name = f.name();
+        d.type = f.metaType();
+        d.isChar = (f.typeID() & ~1) == kSqlText;
+        if ((f.typeID() & ~1) == kSqlBlob) {
+            d.type = QMetaType::fromType<QString>();
+            blobCols.push_back(i);
+        }
+        d.length = d.type.id() == QMetaType::QString ? int(f.length()) / 4 : 0;
+        fields.push_back(d);
+    }
+    const int stored = int(fields.size());
+    for (const FieldDef& c : m_calcFields)
+        fields.push_back(c);
+
+    std::vector<Row> rows;
+    std::vector<int> charCols;
+    for (int i = 0; i < stored; ++i)
+        if (fields[i].isChar)
+            charCols.push_back(i);
+    while (q.next()) {
+        Row r;
+        r.reserve(int(fields.size()));
+        for (int i = 0; i < stored; ++i)
+            r.append(q.value(i));
+        for (int i : charCols)
+            if (!r[i].isNull())
+                r[i] = rightTrimmed(r[i].toString());
+        for (int i : blobCols)
+            r[i] = r[i].isNull() ? QVariant(QMetaType::fromType<QString>())
+                                 : QVariant(r[i].typeId() == QMetaType::QByteArray
+                                                ? QString::fromUtf8(r[i].toByteArray())
+                                                : r[i].toString());
+        for (std::size_t i = stored; i < fields.size(); ++i)
+            r.append(QVariant(fields[i].type));
+        rows.push_back(std::move(r));
+    }
+    if (q.lastError().isValid())
+        throw Sql::error(q.lastError());
+
+    m_fields = std::move(fields);
+    m_rows = std::move(rows);
+    m_log.clear();
+    m_keys.clear();
+    for (const QString& k : m_keyNames) {
+        const int i = fieldIndex(k);
+        if (i >= 0)
+            m_keys.append(i);
+    }
+    if (calcFields)
+        for (Row& r : m_rows)
+            calcFields(*this, r);
+    rebuildView();
+}
+
+void Dataset::close()
+{
+    if (!isActive())
+        return;
+    m_rows.clear();
+    m_view.clear();
+    m_log.clear();
+    m_buffer.clear();
+    m_editStoreRow = -1;
+    m_current = -1;
+    m_cached = false;
+    setState(State::Inactive);
+    notifyReset();
+    Q_EMIT currentChanged(-1);
+}
+
+void Dataset::refresh()
+{
+    requireActive();
+    if (beforeRefresh)
+        beforeRefresh(*this);
+    const QVariant mark = bookmark();
+    const int oldPos = m_current;
+    load();
+    setState(State::Browse);
+    notifyReset();
+    if (!(mark.isValid() && gotoBookmark(mark)))
+        setCurrent(isEmpty() ? -1 : std::clamp(oldPos, 0, recordCount() - 1), true);
+    if (afterRefresh)
+        afterRefresh(*this);
+}
+
+// -- fields -------------------------------------------------------------------
+
+int Dataset::fieldIndex(const QString& name) const
+{
+    for (std::size_t i = 0; i < m_fields.size(); ++i)
+        if (m_fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+int Dataset::fieldIndexOrThrow(const QString& name) const
+{
+    const int i = fieldIndex(name);
+    if (i < 0)
+        throw AppError(QStringLiteral("Il campo %1 non esiste nella tabella %2.").arg(name, m_name));
+    return i;
+}
+
+QStringList Dataset::fieldNames() const
+{
+    QStringList names;
+    for (const FieldDef& f : m_fields)
+        names << f.name;
+    return names;
+}
+
+// -- navigation ------------------------------------------------------------------
+
+void Dataset::setCurrent(int shownRow, bool force)
+{
+    if (shownRow == m_current && !force)
+        return;
+    m_current = shownRow;
+    if (m_disabled == 0) {
+        Q_EMIT currentChanged(m_current);
+        if (afterScroll)
+            afterScroll(*this);
+    } else {
+        m_resetPending = true;
+    }
+}
+
+void Dataset::first()
+{
+    requireActive();
+    if (isEditing())
+        post();
+    setCurrent(isEmpty() ? -1 : 0);
+}
+
+void Dataset::last()
+{
+    requireActive();
+    if (isEditing())
+        post();
+    setCurrent(recordCount() - 1);
+}
+
+bool Dataset::next()
+{
+    requireActive();
+    if (isEditing())
+        post();
+    if (m_current + 1 >= recordCount())
+        return false;
+    setCurrent(m_current + 1);
+    return true;
+}
+
+bool Dataset::prior()
+{
+    requireActive();
+    if (isEditing())
+        post();
+    if (m_current <= 0)
+        return false;
+    setCurrent(m_current - 1);
+    return true;
+}
+
+bool Dataset::moveTo(int shownRow)
+{
+    requireActive();
+    if (shownRow < 0 || shownRow >= recordCount())
+        return false;
+    if (shownRow != m_current && isEditing())
+        post();
+    setCurrent(shownRow);
+    return true;
+}
+
+// -- values ----------------------------------------------------------------------
+
+QVariant Dataset::value(int fieldIndex) const
+{
+    if (m_current < 0 || fieldIndex < 0 || fieldIndex >= fieldCount())
+        return {};
+    if (isEditing())
+        return m_buffer.value(fieldIndex);
+    return m_rows[m_view[m_current]].value(fieldIndex);
+}
+
+QVariant Dataset::value(const QString& field) const
+{
+    return value(fieldIndexOrThrow(field));
+}
+
+QString Dataset::text(const QString& field) const
+{
+    const QVariant v = value(field);
+    return v.isNull() ? QString() : v.toString();
+}
+
+bool Dataset::isNull(const QString& field) const
+{
+    return value(field).isNull();
+}
+
+QVariant Dataset::normalised(int i, const QVariant& v) const
+{
+    const FieldDef& f = m_fields[i];
+    if (!v.isValid() || v.isNull())
+        return QVariant(f.type);
+    if (v.typeId() == QMetaType::QString) {
+        const QString s = v.toString();
+        // A field left empty is stored as NULL, never as ''.
+        if (s.isEmpty() || (f.type.id() != QMetaType::QString && s.trimmed().isEmpty()))
+            return QVariant(f.type);
+        if (f.isChar)
+            return rightTrimmed(s);
+    }
+    if (v.metaType() != f.type && f.type.isValid() && !f.calculated) {
+        QVariant c = v;
+        if (f.type.id() == QMetaType::QDate && v.typeId() == QMetaType::QString)
+            c = QDate::fromString(v.toString(), QStringLiteral("dd/MM/yyyy"));
+        else if (!c.convert(f.type))
+            throw AppError(QStringLiteral("Valore non valido per il campo %1: %2").arg(f.name, v.toString()));
+        return c;
+    }
+    return v;
+}
+
+void Dataset::setValue(int i, const QVariant& value)
+{
+    requireEditing();
+    if (i < 0 || i >= fieldCount())
+        throw AppError(QStringLiteral("Campo inesistente nella tabella %1.").arg(m_name));
+    m_buffer[i] = normalised(i, value);
+    m_changed[i] = true;
+    if (calcFields && !m_fields[i].calculated)
+        calcFields(*this, m_buffer);
+    notifyRow(m_current);
+}
+
+void Dataset::setValue(const QString& field, const QVariant& value)
+{
+    setValue(fieldIndexOrThrow(field), value);
+}
+
+QVariant Dataset::valueAt(int shownRow, int fieldIndex) const
+{
+    if (shownRow < 0 || shownRow >= recordCount())
+        return {};
+    if (shownRow == m_current && isEditing())
+        return m_buffer.value(fieldIndex);
+    return m_rows[m_view[shownRow]].value(fieldIndex);
+}
+
+QVariant Dataset::valueAt(int shownRow, const QString& field) const
+{
+    return valueAt(shownRow, fieldIndexOrThrow(field));
+}
+
+QString Dataset::displayText(const QVariant& v)
+{
+    if (v.isNull())
+        return {};
+    switch (v.typeId()) {
+    case QMetaType::QDate:
+        return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    case QMetaType::QTime:
+        return v.toTime().toString(QStringLiteral("HH:mm:ss"));
+    case QMetaType::Double:
+        return QString::number(v.toDouble(), 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','));
+    default:
+        return v.toString();
+    }
+}
+
+// -- editing ------------------------------------------------------------------
+
+void Dataset::edit()
+{
+    requireActive();
+    if (isEditing())
+        return;
+    if (m_current < 0)
+        throw AppError(QStringLiteral("Nessun record selezionato."));
+    if (beforeEdit)
+        beforeEdit(*this);
+    m_editStoreRow = m_view[m_current];
+    m_buffer = m_rows[m_editStoreRow];
+    m_changed = QList<bool>(fieldCount(), false);
+    setState(State::Edit);
+}
+
+void Dataset::insert()
+{
+    requireActive();
+    if (isEditing())
+        post();
+    if (beforeInsert)
+        beforeInsert(*this);
+    Row r;
+    r.reserve(fieldCount());
+    for (const FieldDef& f : m_fields)
+        r.append(QVariant(f.type));
+    const int pos = m_current < 0 ? 0 : m_current;
+    m_rows.push_back(r);
+    m_editStoreRow = int(m_rows.size()) - 1;
+    m_view.insert(m_view.begin() + pos, m_editStoreRow);
+    m_buffer = r;
+    m_changed = QList<bool>(fieldCount(), false);
+    m_current = pos;
+    setState(State::Insert);
+    notifyReset();
+    setCurrent(pos, true);
+    try {
+        if (afterInsert)
+            afterInsert(*this);
+    } catch (...) {
+        cancel();
+        throw;
+    }
+}
+
+bool Dataset::isModified() const
+{
+    return isEditing() && (m_state == State::Insert || m_changed.contains(true));
+}
+
+bool Dataset::isFieldModified(const QString& field) const
+{
+    return isEditing() && m_changed.value(fieldIndexOrThrow(field));
+}
+
+QVariant Dataset::keyOf(const Row& row) const
+{
+    if (m_keys.isEmpty())
+        return {};
+    if (m_keys.size() == 1)
+        return row.value(m_keys.first());
+    QVariantList k;
+    for (int i : m_keys)
+        k << row.value(i);
+    return k;
+}
+
+void Dataset::writeChange(const Change& c)
+{
+    if (m_table.isEmpty())
+        throw AppError(QStringLiteral("La tabella %1 è di sola lettura.").arg(m_name));
+    if (m_keys.isEmpty() && c.kind != ChangeKind::Insert)
+        throw AppError(QStringLiteral("La tabella %1 non ha una chiave.").arg(m_name));
+
+    QString sql;
+    QVariantList params;
+    auto whereKey = [&]() {
+        QStringList parts;
+        for (int k : m_keys) {
+            parts << Sql::ident(m_fields[k].name) + QStringLiteral(" = ?");
+            params << c.original.value(k);
+        }
+        return parts.join(QStringLiteral(" AND "));
+    };
+
+    switch (c.kind) {
+    case ChangeKind::Update: {
+        QStringList sets;
+        for (int i = 0; i < fieldCount(); ++i) {
+            if (!c.changed.value(i) || m_fields[i].calculated)
+                continue;
+            sets << Sql::ident(m_fields[i].name) + QStringLiteral(" = ?");
+            params << c.values.value(i);
+        }
+        if (sets.isEmpty())
+            return;
+        sql = QStringLiteral("UPDATE %1 SET %2 WHERE ").arg(Sql::ident(m_table), sets.join(QStringLiteral(", ")));
+        sql += whereKey();
+        break;
+    }
+    case ChangeKind::Insert: {
+        QStringList cols, marks;
+        for (int i = 0; i < fieldCount(); ++i) {
+            if (m_fields[i].calculated || c.values.value(i).isNull())
+                continue;
+            cols << Sql::ident(m_fields[i].name);
+            marks << QStringLiteral("?");
+            params << c.values.value(i);
+        }
+        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(Sql::ident(m_table), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        break;
+    }
+    case ChangeKind::Delete:
+        sql = QStringLiteral("DELETE FROM %1 WHERE ").arg(Sql::ident(m_table)) + whereKey();
+        break;
+    }
+
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    Sql::exec(q, sql, params);
+    if (c.kind != ChangeKind::Insert && q.numRowsAffected() == 0)
+        throw DbError(QStringLiteral("Il record della tabella %1 non esiste più: è stato modificato o "
+                                     "cancellato da un'altra postazione. Ricaricare i dati.")
+                          .arg(m_name));
+}
+
+void Dataset::post()
+{
+    requireEditing();
+    if (beforePost)
+        beforePost(*this);
+    if (calcFields)
+        calcFields(*this, m_buffer);
+
+    Change c;
+    c.kind = m_state == State::Insert ? ChangeKind::Insert : ChangeKind::Update;
+    c.storeRow = m_editStoreRow;
+    c.original = m_rows[m_editStoreRow];
+    c.values = m_buffer;
+    c.changed = m_changed;
+    c.shownRow = m_current;
+
+    if (m_cached) {
+        // Several posts of one row before an apply make one change.
+        auto same = std::find_if(m_log.begin(), m_log.end(),
+                                 [&](const Change& x) { return x.storeRow == c.storeRow; });
+        if (same != m_log.end()) {
+            same->values = c.values;
+            for (int i = 0; i < c.changed.size(); ++i)
+                same->changed[i] = same->changed[i] || c.changed[i];
+        } else if (c.kind == ChangeKind::Insert || c.changed.contains(true)) {
+            m_log.push_back(c);
+        }
+    } else {
+        try {
+            writeChange(c);
+        } catch (const DbError& e) {
+            if (onPostError && onPostError(*this, e) == ErrorAction::Revert) {
+                cancel();
+                throw Abort();
+            }
+            throw;
+        }
+    }
+    m_rows[m_editStoreRow] = m_buffer;
+    m_buffer.clear();
+    m_editStoreRow = -1;
+    setState(State::Browse);
+    notifyRow(m_current);
+    if (afterPost)
+        afterPost(*this);
+}
+
+void Dataset::discardInsertedRow()
+{
+    const int storeRow = m_editStoreRow;
+    m_rows.erase(m_rows.begin() + storeRow);
+    m_view.erase(std::remove(m_view.begin(), m_view.end(), storeRow), m_view.end());
+    for (int& v : m_view)
+        if (v > storeRow)
+            --v;
+    for (Change& c : m_log)
+        if (c.storeRow > storeRow)
+            --c.storeRow;
+}
+
+void Dataset::cancel()
+{
+    if (!isEditing())
+        return;
+    const bool wasInsert = m_state == State::Insert;
+    if (wasInsert)
+        discardInsertedRow();
+    m_buffer.clear();
+    m_editStoreRow = -1;
+    setState(State::Browse);
+    if (wasInsert) {
+        notifyReset();
+        setCurrent(isEmpty() ? -1 : std::clamp(m_current, 0, recordCount() - 1), true);
+    } else {
+        notifyRow(m_current);
+    }
+    if (afterCancel)
+        afterCancel(*this);
+}
+
+void Dataset::remove()
+{
+    requireActive();
+    if (m_state == State::Insert) {
+        cancel();
+        return;
+    }
+    if (m_current < 0)
+        throw AppError(QStringLiteral("Nessun record da cancellare."));
+    if (m_state == State::Edit)
+        cancel();
+    if (beforeDelete)
+        beforeDelete(*this);
+    const int storeRow = m_view[m_current];
+    Change c;
+    c.kind = ChangeKind::Delete;
+    c.storeRow = -1;
+    c.original = m_rows[storeRow];
+    c.shownRow = m_current;
+    if (m_cached) {
+        auto same = std::find_if(m_log.begin(), m_log.end(), [&](const Change& x) { return x.storeRow == storeRow; });
+        if (same != m_log.end() && same->kind == ChangeKind::Insert)
+            m_log.erase(same);        // never reached the server: nothing to delete
+        else {
+            if (same != m_log.end()) {
+                c.original = same->original;
+                m_log.erase(same);
+            }
+            m_log.push_back(c);
+        }
+    } else {
+        writeChange(c);
+    }
+    m_rows.erase(m_rows.begin() + storeRow);
+    m_view.erase(m_view.begin() + m_current);
+    for (int& v : m_view)
+        if (v > storeRow)
+            --v;
+    for (Change& x : m_log)
+        if (x.storeRow > storeRow)
+            --x.storeRow;
+    notifyReset();
+    setCurrent(isEmpty() ? -1 : std::min(m_current, recordCount() - 1), true);
+    if (afterDelete)
+        afterDelete(*this);
+}
+
+// -- cached updates ------------------------------------------------------------
+
+void Dataset::setCachedUpdates(bool on)
+{
+    if (!on && !m_log.empty())
+        throw AppError(QStringLiteral("La tabella %1 ha modifiche non ancora salvate.").arg(m_name));
+    m_cached = on;
+}
+
+int Dataset::applyUpdates()
+{
+    m_lastApplyError.reset();
+    int failed = 0;
+    for (std::size_t n = 0; n < m_log.size();) {
+        Change& c = m_log[n];
+        if (beforeApply && c.kind != ChangeKind::Delete) {
+            ApplyContext ctx(*this, c.kind, c.values, c.changed);
+            beforeApply(*this, ctx);
+            if (c.storeRow >= 0)
+                m_rows[c.storeRow] = c.values;
+        }
+        try {
+            writeChange(c);
+            ++n;
+        } catch (const DbError& e) {
+            const ErrorAction action = onApplyError ? onApplyError(*this, e) : ErrorAction::Fail;
+            if (action == ErrorAction::Revert) {
+                // The owner has told the user; the row shows what is stored.
+                if (c.kind == ChangeKind::Update) {
+                    m_rows[c.storeRow] = c.original;
+                    m_log.erase(m_log.begin() + n);
+                    notifyReset();
+                } else {
+                    std::vector<Change> one{c};
+                    m_log.erase(m_log.begin() + n);
+                    std::swap(m_log, one);
+                    cancelUpdates();
+                    std::swap(m_log, one);
+                }
+                continue;
+            }
+            if (!m_lastApplyError)
+                m_lastApplyError = std::make_unique<DbError>(e);
+            ++failed;
+            ++n;
+        }
+    }
+    return failed;
+}
+
+void Dataset::commitUpdates()
+{
+    m_log.clear();
+}
+
+void Dataset::cancelUpdates()
+{
+    // Undo in reverse order so that store indexes stay right.
+    for (auto it = m_log.rbegin(); it != m_log.rend(); ++it) {
+        switch (it->kind) {
+        case ChangeKind::Update:
+            m_rows[it->storeRow] = it->original;
+            break;
+        case ChangeKind::Insert: {
+            const int s = it->storeRow;
+            m_rows.erase(m_rows.begin() + s);
+            m_view.erase(std::remove(m_view.begin(), m_view.end(), s), m_view.end());
+            for (int& v : m_view)
+                if (v > s)
+                    --v;
+            break;
+        }
+        case ChangeKind::Delete:
+            m_rows.push_back(it->original);
+            if (rowPasses(it->original))
+                m_view.insert(m_view.begin() + std::clamp(it->shownRow, 0, recordCount()), int(m_rows.size()) - 1);
+            break;
+        }
+    }
+    m_log.clear();
+    notifyReset();
+    setCurrent(isEmpty() ? -1 : std::clamp(m_current, 0, recordCount() - 1), true);
+}
+
+void Dataset::restorePendingToEdit()
+{
+    if (m_log.empty())
+        return;
+    // The last change is the one the user was making: it goes back into the
+    // edit buffer with what was typed. Earlier ones go back to stored values.
+    Change last = m_log.back();
+    m_log.pop_back();
+    cancelUpdates();
+    if (last.kind == ChangeKind::Delete) {
+        m_rows.push_back(last.original);
+        m_view.insert(m_view.begin() + std::clamp(last.shownRow, 0, recordCount()), int(m_rows.size()) - 1);
+        notifyReset();
+        setCurrent(std::clamp(last.shownRow, 0, recordCount() - 1), true);
+        return;
+    }
+    int storeRow = last.storeRow;
+    if (last.kind == ChangeKind::Insert) {
+        // cancelUpdates() dropped nothing of this row (it was taken out of the log first)
+        m_rows[storeRow] = last.original;
+    } else {
+        m_rows[storeRow] = last.original;
+    }
+    const auto it = std::find(m_view.begin(), m_view.end(), storeRow);
+    const int shown = it == m_view.end() ? -1 : int(it - m_view.begin());
+    if (shown >= 0)
+        setCurrent(shown, true);
+    m_editStoreRow = storeRow;
+    m_buffer = last.values;
+    m_changed = last.changed;
+    setState(last.kind == ChangeKind::Insert ? State::Insert : State::Edit);
+    notifyReset();
+}
+
+// -- filter, sort, bookmarks ----------------------------------------------------
+
+bool Dataset::rowPasses(const Row& row) const
+{
+    return !m_filtered || !m_filter || m_filter(row);
+}
+
+void Dataset::rebuildView()
+{
+    m_view.clear();
+    m_view.reserve(m_rows.size());
+    for (std::size_t i = 0; i < m_rows.size(); ++i)
+        if (rowPasses(m_rows[i]))
+            m_view.push_back(int(i));
+    sortView();
+}
+
+// The text used to order rows: upper case, accents dropped, so that "Àlberti"
+// sorts with the A's and "rossi" with "ROSSI".
+static QString sortKey(const QString& s)
+{
+    bool ascii = true;
+    for (QChar c : s)
+        if (c.unicode() > 0x7f) {
+            ascii = false;
+            break;
+        }
+    if (ascii)
+        return s.toUpper();
+    QString d = s.normalized(QString::NormalizationForm_D);
+    d.removeIf([](QChar c) { return c.category() == QChar::Mark_NonSpacing; });
+    return d.toUpper();
+}
+
+void Dataset::sortView()
+{
+    QList<int> cols;
+    for (const QString& n : m_sortNames) {
+        const int i = fieldIndex(n);
+        if (i >= 0)
+            cols << i;
+    }
+    if (cols.isEmpty() || m_view.size() < 2)
+        return;
+    // Text columns are compared through precomputed keys: one fold per row
+    // instead of one per comparison.
+    std::vector<std::vector<QString>> keys(cols.size());
+    for (int k = 0; k < cols.size(); ++k) {
+        if (m_fields[cols[k]].type.id() != QMetaType::QString)
+            continue;
+        keys[k].resize(m_rows.size());
+        for (int r : m_view) {
+            const QVariant& v = m_rows[r][cols[k]];
+            if (!v.isNull())
+                keys[k][r] = sortKey(v.toString());
+        }
+    }
+    std::stable_sort(m_view.begin(), m_view.end(), [&](int a, int b) {
+        for (int k = 0; k < cols.size(); ++k) {
+            const int c = cols[k];
+            int r;
+            if (!keys[k].empty()) {
+                const bool an = m_rows[a][c].isNull(), bn = m_rows[b][c].isNull();
+                r = an || bn ? (an == bn ? 0 : (an ? -1 : 1)) : keys[k][a].compare(keys[k][b]);
+            } else {
+                r = compareValues(m_rows[a][c], m_rows[b][c]);
+            }
+            if (r != 0)
+                return r < 0;
+        }
+        return false;
+    });
+}
+
+void Dataset::setFilter(Predicate predicate)
+{
+    m_filter = std::move(predicate);
+    if (m_filtered && isActive()) {
+        setFiltered(true);
+    }
+}
+
+void Dataset::setFiltered(bool on)
+{
+    m_filtered = on;
+    if (!isActive())
+        return;
+    if (isEditing())
+        post();
+    const int keepStore = m_current >= 0 ? m_view[m_current] : -1;
+    rebuildView();
+    notifyReset();
+    const auto it = std::find(m_view.begin(), m_view.end(), keepStore);
+    setCurrent(it != m_view.end() ? int(it - m_view.begin()) : (isEmpty() ? -1 : 0), true);
+}
+
+void Dataset::setSortFields(const QStringList& fields)
+{
+    m_sortNames = fields;
+    if (!isActive())
+        return;
+    if (isEditing())
+        post();
+    const int keepStore = m_current >= 0 ? m_view[m_current] : -1;
+    rebuildView();
+    notifyReset();
+    const auto it = std::find(m_view.begin(), m_view.end(), keepStore);
+    setCurrent(it != m_view.end() ? int(it - m_view.begin()) : (isEmpty() ? -1 : 0), true);
+}
+
+QVariant Dataset::bookmark() const
+{
+    if (m_current < 0 || m_state == State::Insert)
+        return {};
+    return keyOf(m_rows[m_view[m_current]]);
+}
+
+bool Dataset::gotoBookmark(const QVariant& mark)
+{
+    if (!mark.isValid() || m_keys.isEmpty())
+        return false;
+    for (int i = 0; i < recordCount(); ++i)
+        if (keyOf(m_rows[m_view[i]]) == mark) {
+            moveTo(i);
+            return true;
+        }
+    return false;
+}
+
+bool Dataset::locate(const QString& field, const QVariant& value)
+{
+    const int f = fieldIndexOrThrow(field);
+    for (int i = 0; i < recordCount(); ++i)
+        if (compareValues(m_rows[m_view[i]][f], value) == 0) {
+            moveTo(i);
+            return true;
+        }
+    return false;
+}
+
+QVariantList Dataset::keysOf(const QList<int>& shownRows) const
+{
+    QVariantList keys;
+    if (m_keys.isEmpty())
+        return keys;
+    for (int r : shownRows)
+        if (r >= 0 && r < recordCount())
+            keys << m_rows[m_view[r]].value(m_keys.first());
+    return keys;
+}
+
+// -- display updates ---------------------------------------------------------------
+
+void Dataset::disableControls()
+{
+    ++m_disabled;
+}
+
+void Dataset::enableControls()
+{
+    if (m_disabled == 0 || --m_disabled > 0)
+        return;
+    if (m_resetPending) {
+        m_resetPending = false;
+        Q_EMIT reset();
+        Q_EMIT currentChanged(m_current);
+        if (afterScroll)
+            afterScroll(*this);
+    }
+}
+
+void Dataset::notifyReset()
+{
+    if (m_disabled > 0)
+        m_resetPending = true;
+    else
+        Q_EMIT reset();
+}
+
+void Dataset::notifyRow(int shownRow)
+{
+    if (m_disabled > 0)
+        m_resetPending = true;
+    else if (shownRow >= 0)
+        Q_EMIT rowChanged(shownRow);
+}
+
+void Dataset::setState(State s)
+{
+    if (s == m_state)
+        return;
+    m_state = s;
+    if (m_disabled == 0)
+        Q_EMIT stateChanged(s);
+}
+
+void Dataset::runCalc(Row& row) const
+{
+    if (calcFields)
+        calcFields(*this, row);
+}

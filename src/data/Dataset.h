@@ -1,0 +1,249 @@
+#pragma once
+#include "data/Errors.h"
+
+#include <QList>
+#include <QMetaType>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QSqlQuery;
+
+struct FieldDef {
+    QString name;
+    QMetaType type;
+    bool isChar = false;      // CHAR(n): right-trimmed as it is loaded
+    bool calculated = false;  // filled by the owner's calculation hook, never written
+    int length = 0;           // declared length in characters (text columns)
+};
+
+// One table's rows, loaded whole from a literal SELECT and kept in memory.
+//
+// Searches, filters, sorts and counts work on these rows and never reach the
+// server. The dataset has a current row, the usual browse / edit / insert
+// states and hooks through which the owning table's rules run. A post writes
+// at once, unless cached updates are on: then the change is held until
+// applyUpdates() runs it inside the caller's transaction.
+//
+// Rows are addressed two ways: "store rows" are indexes into everything that
+// was loaded; "shown rows" (0 .. recordCount()-1) are the rows that pass the
+// filter, in the current order. Everything public speaks of shown rows unless
+// its name says otherwise.
+class Dataset : public QObject {
+    Q_OBJECT
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+    enum class ChangeKind { Insert, Update, Delete };
+    using Row = QList<QVariant>;
+
+    // What a hook may read and write on the row being applied.
+    class ApplyContext {
+    public:
+        ChangeKind kind() const { return m_kind; }
+        QVariant value(const QString& field) const;
+        void setValue(const QString& field, const QVariant& value);
+
+    private:
+        friend class Dataset;
+        ApplyContext(Dataset& ds, ChangeKind kind, Row& row, QList<bool>& changed)
+            : m_ds(ds), m_kind(kind), m_row(row), m_changed(changed) {}
+        Dataset& m_ds;
+        ChangeKind m_kind;
+        Row& m_row;
+        QList<bool>& m_changed;
+    };
+
+    // What the error hook decides about a row the server refused.
+    enum class ErrorAction {
+        Fail,   // count it as failed; the caller rolls back and reports
+        Revert, // the owner has told the user; the row goes back to its stored values
+    };
+
+    using Hook = std::function<void(Dataset&)>;
+    using ApplyHook = std::function<void(Dataset&, ApplyContext&)>;
+    using ErrorHook = std::function<ErrorAction(Dataset&, const DbError&)>;
+    using CalcHook = std::function<void(const Dataset&, Row&)>;
+    using Predicate = std::function<bool(const Row&)>;
+
+    explicit Dataset(const QString& name, QObject* parent = nullptr);
+    ~Dataset() override;
+
+    const QString& name() const { return m_name; }
+
+    // -- connection and statements ---------------------------------------
+    void setConnectionName(const QString& connectionName) { m_connection = connectionName; }
+    const QString& connectionName() const { return m_connection; }
+    void setSql(const QString& sql, const QVariantList& params = {});
+    const QString& sql() const { return m_sql; }
+    const QVariantList& params() const { return m_params; }
+    // Where posts are written: the table and its key columns. Without it the
+    // dataset is read-only.
+    void setUpdateTable(const QString& table, const QStringList& keyFields);
+    const QString& updateTable() const { return m_table; }
+    const QStringList& keyFields() const { return m_keyNames; }
+    void addCalculatedField(const QString& name, QMetaType type = QMetaType::fromType<QString>());
+
+    void open();                 // runs the statement, loads every row, current = first shown
+    void open(const QString& sql, const QVariantList& params = {}) { setSql(sql, params); open(); }
+    void close();
+    // Runs the last statement again; the current row stays on the same key
+    // where that row still exists.
+    void refresh();
+    bool isActive() const { return m_state != State::Inactive; }
+    State state() const { return m_state; }
+    bool isEditing() const { return m_state == State::Edit || m_state == State::Insert; }
+
+    // -- fields ------------------------------------------------------------
+    int fieldCount() const { return int(m_fields.size()); }
+    const FieldDef& field(int index) const { return m_fields[index]; }
+    int fieldIndex(const QString& name) const;   // -1 when the dataset has no such field
+    int fieldIndexOrThrow(const QString& name) const;
+    QStringList fieldNames() const;
+
+    // -- rows shown and the current row ------------------------------------
+    int recordCount() const { return int(m_view.size()); }
+    int totalCount() const { return int(m_rows.size()); }
+    bool isEmpty() const { return m_view.empty(); }
+    int recNo() const { return m_current; }  // shown index, -1 when there is none
+    bool bof() const { return m_current <= 0; }
+    bool eof() const { return m_current < 0 || m_current >= recordCount() - 1; }
+    void first();
+    void last();
+    bool next();
+    bool prior();
+    bool moveTo(int shownRow);
+
+    QVariant value(const QString& field) const;
+    QVariant value(int fieldIndex) const;
+    QString text(const QString& field) const;   // NULL reads as ""
+    bool isNull(const QString& field) const;
+    void setValue(const QString& field, const QVariant& value);
+    void setValue(int fieldIndex, const QVariant& value);
+    void clearValue(const QString& field) { setValue(field, QVariant()); }
+
+    // A shown row's value (the edit buffer for the row being edited).
+    QVariant valueAt(int shownRow, int fieldIndex) const;
+    QVariant valueAt(int shownRow, const QString& field) const;
+    int storeRowOf(int shownRow) const { return m_view[shownRow]; }
+    const Row& storeRow(int storeRow) const { return m_rows[storeRow]; }
+
+    // -- editing -------------------------------------------------------------
+    void edit();
+    void insert();   // a new row before the current one, in Insert state
+    void post();
+    void cancel();
+    void remove();   // deletes the current row (writes at once unless cached)
+    bool isModified() const;
+    bool isFieldModified(const QString& field) const;
+
+    // -- cached updates ------------------------------------------------------
+    void setCachedUpdates(bool on);
+    bool cachedUpdates() const { return m_cached; }
+    bool hasPendingUpdates() const { return !m_log.empty(); }
+    // Writes the held changes on the dataset's connection, in whatever
+    // transaction the caller has started; returns how many rows failed. The
+    // first failure's error is kept in lastApplyError().
+    int applyUpdates();
+    const DbError* lastApplyError() const { return m_lastApplyError.get(); }
+    void commitUpdates();       // the applied changes become the stored state
+    // After a rollback: the held changes leave the store and the current
+    // row is back in edit (or insert) with the values the user typed.
+    void restorePendingToEdit();
+    void cancelUpdates();       // held changes dropped, rows back as stored
+
+    // -- filter, sort, bookmarks ---------------------------------------------
+    void setFilter(Predicate predicate);
+    void setFiltered(bool on);
+    bool isFiltered() const { return m_filtered; }
+    void setSortFields(const QStringList& fields);   // ascending; kept across reloads
+    const QStringList& sortFields() const { return m_sortNames; }
+    QVariant bookmark() const;                     // the current row's key
+    bool gotoBookmark(const QVariant& bookmark);
+    bool locate(const QString& field, const QVariant& value);  // among shown rows
+    // The keys of the given shown rows (first key column).
+    QVariantList keysOf(const QList<int>& shownRows) const;
+
+    // -- display updates -------------------------------------------------------
+    void disableControls();
+    void enableControls();
+    bool controlsDisabled() const { return m_disabled > 0; }
+
+    // -- hooks of the owning table's rules -------------------------------------
+    Hook beforeOpen, afterOpen, beforeRefresh, afterRefresh;
+    Hook beforeInsert, afterInsert, beforeEdit, beforePost, afterPost;
+    Hook beforeDelete, afterDelete, afterScroll, afterCancel;
+    ApplyHook beforeApply;     // per row, just before it is written
+    ErrorHook onApplyError;    // a row the server refused
+    ErrorHook onPostError;     // a direct (not cached) post the server refused
+    CalcHook calcFields;
+
+    // Text shown for a value in grids, reports and mapped widgets.
+    static QString displayText(const QVariant& v);
+
+Q_SIGNALS:
+    void reset();                  // rows, order or filter changed wholesale
+    void rowChanged(int shownRow); // values of one row changed
+    void currentChanged(int shownRow);
+    void stateChanged(Dataset::State state);
+
+private:
+    struct Change {
+        ChangeKind kind;
+        int storeRow;          // -1 for a delete (the row has left the store)
+        Row original;          // stored values before the change
+        Row values;            // the values to write
+        QList<bool> changed;   // which fields the change touches
+        int shownRow = -1;     // for putting a restored row back in place
+    };
+
+    void requireActive() const;
+    void requireEditing() const;
+    void load();
+    void rebuildView();
+    void sortView();
+    void notifyReset();
+    void notifyRow(int shownRow);
+    void setCurrent(int shownRow, bool force = false);
+    void setState(State s);
+    void runCalc(Row& row) const;
+    QVariant normalised(int fieldIndex, const QVariant& v) const;
+    bool rowPasses(const Row& row) const;
+    void writeChange(const Change& c);      // executes one change on the server
+    void discardInsertedRow();
+    QVariant keyOf(const Row& row) const;
+
+    QString m_name;
+    QString m_connection;
+    QString m_sql;
+    QVariantList m_params;
+    QString m_table;
+    QStringList m_keyNames;
+    QList<int> m_keys;
+    std::vector<FieldDef> m_fields;
+    std::vector<FieldDef> m_calcFields;   // declared before the first open
+
+    std::vector<Row> m_rows;     // store
+    std::vector<int> m_view;     // shown rows -> store rows
+    int m_current = -1;
+    State m_state = State::Inactive;
+
+    Row m_buffer;                // the row being edited or inserted
+    QList<bool> m_changed;
+    int m_editStoreRow = -1;
+
+    bool m_cached = false;
+    std::vector<Change> m_log;
+    std::unique_ptr<DbError> m_lastApplyError;
+
+    Predicate m_filter;
+    bool m_filtered = false;
+    QStringList m_sortNames;
+
+    int m_disabled = 0;
+    bool m_resetPending = false;
+};

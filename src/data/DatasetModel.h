@@ -1,0 +1,54 @@
+#pragma once
+#include <QAbstractTableModel>
+#include <functional>
+#include <QHash>
+#include <QPointer>
+#include <QSet>
+
+class Dataset;
+
+// The grid's view of a dataset: one row per shown row, one column per field
+// chosen for the grid, in the order chosen. Read-only: grids never edit cells
+// in place; edits go through the card and the dataset.
+class DatasetModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    struct Column {
+        QString field;
+        QString title;
+        bool visible = true;
+        bool masked = false;   // shown as asterisks (passwords)
+    };
+
+    explicit DatasetModel(Dataset* dataset, QObject* parent = nullptr);
+
+    Dataset* dataset() const { return m_ds; }
+
+    // With no columns set, every field of the dataset is a column titled
+    // with its name.
+    void setColumns(const QList<Column>& columns);
+    const QList<Column>& columns() const { return m_columns; }
+    int columnOfField(const QString& field) const;
+    QString fieldOfColumn(int column) const;
+    void setColumnTitle(const QString& field, const QString& title);
+    void setMasked(const QString& field, bool masked);
+
+    // Optional colouring of a whole row (e.g. alternate colours, states).
+    using RowBrush = std::function<QVariant(const Dataset&, int shownRow, int role)>;
+    void setRowDecorator(RowBrush fn) { m_decorate = std::move(fn); }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    void syncColumns();
+    int fieldIndexOfColumn(int column) const;
+
+    QPointer<Dataset> m_ds;
+    QList<Column> m_columns;
+    bool m_autoColumns = true;
+    mutable QList<int> m_fieldIdx;   // column -> dataset field index, refreshed on reset
+    RowBrush m_decorate;
+};

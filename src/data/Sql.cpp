@@ -1,0 +1,54 @@
+#include "data/Sql.h"
+
+#include <QSqlQuery>
+
+Q_LOGGING_CATEGORY(lcSql, "folva.sql", QtWarningMsg)
+
+bool DbError::isLostConnection() const
+{
+    // Firebird's own words for a connection that went away under us; the
+    // driver passes them through in its error text.
+    static const char* const markers[] = {
+        "connection lost", "connection shutdown", "Error writing data to the connection",
+        "Error reading data from the connection", "connection rejected by remote",
+        "Unable to complete network request", "La connessione al database si è interrotta",
+    };
+    const QString all = message() + QLatin1Char('\n') + serverText();
+    for (const char* m : markers)
+        if (all.contains(QString::fromUtf8(m), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+namespace Sql {
+
+DbError error(const QSqlError& e, const QString& what)
+{
+    QString reason = e.databaseText().trimmed();
+    if (reason.isEmpty())
+        reason = e.driverText().trimmed();
+    if (reason.isEmpty())
+        reason = QStringLiteral("errore sconosciuto del database");
+    const QString text = what.isEmpty() ? reason : what + QLatin1Char('\n') + reason;
+    return DbError(text, e.nativeErrorCode(), e.text());
+}
+
+void exec(QSqlQuery& q, const QString& sql, const QVariantList& params)
+{
+    qCDebug(lcSql).noquote() << sql << (params.isEmpty() ? QString() : QStringLiteral("[%1 param]").arg(params.size()));
+    if (!q.prepare(sql))
+        throw error(q.lastError());
+    for (int i = 0; i < params.size(); ++i)
+        q.bindValue(i, params.at(i));
+    if (!q.exec())
+        throw error(q.lastError());
+}
+
+QString ident(const QString& name)
+{
+    QString s = name;
+    s.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + s + QLatin1Char('"');
+}
+
+} // namespace Sql

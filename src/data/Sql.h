@@ -1,0 +1,30 @@
+#pragma once
+#include "data/Errors.h"
+
+#include <QLoggingCategory>
+#include <QSqlError>
+#include <QString>
+#include <QVariantList>
+
+class QSqlQuery;
+
+// Every statement the program sends is logged under this category
+// (QT_LOGGING_RULES="folva.sql.debug=true"); parameter values are not, so
+// that no password typed at the login ends up in a log.
+Q_DECLARE_LOGGING_CATEGORY(lcSql)
+
+namespace Sql {
+
+// The user-facing error for a failed database call, carrying the server's
+// reason and code.
+DbError error(const QSqlError& e, const QString& what = {});
+
+// Prepares `sql` on `q`, binds `params` in order and executes it; throws
+// DbError with the server's reason on failure.
+void exec(QSqlQuery& q, const QString& sql, const QVariantList& params = {});
+
+// Double-quoted identifier, as Firebird dialect 3 wants for names that may be
+// reserved words.
+QString ident(const QString& name);
+
+} // namespace Sql

@@ -1,0 +1,281 @@
+#include "data/Tdm.h"
+#include "data/Dataset.h"
+#include "data/DatasetModel.h"
+#include "data/Errors.h"
+#include "data/Sql.h"
+
+#include <QSqlError>
+#include <QUuid>
+
+Tdm* dm = nullptr;
+
+namespace {
+
+QSqlDatabase openDatabase(const QString& name, const ConnectionParams& p)
+{
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QIBASE")))
+        throw DbError(QStringLiteral("Il driver Firebird per Qt (QIBASE) non è installato."));
+    if (QSqlDatabase::contains(name)) {
+        QSqlDatabase old = QSqlDatabase::database(name, false);
+        old.close();
+    } else {
+        QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), name);
+    }
+    QSqlDatabase db = QSqlDatabase::database(name, false);
+    db.setHostName(p.host);
+    db.setPort(p.host.isEmpty() || p.port <= 0 ? -1 : p.port);
+    db.setDatabaseName(p.database);
+    db.setUserName(p.user.isEmpty() ? QStringLiteral("SYSDBA") : p.user);
+    db.setPassword(p.host.isEmpty() ? QString() : p.password);
+    db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
+    qCDebug(lcSql).noquote() << "connect" << name << (p.host.isEmpty() ? QStringLiteral("(locale)") : p.host)
+                             << p.database;
+    if (!db.open()) {
+        const QSqlError e = db.lastError();
+        throw Sql::error(e, QStringLiteral("Impossibile aprire il database %1.").arg(p.database));
+    }
+    return db;
+}
+
+} // namespace
+
+// -- Transaction -------------------------------------------------------------------
+
+Transaction::Transaction(const QString& connectionName) : m_conn(connectionName)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_conn, false);
+    if (!db.transaction())
+        throw Sql::error(db.lastError(), QStringLiteral("Impossibile avviare la transazione."));
+    m_open = true;
+}
+
+Transaction::~Transaction()
+{
+    if (m_open)
+        QSqlDatabase::database(m_conn, false).rollback();
+}
+
+void Transaction::commit()
+{
+    QSqlDatabase db = QSqlDatabase::database(m_conn, false);
+    if (!db.commit())
+        throw Sql::error(db.lastError(), QStringLiteral("Impossibile confermare la transazione."));
+    m_open = false;
+}
+
+void Transaction::rollback()
+{
+    if (m_open)
+        QSqlDatabase::database(m_conn, false).rollback();
+    m_open = false;
+}
+
+// -- Tdm -----------------------------------------------------------------------------
+
+Tdm::Tdm(QObject* parent) : QObject(parent)
+{
+    setObjectName(QStringLiteral("dm"));
+    ISC = makeDataset(QStringLiteral("ISC"), QStringLiteral("SELECT * FROM ISC WHERE NAS IS NULL ORDER BY COGN, NOME"),
+                      QStringLiteral("ISC"), {QStringLiteral("ID")}, &dsISC);
+    SCU = makeDataset(QStringLiteral("SCU"), QStringLiteral("SELECT * FROM SCU"), QStringLiteral("SCU"),
+                      {QStringLiteral("ID")}, &dsSCU);
+    CLA = makeDataset(QStringLiteral("CLA"), QStringLiteral("SELECT * FROM CLA ORDER BY SIDI, GRA"),
+                      QStringLiteral("CLA"), {QStringLiteral("SIDI")}, &dsCLA);
+    UTN = makeDataset(QStringLiteral("UTN"), QStringLiteral("SELECT * FROM UTN"), QStringLiteral("UTN"),
+                      {QStringLiteral("USN"), QStringLiteral("PSW")}, &dsUTN);
+    LISTEDES = makeDataset(QStringLiteral("LISTEDES"), QStringLiteral("SELECT * FROM LISTEDES ORDER BY DATA"),
+                           QStringLiteral("LISTEDES"), {QStringLiteral("DATA")}, &dsLISTEDES);
+    MSG = makeDataset(QStringLiteral("MSG"), QStringLiteral("SELECT * FROM MSG"), QStringLiteral("MSG"),
+                      {QStringLiteral("ID")}, &dsMSG);
+    POLL = makeDataset(QStringLiteral("POLL"), QStringLiteral("SELECT * FROM POLL ORDER BY TIT"),
+                       QStringLiteral("POLL"), {QStringLiteral("ID")}, &dsPOLL);
+    POLLRIS = makeDataset(QStringLiteral("POLLRIS"), QStringLiteral("SELECT * FROM POLLRIS ORDER BY NUM"),
+                          QStringLiteral("POLLRIS"), {QStringLiteral("ID_RIS")}, &dsPOLLRIS);
+    POLLUSER = makeDataset(QStringLiteral("POLLUSER"), QStringLiteral("SELECT * FROM POLLUSER ORDER BY DATA DESC"),
+                           QStringLiteral("POLLUSER"), {QStringLiteral("ID_USER"), QStringLiteral("ID_POLL")}, &dsPOLLUSER);
+    POLLLOG = makeDataset(QStringLiteral("POLLLOG"), QStringLiteral("SELECT * FROM POLLLOG ORDER BY DATA DESC"),
+                          QStringLiteral("POLLLOG"), {QStringLiteral("ID_LOG")}, &dsPOLLLOG);
+    POLLVOTI = makeDataset(QStringLiteral("POLLVOTI"),
+                           QStringLiteral("SELECT * FROM POLLVOTI ORDER BY ID_ISC, ID_POLL"), QStringLiteral("POLLVOTI"),
+                           {QStringLiteral("ID_ISC"), QStringLiteral("ID_POLL"), QStringLiteral("ID_RIS")},
+                           &dsPOLLVOTI);
+    COMUNI = makeDataset(QStringLiteral("COMUNI"), QStringLiteral("SELECT * FROM COM ORDER BY COMUNE"), QString(), {},
+                         &dsCOMUNI, kConnComuni);
+}
+
+Tdm::~Tdm()
+{
+    for (Dataset* d : std::as_const(m_all))
+        d->close();
+    for (const char* name : {kConn, kConnComuni}) {
+        if (QSqlDatabase::contains(QLatin1String(name))) {
+            QSqlDatabase::database(QLatin1String(name), false).close();
+            QSqlDatabase::removeDatabase(QLatin1String(name));
+        }
+    }
+}
+
+Dataset* Tdm::makeDataset(const QString& name, const QString& sql, const QString& table, const QStringList& keys,
+                          DatasetModel** model, const char* connection)
+{
+    auto* d = new Dataset(name, this);
+    d->setConnectionName(QLatin1String(connection));
+    d->setSql(sql);
+    if (!table.isEmpty())
+        d->setUpdateTable(table, keys);
+    *model = new DatasetModel(d, this);
+    (*model)->setObjectName(QStringLiteral("ds") + name);
+    m_all.append(d);
+    return d;
+}
+
+QList<Dataset*> Tdm::serverDatasets() const
+{
+    QList<Dataset*> list = m_all;
+    list.removeOne(COMUNI);
+    return list;
+}
+
+Dataset* Tdm::dataset(const QString& name) const
+{
+    for (Dataset* d : m_all)
+        if (d->name().compare(name, Qt::CaseInsensitive) == 0)
+            return d;
+    return nullptr;
+}
+
+void Tdm::connectServer(const ConnectionParams& params)
+{
+    disconnectServer();
+    m_params = params;
+    openDatabase(QLatin1String(kConn), params);
+    Q_EMIT connectionChanged(true);
+}
+
+void Tdm::disconnectServer()
+{
+    for (Dataset* d : serverDatasets())
+        d->close();
+    if (QSqlDatabase::contains(QLatin1String(kConn))) {
+        QSqlDatabase db = QSqlDatabase::database(QLatin1String(kConn), false);
+        if (db.isOpen()) {
+            db.close();
+            Q_EMIT connectionChanged(false);
+        }
+    }
+}
+
+bool Tdm::isConnected() const
+{
+    return QSqlDatabase::contains(QLatin1String(kConn)) && QSqlDatabase::database(QLatin1String(kConn), false).isOpen();
+}
+
+QSqlDatabase Tdm::conn() const
+{
+    return QSqlDatabase::database(QLatin1String(kConn), false);
+}
+
+void Tdm::connectComuni(const ConnectionParams& params)
+{
+    disconnectComuni();
+    openDatabase(QLatin1String(kConnComuni), params);
+}
+
+void Tdm::disconnectComuni()
+{
+    COMUNI->close();
+    if (QSqlDatabase::contains(QLatin1String(kConnComuni)))
+        QSqlDatabase::database(QLatin1String(kConnComuni), false).close();
+}
+
+QSqlDatabase Tdm::connComuni() const
+{
+    return QSqlDatabase::database(QLatin1String(kConnComuni), false);
+}
+
+qint64 Tdm::drawKey(const QString& sequence, qint64 maxValue)
+{
+    static const QStringList known = {QStringLiteral("GEN_ID_ISC"), QStringLiteral("GEN_SCU"),
+                                      QStringLiteral("GEN_POLL"), QStringLiteral("GEN_POLLRIS")};
+    if (!known.contains(sequence))
+        throw AppError(QStringLiteral("Sequenza sconosciuta: %1").arg(sequence));
+    QSqlQuery gen = FQ(QStringLiteral("SELECT GEN_ID(%1, 1) AS ID FROM RDB$DATABASE").arg(sequence));
+    if (!gen.next())
+        throw DbError(QStringLiteral("La sequenza %1 non ha restituito alcun valore.").arg(sequence));
+    const qint64 id = gen.value(0).toLongLong();
+    if (id > maxValue)
+        throw AppError(QStringLiteral("La sequenza %1 ha raggiunto il valore %2, oltre il massimo (%3) che la "
+                                      "tabella può memorizzare.")
+                           .arg(sequence)
+                           .arg(id)
+                           .arg(maxValue));
+    m_genId = id;
+    return id;
+}
+
+QSqlQuery Tdm::FQ(const QString& sql, const QVariantList& params)
+{
+    if (!isConnected())
+        throw DbError(QStringLiteral("La connessione al database non è aperta."));
+    QSqlQuery q(conn());
+    q.setForwardOnly(true);
+    Sql::exec(q, sql, params);
+    return q;
+}
+
+int Tdm::execForKeys(const QString& head, const QVariantList& keys, const QString& tail)
+{
+    if (keys.isEmpty())
+        return 0;
+    QStringList ids;
+    ids.reserve(keys.size());
+    for (const QVariant& k : keys) {
+        bool ok = false;
+        const qlonglong v = k.toLongLong(&ok);
+        if (!ok)
+            throw AppError(QStringLiteral("Chiave non numerica: %1").arg(k.toString()));
+        ids << QString::number(v);
+    }
+    Transaction tx{QLatin1String(kConn)};
+    int affected = 0;
+    for (qsizetype i = 0; i < ids.size(); i += kKeyChunk) {
+        const QString list = ids.mid(i, kKeyChunk).join(QLatin1Char(','));
+        QSqlQuery q = FQ(head + QStringLiteral(" (") + list + QStringLiteral(") ") + tail);
+        affected += std::max(0, q.numRowsAffected());
+    }
+    tx.commit();
+    return affected;
+}
+
+void Tdm::save(Dataset& q)
+{
+    if (!q.isActive())
+        throw AppError(QStringLiteral("La tabella %1 non è aperta.").arg(q.name()));
+    q.setCachedUpdates(true);
+    try {
+        if (!q.isEditing())
+            q.edit();
+        q.post();
+        Transaction tx(q.connectionName());
+        if (q.applyUpdates() > 0) {
+            const DbError e = *q.lastApplyError();
+            throw e;
+        }
+        tx.commit();
+        q.commitUpdates();
+    } catch (...) {
+        // Transaction's destructor has rolled back; the row goes back into
+        // edit with what the user typed.
+        q.restorePendingToEdit();
+        q.setCachedUpdates(false);
+        throw;
+    }
+    q.setCachedUpdates(false);
+}
+
+void Tdm::SaveISC() { save(*ISC); }
+void Tdm::SaveSCU() { save(*SCU); }
+void Tdm::SaveCLA() { save(*CLA); }
+void Tdm::SaveUTN() { save(*UTN); }
+void Tdm::SavePOLL() { save(*POLL); }
+void Tdm::SavePOLLRIS() { save(*POLLRIS); }

@@ -1,0 +1,124 @@
+#pragma once
+#include <QObject>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariantList>
+#include <limits>
+
+class Dataset;
+class DatasetModel;
+
+struct ConnectionParams {
+    QString host;       // empty: the database file is opened in-process (embedded engine)
+    int port = 0;       // 0: the server's default
+    QString database;   // path of the database (on the server, or the local file)
+    QString user;
+    QString password;   // not needed by the embedded engine
+};
+
+// Starts a transaction on a connection and rolls it back unless committed.
+class Transaction {
+public:
+    explicit Transaction(const QString& connectionName);
+    ~Transaction();
+    void commit();
+    void rollback();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+private:
+    QString m_conn;
+    bool m_open = false;
+};
+
+// The data module: both connections, one dataset and one grid model ("data
+// source") per table, the key generator, the scratch query and the save
+// routine. Created once at start-up, destroyed at exit.
+class Tdm : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char* kConn = "Conn";
+    static constexpr const char* kConnComuni = "ConnComuni";
+
+    explicit Tdm(QObject* parent = nullptr);
+    ~Tdm() override;
+
+    // -- connections --------------------------------------------------------
+    void connectServer(const ConnectionParams& params);   // throws DbError
+    void disconnectServer();                                // closes every dataset first
+    bool isConnected() const;
+    QSqlDatabase conn() const;
+    const ConnectionParams& connectionParams() const { return m_params; }
+    void connectComuni(const ConnectionParams& params);
+    void disconnectComuni();
+    QSqlDatabase connComuni() const;
+
+    // -- datasets and their grid models ---------------------------------------
+    Dataset* ISC;
+    Dataset* SCU;
+    Dataset* CLA;
+    Dataset* UTN;
+    Dataset* LISTEDES;
+    Dataset* MSG;
+    Dataset* POLL;
+    Dataset* POLLRIS;
+    Dataset* POLLUSER;
+    Dataset* POLLLOG;
+    Dataset* POLLVOTI;
+    Dataset* COMUNI;
+
+    DatasetModel* dsISC;
+    DatasetModel* dsSCU;
+    DatasetModel* dsCLA;
+    DatasetModel* dsUTN;
+    DatasetModel* dsLISTEDES;
+    DatasetModel* dsMSG;
+    DatasetModel* dsPOLL;
+    DatasetModel* dsPOLLRIS;
+    DatasetModel* dsPOLLUSER;
+    DatasetModel* dsPOLLLOG;
+    DatasetModel* dsPOLLVOTI;
+    DatasetModel* dsCOMUNI;
+
+    QList<Dataset*> serverDatasets() const;
+    Dataset* dataset(const QString& name) const;
+
+    // -- keys -----------------------------------------------------------------
+    // Draws the next value of one of the schema's sequences (the generator
+    // query GEN); `maxValue` guards keys narrower than 64 bits.
+    qint64 drawKey(const QString& sequence, qint64 maxValue = std::numeric_limits<qint64>::max());
+    qint64 lastKey() const { return m_genId; }   // the field ID of GEN
+
+    // -- scratch query FQ -------------------------------------------------------
+    // Every use sets its statement anew; nothing may rely on what FQ held.
+    QSqlQuery FQ(const QString& sql, const QVariantList& params = {});
+    // Runs "<head> (k1,k2,...) <tail>" over integer keys in chunks of at most
+    // 1000 keys inside one transaction; returns the rows affected.
+    int execForKeys(const QString& head, const QVariantList& keys, const QString& tail = {});
+    static constexpr int kKeyChunk = 1000;
+
+    // -- saving -------------------------------------------------------------------
+    // Posts the current row of `q` and writes it in one transaction; on any
+    // failure everything is rolled back, the row stays in edit with what the
+    // user typed, and one DbError with the server's reason is thrown.
+    void save(Dataset& q);
+    void SaveISC();
+    void SaveSCU();
+    void SaveCLA();
+    void SaveUTN();
+    void SavePOLL();
+    void SavePOLLRIS();
+
+Q_SIGNALS:
+    void connectionChanged(bool connected);
+
+private:
+    Dataset* makeDataset(const QString& name, const QString& sql, const QString& table,
+                         const QStringList& keys, DatasetModel** model, const char* connection = kConn);
+    QList<Dataset*> m_all;
+    ConnectionParams m_params;
+    qint64 m_genId = 0;
+};
+
+extern Tdm* dm;

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QTableView;
+class QTableWidget;
+class QToolButton;
+class QWidget;
+
+namespace UiRoutines {
+
+// Fits every visible column of a data grid to its title: title width (header
+// font) + 10. Cell contents are never measured, so the cost does not depend on
+// the number of rows. Does nothing when the view has no model or the model
+// shows no rows; hidden columns keep their width.
+void AutoSizeDBGrid(QTableView* grid);
+
+// Fits every column of a string grid: 14 at least, else the widest text + 6,
+// the header label counting as a row; the column gets that value + 5
+// (an all-empty column becomes 19 pixels wide).
+void AutoSizeStringGrid(QTableWidget* grid);
+
+// Sorts the rows of a string grid ascending on one column, moving whole rows
+// (vertical header items included). The header never moves. Texts compare with
+// the fixed Italian collation, letter case ignored, digits as characters
+// ("10" before "9"). The resulting order, ties included, is the one of the
+// pairwise exchange procedure (position i against every later row j,
+// exchanging when row i's text compares greater). The view's own sorting is
+// switched off.
+void SortGrid(QTableWidget* grid, int column);
+// The same sort, for the import preview grid.
+void CustomSortGrid(QTableWidget* grid, int column);
+
+// The order SortGrid gives to a list of keys: result[k] is the index in
+// `keys` of the row that ends at position k.
+QList<int> exchangeSortOrder(const QStringList& keys);
+// Comparison used by the grid sorts (<0, 0, >0).
+int compareGridText(const QString& a, const QString& b);
+
+// Empties every cell and every header label; row and column counts stay.
+void ClearStringGrid(QTableWidget* grid);
+
+// The "|=|" button: caption "|=|", hint "Adatta larghezza colonne"; a click
+// fits the grid with AutoSizeDBGrid, then runs `afterwards` when given.
+QToolButton* makeAutoSizeButton(QTableView* grid, QWidget* parent,
+                                std::function<void(QTableView*)> afterwards = {});
+
+} // namespace UiRoutines

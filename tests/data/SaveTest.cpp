@@ -1,0 +1,168 @@
+#include "DataTestSupport.h"
+#include "data/DatabaseScripts.h"
+
+#include <QDate>
+
+namespace {
+
+class SaveTest : public DataModuleTest {
+protected:
+    void SetUp() override
+    {
+        DataModuleTest::SetUp();
+        module->FQ(QStringLiteral("ALTER SEQUENCE GEN_ID_ISC RESTART WITH 10"));
+        addMember(1, QStringLiteral("ROSSI"), QStringLiteral("u1"));
+        addMember(2, QStringLiteral("BIANCHI"), QStringLiteral("u2"));
+        isc().open(QStringLiteral("SELECT * FROM ISC ORDER BY ID"));
+    }
+    Dataset& isc() { return *module->ISC; }
+};
+
+TEST_F(SaveTest, KeysComeFromTheSequenceAndAreNeverReused)
+{
+    const qint64 a = module->drawKey(QStringLiteral("GEN_ID_ISC"));
+    const qint64 b = module->drawKey(QStringLiteral("GEN_ID_ISC"));
+    EXPECT_EQ(b, a + 1);
+    EXPECT_EQ(module->lastKey(), b);
+    EXPECT_THROW(module->drawKey(QStringLiteral("GEN_ID_ISC; DROP TABLE ISC")), AppError);
+}
+
+TEST_F(SaveTest, NarrowKeyBeyondItsRangeIsRefusedNotTruncated)
+{
+    module->FQ(QStringLiteral("ALTER SEQUENCE GEN_SCU RESTART WITH 32767"));
+    EXPECT_THROW(module->drawKey(QStringLiteral("GEN_SCU"), 32767), AppError);
+}
+
+TEST_F(SaveTest, InsertedRowIsCommittedWithItsKeyAndTextRoundTrips)
+{
+    const QString name = QStringLiteral("NICCOLÒ D'ANGELO àèìòù €");
+    isc().insert();
+    const qint64 id = module->drawKey(QStringLiteral("GEN_ID_ISC"));
+    isc().setValue(QStringLiteral("ID"), id);
+    isc().setValue(QStringLiteral("COGN"), name);
+    isc().setValue(QStringLiteral("NDATA"), QDate(1980, 2, 29));
+    module->SaveISC();
+    EXPECT_EQ(isc().state(), Dataset::State::Browse);
+    EXPECT_FALSE(isc().cachedUpdates());
+    EXPECT_EQ(readBack(QStringLiteral("SELECT COGN FROM ISC WHERE ID = ?"), {id}).toString(), name);
+    EXPECT_EQ(readBack(QStringLiteral("SELECT NDATA FROM ISC WHERE ID = ?"), {id}).toDate(), QDate(1980, 2, 29));
+    isc().refresh();
+    ASSERT_TRUE(isc().locate(QStringLiteral("ID"), id));
+    EXPECT_EQ(isc().text(QStringLiteral("COGN")), name);
+}
+
+TEST_F(SaveTest, ClearedFieldIsWrittenAsNull)
+{
+    isc().first();
+    isc().edit();
+    isc().setValue(QStringLiteral("USN"), QString());
+    isc().setValue(QStringLiteral("NOTE"), QStringLiteral(""));
+    module->SaveISC();
+    EXPECT_EQ(readBack(QStringLiteral("SELECT COUNT(*) FROM ISC WHERE ID = 1 AND USN IS NULL AND NOTE IS NULL")).toInt(), 1);
+}
+
+TEST_F(SaveTest, RefusedSaveRollsBackAndKeepsWhatTheUserTyped)
+{
+    isc().moveTo(1);   // BIANCHI, u2
+    isc().edit();
+    isc().setValue(QStringLiteral("COGN"), QStringLiteral("BIANCHI-NERI"));
+    isc().setValue(QStringLiteral("USN"), QStringLiteral("u1"));   // taken by ROSSI
+    try {
+        module->SaveISC();
+        FAIL() << "the duplicate user name was accepted";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("UQ_ISC_USN"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(isc().state(), Dataset::State::Edit);
+    EXPECT_FALSE(isc().cachedUpdates());
+    EXPECT_FALSE(isc().hasPendingUpdates());
+    EXPECT_EQ(isc().text(QStringLiteral("COGN")), QStringLiteral("BIANCHI-NERI"));
+    EXPECT_EQ(isc().text(QStringLiteral("USN")), QStringLiteral("u1"));
+    EXPECT_EQ(readBack(QStringLiteral("SELECT COGN FROM ISC WHERE ID = 2")).toString(), QStringLiteral("BIANCHI"));
+
+    // Corrected by the user, the same edit now saves.
+    isc().setValue(QStringLiteral("USN"), QStringLiteral("u3"));
+    module->SaveISC();
+    EXPECT_EQ(readBack(QStringLiteral("SELECT COGN || '/' || USN FROM ISC WHERE ID = 2")).toString(),
+              QStringLiteral("BIANCHI-NERI/u3"));
+    // Cancelling after a refusal restores the stored row.
+    isc().edit();
+    isc().setValue(QStringLiteral("USN"), QStringLiteral("u1"));
+    EXPECT_THROW(module->SaveISC(), DbError);
+    isc().cancel();
+    EXPECT_EQ(isc().text(QStringLiteral("USN")), QStringLiteral("u3"));
+}
+
+TEST_F(SaveTest, UpdateOfARowDeletedElsewhereIsAnError)
+{
+    execOther(QStringLiteral("DELETE FROM ISC WHERE ID = 1"));
+    isc().first();
+    isc().edit();
+    isc().setValue(QStringLiteral("COGN"), QStringLiteral("ROSSO"));
+    EXPECT_THROW(module->SaveISC(), DbError);
+    EXPECT_EQ(isc().state(), Dataset::State::Edit);
+    isc().cancel();
+    EXPECT_THROW(isc().remove(), DbError);   // a delete that touches nothing fails too
+    EXPECT_EQ(isc().recordCount(), 2);
+}
+
+TEST_F(SaveTest, TwoWorkstationsEditingDifferentFieldsKeepBothChanges)
+{
+    Dataset second(QStringLiteral("ISC"));
+    second.setConnectionName(QString::fromLatin1(Tdm::kConn));
+    second.setUpdateTable(QStringLiteral("ISC"), {QStringLiteral("ID")});
+    second.open(QStringLiteral("SELECT * FROM ISC ORDER BY ID"));
+
+    isc().first();
+    isc().edit();
+    isc().setValue(QStringLiteral("EMAIL"), QStringLiteral("rossi@example.it"));
+    module->SaveISC();
+    second.first();
+    second.edit();
+    second.setValue(QStringLiteral("TEL"), QStringLiteral("0123"));
+    second.post();
+    EXPECT_EQ(readBack(QStringLiteral("SELECT EMAIL || ' ' || TEL FROM ISC WHERE ID = 1")).toString(),
+              QStringLiteral("rossi@example.it 0123"));
+}
+
+TEST_F(SaveTest, KeyListsLongerThanTheServerLimitRunInChunksInOneTransaction)
+{
+    QSqlDatabase c = module->conn();
+    c.transaction();
+    QSqlQuery ins(c);
+    ins.prepare(QStringLiteral("INSERT INTO ISC (ID, COGN) VALUES (?, 'X')"));
+    QVariantList keys;
+    for (int id = 100; id < 2700; ++id) {
+        ins.bindValue(0, id);
+        ASSERT_TRUE(ins.exec());
+        keys << id;
+    }
+    c.commit();
+    EXPECT_EQ(module->execForKeys(QStringLiteral("UPDATE ISC SET NOTE = 'lista' WHERE ID in"), keys), 2600);
+    EXPECT_EQ(readBack(QStringLiteral("SELECT COUNT(*) FROM ISC WHERE NOTE = 'lista'")).toInt(), 2600);
+
+    keys << QStringLiteral("1) OR (1=1");
+    EXPECT_THROW(module->execForKeys(QStringLiteral("DELETE FROM ISC WHERE ID in"), keys), AppError);
+    EXPECT_EQ(readBack(QStringLiteral("SELECT COUNT(*) FROM ISC")).toInt(), 2602);
+}
+
+TEST(DataModuleFailures, MissingFileAndMissingTableGiveClearErrors)
+{
+    Tdm module;
+    ConnectionParams p;
+    p.database = QStringLiteral("/nonexistent/folder/NODB.FDB");
+    try {
+        module.connectServer(p);
+        FAIL();
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Impossibile aprire il database"))) << e.message().toStdString();
+    }
+    EXPECT_FALSE(module.isConnected());
+
+    TempDatabase empty({QStringLiteral("comuni.sql")});   // a database without the server's tables
+    module.connectServer(empty.params());
+    EXPECT_THROW(module.ISC->open(), DbError);
+    EXPECT_FALSE(module.ISC->isActive());
+}
+
+} // namespace

@@ -1,0 +1,179 @@
+#include "ui/GridRoutines.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QRandomGenerator>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTableWidget>
+#include <QToolButton>
+#include <gtest/gtest.h>
+#include <numeric>
+
+using namespace UiRoutines;
+
+namespace {
+
+// A grid with a sort column and an id column telling the rows apart.
+void fill(QTableWidget& grid, const QStringList& keys)
+{
+    grid.setColumnCount(2);
+    grid.setHorizontalHeaderLabels({"Chiave", "Id"});
+    grid.setRowCount(int(keys.size()));
+    for (int r = 0; r < keys.size(); ++r) {
+        grid.setItem(r, 0, new QTableWidgetItem(keys[r]));
+        grid.setItem(r, 1, new QTableWidgetItem(QString::number(r + 1)));
+    }
+}
+
+QStringList column(const QTableWidget& grid, int c)
+{
+    QStringList out;
+    for (int r = 0; r < grid.rowCount(); ++r)
+        out << (grid.item(r, c) ? grid.item(r, c)->text() : QString());
+    return out;
+}
+
+} // namespace
+
+TEST(SortGrid, Orders)
+{
+    EXPECT_EQ(compareGridText("b", "B"), 0);
+    EXPECT_LT(compareGridText("10", "9"), 0);
+
+    const struct {
+        QStringList keys;
+        QStringList ids; // resulting row order
+    } cases[] = {
+        {{"9", "10", "b", "A"}, {"2", "1", "4", "3"}},
+        {{"x", "x", "a"}, {"3", "2", "1"}},   // not stable: the exchange order
+        {{"B", "b", "a"}, {"3", "2", "1"}},   // case ignored: B and b never exchanged directly
+        {{"b", QString::fromUtf8("à"), "a", "Z"}, {"3", "2", "1", "4"}}, // accents by their letter
+        {{"solo"}, {"1"}},
+        {{}, {}},
+    };
+    for (const auto& c : cases) {
+        QTableWidget grid;
+        fill(grid, c.keys);
+        SortGrid(&grid, 0);
+        EXPECT_EQ(column(grid, 1), c.ids) << c.keys.join(',').toStdString();
+        EXPECT_EQ(grid.horizontalHeaderItem(0)->text(), "Chiave");
+        EXPECT_EQ(grid.rowCount(), c.keys.size());
+    }
+}
+
+TEST(SortGrid, SameOrderAsExchangeOnTexts)
+{
+    const QStringList alphabet{"a", "A", "b", "B", "10", "9", "", QString::fromUtf8("è"), "e", "E"};
+    auto* rng = QRandomGenerator::global();
+    for (int round = 0; round < 200; ++round) {
+        QStringList keys;
+        const int n = int(rng->bounded(12));
+        for (int i = 0; i < n; ++i)
+            keys << alphabet[rng->bounded(int(alphabet.size()))] + (rng->bounded(3) == 0 ? "x" : "");
+        // Rows carry identity: compare where each row ends, not only the texts.
+        QList<int> expected(n);
+        std::iota(expected.begin(), expected.end(), 0);
+        for (int i = 0; i + 1 < n; ++i)
+            for (int j = i + 1; j < n; ++j)
+                if (compareGridText(keys[expected[i]], keys[expected[j]]) > 0)
+                    std::swap(expected[i], expected[j]);
+        EXPECT_EQ(exchangeSortOrder(keys), expected) << keys.join(',').toStdString();
+    }
+}
+
+TEST(SortGrid, SecondClickChangesNothing)
+{
+    QTableWidget grid;
+    fill(grid, {"x", "x", "a", "X"});
+    SortGrid(&grid, 0);
+    const QStringList once = column(grid, 1);
+    CustomSortGrid(&grid, 0);
+    EXPECT_EQ(column(grid, 1), once);
+}
+
+TEST(AutoSizeStringGrid, EmptyColumnAndWidestText)
+{
+    QTableWidget grid(3, 3);
+    grid.setHorizontalHeaderLabels({"", "", "Intestazione lunga"});
+    grid.setItem(0, 1, new QTableWidgetItem("abc"));
+    grid.setItem(2, 1, new QTableWidgetItem("Testo della cella"));
+    grid.setItem(1, 2, new QTableWidgetItem("x"));
+    AutoSizeStringGrid(&grid);
+
+    EXPECT_EQ(grid.columnWidth(0), 19);
+    EXPECT_EQ(grid.columnWidth(1), grid.fontMetrics().horizontalAdvance("Testo della cella") + 11);
+    EXPECT_EQ(grid.columnWidth(2),
+              grid.horizontalHeader()->fontMetrics().horizontalAdvance("Intestazione lunga") + 11);
+}
+
+TEST(AutoSizeDBGrid, EmptyModelChangesNothing)
+{
+    QStandardItemModel model(0, 3);
+    model.setHorizontalHeaderLabels({"Cognome", "Nome", "Indirizzo di posta"});
+    QTableView view;
+    view.setModel(&model);
+    for (int c = 0; c < 3; ++c)
+        view.setColumnWidth(c, 77);
+    view.setColumnHidden(1, true);
+
+    AutoSizeDBGrid(&view);
+    AutoSizeDBGrid(nullptr);
+    QTableView noModel;
+    AutoSizeDBGrid(&noModel);
+
+    EXPECT_EQ(view.columnWidth(0), 77);
+    EXPECT_EQ(view.columnWidth(2), 77);
+    EXPECT_TRUE(view.isColumnHidden(1));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST(AutoSizeDBGrid, VisibleColumnsFitTitlesOnly)
+{
+    QStandardItemModel model(2, 3);
+    model.setHorizontalHeaderLabels({"N", "Nome", "Indirizzo"});
+    model.setItem(0, 0, new QStandardItem("un testo molto più lungo del titolo"));
+    QTableView view;
+    view.setModel(&model);
+    for (int c = 0; c < 3; ++c)
+        view.setColumnWidth(c, 77);
+    view.setColumnHidden(1, true);
+
+    AutoSizeDBGrid(&view);
+
+    const QFontMetrics fm = view.horizontalHeader()->fontMetrics();
+    EXPECT_EQ(view.columnWidth(0), fm.horizontalAdvance("N") + 10);
+    EXPECT_EQ(view.columnWidth(2), fm.horizontalAdvance("Indirizzo") + 10);
+    EXPECT_TRUE(view.isColumnHidden(1));
+    view.setColumnHidden(1, false);
+    EXPECT_EQ(view.columnWidth(1), 77);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST(AutoSizeDBGrid, ButtonWithFixedFirstColumn)
+{
+    QStandardItemModel model(1, 2);
+    model.setHorizontalHeaderLabels({"N\xc2\xb0 risposta lunghissima", "Voti"});
+    QTableView view;
+    view.setModel(&model);
+    QWidget parent;
+    QToolButton* b = makeAutoSizeButton(&view, &parent, [](QTableView* g) { g->setColumnWidth(0, 70); });
+    EXPECT_EQ(b->text(), "|=|");
+    EXPECT_EQ(b->toolTip(), "Adatta larghezza colonne");
+    b->click();
+    EXPECT_EQ(view.columnWidth(0), 70);
+}
+
+TEST(ClearStringGrid, EmptiesCellsAndHeadersKeepsCounts)
+{
+    QTableWidget grid;
+    fill(grid, {"a", "b", "c"});
+    ClearStringGrid(&grid);
+    EXPECT_EQ(grid.rowCount(), 3);
+    EXPECT_EQ(grid.columnCount(), 2);
+    for (int c = 0; c < 2; ++c) {
+        EXPECT_EQ(grid.horizontalHeaderItem(c)->text(), "");
+        for (const QString& t : column(grid, c))
+            EXPECT_EQ(t, "");
+    }
+}

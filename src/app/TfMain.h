@@ -1,11 +1,180 @@
 #pragma once
 #include <QMainWindow>
+#include <QStringList>
 
-// The one main window of the program.
+#include <array>
+#include <exception>
+#include <functional>
+
+class ConnectionSupervisor;
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QTabWidget;
+class QTimer;
+class QToolButton;
+
+// The one main window. It carries every screen of the program: the login
+// panel, the search bar, the filter bar, the eight tabs, the status bar and
+// the main menu. The window builds the frame and the controls of the bars;
+// each area of the program fills its own tab and binds its own behaviour.
+//
+// Until a login succeeds only the login panel, the status bar and the menu
+// are shown.
 class TfMain : public QMainWindow {
     Q_OBJECT
 public:
     explicit TfMain(QWidget* parent = nullptr);
+    ~TfMain() override;
+
+    // The folder of the executable (or the one given for tests), without a
+    // trailing separator.
+    QString AppPath() const;
+    QString tempFolder() const;   // FolvaTempData, emptied at logout
+
+    // -- frame -------------------------------------------------------------
+    QWidget* PanelLogin = nullptr;
+    QWidget* FloatPanel = nullptr;
+    QWidget* PanelConn = nullptr;
+    QWidget* PanelSQL = nullptr;
+    QTabWidget* PageControl = nullptr;
+    std::array<QWidget*, 8> Tabs{};   // Tab1 .. Tab8 (index 0 .. 7)
+    QWidget* tab(int index) const { return Tabs[index]; }
+
+    // -- login box -----------------------------------------------------------
+    QLabel* PanelLabelLogin = nullptr;
+    QToolButton* bCloseConn3 = nullptr;
+    QPushButton* bLoginAutomatico = nullptr;
+    QLineEdit* eUSN = nullptr;
+    QLineEdit* ePSW = nullptr;
+    QPushButton* bAccedi = nullptr;
+    QPushButton* bReimposta = nullptr;
+    QPushButton* bSalvaCredenziali = nullptr;
+    QPushButton* bCancellaCredenzialSalvate = nullptr;
+
+    // -- search bar ------------------------------------------------------------
+    QPushButton* bCloseConn = nullptr;
+    std::array<QRadioButton*, 5> Radio{};   // Radio1 .. Radio5
+    QComboBox* cbCercaIscritto = nullptr;
+    QLineEdit* eCercaIscritto = nullptr;
+    QToolButton* bAzzeraCerca = nullptr;
+    QToolButton* bStampa = nullptr;
+    QToolButton* bEditReport = nullptr;
+    QPushButton* bApplica = nullptr;
+    QToolButton* bCloseConn2 = nullptr;
+
+    // -- filter bar ---------------------------------------------------------------
+    QToolButton* bTogglecbOrdine = nullptr;
+    std::array<QCheckBox*, 4> cbGrado{};    // cb1 .. cb4
+    QPushButton* bEsegui = nullptr;
+    QToolButton* bSelezionaIscritti = nullptr;
+    QLabel* LabelNumIscritti = nullptr;
+    QLabel* LabelSelezione = nullptr;
+    QLabel* LabelPercentuale = nullptr;
+
+    // -- tab 7 sections (filled by their areas) ---------------------------------
+    QGroupBox* GroupUtenti = nullptr;    // 7.1
+    QGroupBox* GroupTimer = nullptr;     // 7.2
+    QGroupBox* GroupReport = nullptr;    // 7.3
+    QGroupBox* GroupListe = nullptr;     // 7.4
+    QGroupBox* GroupMail = nullptr;      // 7.5
+    QSpinBox* SpinEditTimer = nullptr;
+    QCheckBox* cbAttivaTimer = nullptr;
+
+    // -- menu ------------------------------------------------------------------------
+    QAction* Esci1 = nullptr;
+    QAction* Forzachiusuraprogramma1 = nullptr;
+    QAction* CountOpenConn = nullptr;
+    QAction* CloseAllConn = nullptr;
+    QAction* CartellaPrincipale = nullptr;
+    QAction* CartellaFolva6Report = nullptr;
+    QAction* CartellacondivisaFolvaReport = nullptr;
+    QAction* CartellalocaleTempData1 = nullptr;
+    QAction* FolvadiTavrennaHomePage = nullptr;
+
+    QTimer* Timer = nullptr;
+    ConnectionSupervisor* supervisor() const { return m_supervisor; }
+
+    // -- status bar ------------------------------------------------------------------
+    QLabel* statusPanel(int index) const { return m_status[index]; }
+    QString statusText(int index) const;
+    void setStatusText(int index, const QString& text);
+
+    // -- role --------------------------------------------------------------------------
+    const QString& role() const { return m_role; }
+    bool isAdmin() const;
+    // For the handlers of commands that change data: refuses, with a
+    // message, a user who is not an administrator.
+    void requireAdmin() const;
+    bool isLoggedIn() const { return m_loggedIn; }
+
+    // -- commands ----------------------------------------------------------------------
+    void bAccediClick();
+    void bReimpostaClick();
+    void bSalvaCredenzialiClick();
+    void bCancellaCredenzialSalvateClick();
+    void bLoginAutomaticoClick();
+    void bCloseConnClick();   // logout
+    void Esci1Click();
+    void Forzachiusuraprogramma1Click();
+    void bCloseConn2Click();
+    void CountOpenConnClick();
+    void CloseAllConnClick();
+    void CheckTimerAttivo();
+    void TimerTimer();
+
+    // The application-wide handler of every failure no routine catches.
+    void handleError(std::exception_ptr error);
+    // The question after a lost connection; true when connected again.
+    bool recoverConnection();
+
+    // Ends the program at once (no logout, no geometry saved).
+    std::function<void()> terminate;
+
+Q_SIGNALS:
+    // After the user was checked and the datasets opened, before the role is
+    // applied and the working area shown: counters, member grid and the
+    // areas' own start.
+    void loggedIn();
+    // Every area applies its own restrictions; also at start-up and at
+    // logout with the collaborator's restrictions.
+    void roleApplied(bool administrator);
+    void loggedOut();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildLoginPanel();
+    void buildSearchBar();
+    void buildFilterBar();
+    void buildTabs();
+    void buildStatusBar();
+    void buildMenu();
+    void buildTimerSection();
+    void restoreGeometryFromSettings();
+    void placeLoginBox();
+    void applyRole(const QString& role);
+    void showWorkingArea(bool on);
+    void setLoginBusy(bool busy);
+    void scaleContents(int percent);
+
+    QString m_appPath;
+    std::array<QLabel*, 5> m_status{};
+    ConnectionSupervisor* m_supervisor = nullptr;
+    QString m_role;
+    bool m_loggedIn = false;
+    bool m_firstShow = true;
 };
 
 extern TfMain* fMain;

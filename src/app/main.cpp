@@ -13,10 +13,12 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Folva QZ"));
     QApplication::setApplicationDisplayName(QStringLiteral("Folva QZ"));
 
-    TfMain window;
-    fMain = &window;
+    // The data module is there before the window, whose supervisor of the
+    // connection holds on to it.
     Tdm module;
     dm = &module;
+    TfMain window;
+    fMain = &window;
     window.show();
     const int rc = QApplication::exec();
     fMain = nullptr;

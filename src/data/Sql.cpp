@@ -29,12 +29,29 @@ DbError error(const QSqlError& e, const QString& what)
         reason = e.driverText().trimmed();
     if (reason.isEmpty())
         reason = QStringLiteral("errore sconosciuto del database");
-    const QString text = what.isEmpty() ? reason : what + QLatin1Char('\n') + reason;
-    return DbError(text, e.nativeErrorCode(), e.text());
+    QString text = what.isEmpty() ? reason : what + QLatin1Char('\n') + reason;
+    DbError plain(text, e.nativeErrorCode(), e.text());
+    if (plain.isLostConnection() && !text.contains(QString::fromUtf8(kLostConnection)))
+        return DbError(QString::fromUtf8(kLostConnection) + QLatin1Char('\n') + text, e.nativeErrorCode(), e.text());
+    return plain;
+}
+
+namespace {
+int g_busy = 0;
+struct BusyScope {
+    BusyScope() { ++g_busy; }
+    ~BusyScope() { --g_busy; }
+};
+} // namespace
+
+bool busy()
+{
+    return g_busy > 0;
 }
 
 void exec(QSqlQuery& q, const QString& sql, const QVariantList& params)
 {
+    BusyScope scope;
     qCDebug(lcSql).noquote() << sql << (params.isEmpty() ? QString() : QStringLiteral("[%1 param]").arg(params.size()));
     if (!q.prepare(sql))
         throw error(q.lastError());

@@ -15,6 +15,13 @@ Q_DECLARE_LOGGING_CATEGORY(lcSql)
 
 namespace Sql {
 
+// How a lost connection reads in every error the user sees; the error
+// handler answers it with the reconnection question.
+inline constexpr const char* kLostConnection = "La connessione al database si è interrotta.";
+
+// True while a statement is being executed (a keep-alive tick waits).
+bool busy();
+
 // The user-facing error for a failed database call, carrying the server's
 // reason and code.
 DbError error(const QSqlError& e, const QString& what = {});

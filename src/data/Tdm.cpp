@@ -165,6 +165,20 @@ void Tdm::disconnectServer()
     }
 }
 
+void Tdm::reconnect()
+{
+    openDatabase(QLatin1String(kConn), m_params);
+    Q_EMIT connectionChanged(true);
+}
+
+bool Tdm::ping()
+{
+    if (!isConnected())
+        return false;
+    QSqlQuery q(conn());
+    return q.exec(QStringLiteral("SELECT 1 FROM RDB$DATABASE")) && q.next();
+}
+
 bool Tdm::isConnected() const
 {
     return QSqlDatabase::contains(QLatin1String(kConn)) && QSqlDatabase::database(QLatin1String(kConn), false).isOpen();

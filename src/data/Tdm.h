@@ -47,6 +47,11 @@ public:
     // -- connections --------------------------------------------------------
     void connectServer(const ConnectionParams& params);   // throws DbError
     void disconnectServer();                                // closes every dataset first
+    // Opens the connection again with the same parameters after it was lost;
+    // the loaded rows (and any row being edited) stay as they are.
+    void reconnect();
+    // Asks the server for a trivial answer; false when the connection is gone.
+    bool ping();
     bool isConnected() const;
     QSqlDatabase conn() const;
     const ConnectionParams& connectionParams() const { return m_params; }

@@ -1,0 +1,334 @@
+#include "app/ListNamesPanel.h"
+
+#include "data/DataMapper.h"
+#include "data/Dataset.h"
+#include "data/DatasetModel.h"
+#include "data/Errors.h"
+#include "data/Tdm.h"
+#include "ui/FocusColours.h"
+#include "ui/Guard.h"
+#include "ui/MessageService.h"
+
+#include <QDateTimeEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kData = QStringLiteral("DATA");
+
+QString nameField(int k)
+{
+    return QStringLiteral("L%1DES").arg(k);
+}
+
+void refuseUnlessAdmin(const std::function<bool()>& isAdmin)
+{
+    if (!isAdmin || !isAdmin())
+        throw AppError(QStringLiteral("Operazione riservata agli amministratori."),
+                       QStringLiteral("Folva: operazione non consentita"));
+}
+
+// Store row of the newest set (greatest DATA), -1 when there is none.
+int newestStoreRow(const Dataset& ds)
+{
+    const int f = ds.fieldIndex(kData);
+    if (!ds.isActive() || f < 0)
+        return -1;
+    int best = -1;
+    QDateTime bestStamp;
+    for (int r = 0; r < ds.totalCount(); ++r) {
+        const QDateTime stamp = ds.storeRow(r).value(f).toDateTime();
+        if (!stamp.isValid())
+            continue;   // the row of an insert not yet stamped
+        if (best < 0 || stamp > bestStamp) {
+            best = r;
+            bestStamp = stamp;
+        }
+    }
+    return best;
+}
+
+QToolButton* navButton(QWidget* nav, const char* name, const QString& caption, const QString& hint)
+{
+    auto* b = new QToolButton(nav);
+    b->setObjectName(QLatin1String(name));
+    b->setText(caption);
+    b->setToolTip(hint);
+    b->setAutoRaise(true);
+    nav->layout()->addWidget(b);
+    return b;
+}
+
+bool typesSomething(const QKeyEvent* key)
+{
+    if (key->matches(QKeySequence::Paste))
+        return true;
+    const QString t = key->text();
+    return !t.isEmpty() && t.at(0).isPrint();
+}
+
+} // namespace
+
+QStringList currentListNames(const Dataset& listedes)
+{
+    QStringList names(ListNamesPanel::kLists);
+    const int row = newestStoreRow(listedes);
+    if (row < 0)
+        return names;
+    for (int k = 1; k <= ListNamesPanel::kLists; ++k) {
+        const int f = listedes.fieldIndex(nameField(k));
+        if (f >= 0)
+            names[k - 1] = Dataset::displayText(listedes.storeRow(row).value(f));
+    }
+    return names;
+}
+
+int newestListRow(const Dataset& listedes)
+{
+    const int store = newestStoreRow(listedes);
+    if (store < 0)
+        return -1;
+    for (int i = 0; i < listedes.recordCount(); ++i)
+        if (listedes.storeRowOf(i) == store)
+            return i;
+    return -1;
+}
+
+QString listName(const QStringList& names, int k)
+{
+    const QString name = k >= 1 && k <= names.size() ? names.at(k - 1) : QString();
+    return name.trimmed().isEmpty() ? QStringLiteral("LISTA %1").arg(k) : name;
+}
+
+QString listName(const Dataset& listedes, int k)
+{
+    return listName(currentListNames(listedes), k);
+}
+
+// ---------------------------------------------------------------------------
+
+void ListNamesPanel::installRules(Tdm& data, std::function<bool()> isAdmin)
+{
+    Dataset& ds = *data.LISTEDES;
+    ds.beforeInsert = [isAdmin](Dataset&) { refuseUnlessAdmin(isAdmin); };
+    // A new set of names is stamped with the moment it was created and
+    // written at once, before any name is typed. The stamp keeps its
+    // milliseconds, which the server stores exactly: it is the row's key.
+    ds.afterInsert = [](Dataset& d) {
+        d.setValue(kData, QDateTime::currentDateTime());
+        d.post();
+    };
+    ds.beforePost = [isAdmin](Dataset&) { refuseUnlessAdmin(isAdmin); };
+    ds.beforeDelete = [isAdmin](Dataset&) {
+        refuseUnlessAdmin(isAdmin);
+        if (!Msg::ask(QStringLiteral("Eliminare la descrizione delle liste selezionata?"),
+                      QStringLiteral("FOLVA TRESK: conferma eliminazione descrizione liste")))
+            throw Abort();
+    };
+    ds.afterOpen = [](Dataset& d) {
+        const int newest = newestListRow(d);
+        if (newest >= 0)
+            d.moveTo(newest);
+    };
+}
+
+ListNamesPanel::ListNamesPanel(Tdm& data, std::function<bool()> isAdmin, QWidget* parent)
+    : QGroupBox(parent), m_data(data), m_ds(*data.LISTEDES), m_isAdmin(std::move(isAdmin))
+{
+    setObjectName(QStringLiteral("gbListeDes"));
+    setTitle(QStringLiteral(" 7.4 Descrizioni assegnate alle 8 liste (32 caratteri max)"));
+    installRules(m_data, m_isAdmin);
+
+    auto* nav = new QWidget(this);
+    nav->setObjectName(QStringLiteral("DBNavigatorLISTEDES"));
+    auto* navLayout = new QHBoxLayout(nav);
+    navLayout->setContentsMargins(0, 0, 0, 0);
+    navLayout->setSpacing(1);
+    m_navPost = navButton(nav, "nbPost", QStringLiteral("✓"), QStringLiteral("Salva modifiche in corso"));
+    m_navCancel = navButton(nav, "nbCancel", QStringLiteral("✗"), QStringLiteral("Cancella modifiche in corso"));
+    m_navRefresh = navButton(nav, "nbRefresh", QStringLiteral("↻"), QStringLiteral("Aggiorna dati"));
+
+    m_date = new QDateTimeEdit(this);
+    m_date->setObjectName(QStringLiteral("dtpDataListeDes"));
+    m_date->setDisplayFormat(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    m_date->setMinimumDateTime(QDateTime(QDate(1900, 1, 1), QTime(0, 0)));
+    m_date->setSpecialValueText(QStringLiteral(" "));
+    m_date->setDateTime(m_date->minimumDateTime());
+    m_date->setEnabled(false);
+
+    m_mapper = new DataMapper(&m_ds, this);
+    m_mapper->bindCustom(
+        m_date, kData,
+        [this](const QVariant& v) {
+            const QDateTime stamp = v.toDateTime();
+            m_date->setDateTime(stamp.isValid() ? stamp : m_date->minimumDateTime());
+        },
+        {});
+
+    auto* pairs = new QGridLayout;
+    for (int k = 1; k <= kLists; ++k) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(nameField(k));
+        e->setMaxLength(kNameLimit);
+        e->setToolTip(QStringLiteral("Descrizione della lista L%1").arg(k));
+        UiRoutines::installFocusColours(e, false);
+        m_mapper->bind(e, nameField(k));
+        // After the mapper's own filter, so that this one sees keys first.
+        e->installEventFilter(this);
+        m_names.append(e);
+        const int pair = (k - 1) / 2;
+        const int col = (k - 1) % 2;
+        pairs->addWidget(new QLabel(QStringLiteral("L%1").arg(k), this), pair * 2, col);
+        pairs->addWidget(e, pair * 2 + 1, col);
+    }
+    connect(m_mapper, &DataMapper::fieldClicked, this, &ListNamesPanel::fieldClicked);
+
+    DatasetModel* model = m_data.dsLISTEDES;
+    QList<DatasetModel::Column> columns{{kData, QStringLiteral("Data ultima modifica")}};
+    for (int k = 1; k <= kLists; ++k)
+        columns.append({nameField(k), QStringLiteral("L%1").arg(k)});
+    model->setColumns(columns);
+    m_grid = new QTableView(this);
+    m_grid->setObjectName(QStringLiteral("DBGridLISTEDES"));
+    m_grid->setModel(model);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
+    m_grid->setToolTip(QStringLiteral("Ctrl+Canc elimina la descrizione selezionata"));
+    m_grid->installEventFilter(this);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(nav);
+    top->addSpacing(12);
+    top->addWidget(new QLabel(QStringLiteral("Data ultima modifica"), this));
+    top->addWidget(m_date);
+    top->addStretch(1);
+
+    auto* box = new QVBoxLayout(this);
+    box->addLayout(top);
+    box->addLayout(pairs);
+    box->addWidget(m_grid, 1);
+
+    connect(m_navPost, &QToolButton::clicked, this, Guard::wrap([this] { postNames(); }));
+    connect(m_navCancel, &QToolButton::clicked, this, Guard::wrap([this] { cancelNames(); }));
+    connect(m_navRefresh, &QToolButton::clicked, this, Guard::wrap([this] { refreshNames(); }));
+
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (m_syncing || !current.isValid() || current.row() == m_ds.recNo())
+                    return;
+                Guard::run([&] { m_ds.moveTo(current.row()); });
+                updateControls();
+            });
+    connect(&m_ds, &Dataset::currentChanged, this, &ListNamesPanel::updateControls);
+    connect(&m_ds, &Dataset::stateChanged, this, &ListNamesPanel::updateControls);
+    connect(model, &QAbstractItemModel::modelReset, this, &ListNamesPanel::updateControls);
+    updateControls();
+}
+
+void ListNamesPanel::requireAdmin() const
+{
+    refuseUnlessAdmin(m_isAdmin);
+}
+
+void ListNamesPanel::updateControls()
+{
+    const bool active = m_ds.isActive();
+    const bool editing = m_ds.isEditing();
+    m_navPost->setEnabled(editing);
+    m_navCancel->setEnabled(editing);
+    m_navRefresh->setEnabled(active);
+
+    // Only the newest set of names is edited here; an older one picked in
+    // the grid is shown as it is (it can still be deleted).
+    const bool onNewest = active && (m_ds.isEmpty() || m_ds.recNo() == newestListRow(m_ds)
+                                     || m_ds.state() == Dataset::State::Insert);
+    for (QLineEdit* e : std::as_const(m_names))
+        e->setReadOnly(!onNewest);
+
+    if (m_syncing)
+        return;
+    m_syncing = true;
+    const int row = active ? m_ds.recNo() : -1;
+    QItemSelectionModel* sel = m_grid->selectionModel();
+    if (row >= 0 && sel->currentIndex().row() != row)
+        sel->setCurrentIndex(m_grid->model()->index(row, 0),
+                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_syncing = false;
+}
+
+bool ListNamesPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QGroupBox::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (watched == m_grid) {
+        if (key->key() == Qt::Key_Delete && (key->modifiers() & Qt::ControlModifier)) {
+            Guard::run([this] { deleteCurrent(); });
+            return true;
+        }
+    } else if (m_names.contains(static_cast<QWidget*>(watched))) {
+        if (m_ds.isActive() && m_ds.isEmpty() && typesSomething(key)) {
+            Guard::run([this] { createFirstRow(); });
+            // Without a row the keystroke has nowhere to go.
+            return m_ds.isEmpty();
+        }
+    }
+    return QGroupBox::eventFilter(watched, event);
+}
+
+void ListNamesPanel::showEvent(QShowEvent* event)
+{
+    QGroupBox::showEvent(event);
+    if (m_ds.isActive() && !m_ds.isEditing())
+        Guard::run([this] { goToNewest(); });
+}
+
+void ListNamesPanel::createFirstRow()
+{
+    requireAdmin();
+    if (!m_ds.isEmpty())
+        return;
+    m_ds.insert();
+}
+
+void ListNamesPanel::postNames()
+{
+    requireAdmin();
+    if (m_ds.isEditing())
+        m_ds.post();
+}
+
+void ListNamesPanel::cancelNames()
+{
+    m_ds.cancel();
+}
+
+void ListNamesPanel::refreshNames()
+{
+    m_ds.refresh();
+    goToNewest();
+}
+
+void ListNamesPanel::deleteCurrent()
+{
+    requireAdmin();
+    m_ds.remove();
+    goToNewest();
+}
+
+void ListNamesPanel::goToNewest()
+{
+    const int newest = newestListRow(m_ds);
+    if (newest >= 0 && newest != m_ds.recNo())
+        m_ds.moveTo(newest);
+}

@@ -1,0 +1,356 @@
+#include "app/UsersPanel.h"
+
+#include "data/DataMapper.h"
+#include "data/Dataset.h"
+#include "data/DatasetModel.h"
+#include "data/Errors.h"
+#include "data/Tdm.h"
+#include "ui/FocusColours.h"
+#include "ui/Guard.h"
+#include "ui/MessageService.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kUsn = QStringLiteral("USN");
+const QString kPsw = QStringLiteral("PSW");
+const QString kLev = QStringLiteral("LEV");
+const QString kAdmin = QStringLiteral("A");
+const QString kCollaborator = QStringLiteral("C");
+const QString kRequiredTitle = QStringLiteral("FOLVA TRESK: verifica campi obbligatori");
+const QString kDeleteTitle = QStringLiteral("FOLVA TRESK: conferma eliminazione utente");
+
+void refuseUnlessAdmin(const std::function<bool()>& isAdmin)
+{
+    if (!isAdmin || !isAdmin())
+        throw AppError(QStringLiteral("Operazione riservata agli amministratori."),
+                       QStringLiteral("Folva: operazione non consentita"));
+}
+
+bool blank(const QVariant& v)
+{
+    return v.isNull() || v.toString().trimmed().isEmpty();
+}
+
+int count(Tdm& data, const QString& sql, const QVariantList& params)
+{
+    QSqlQuery q = data.FQ(sql, params);
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
+// Administrators on the server other than the user with this name and
+// password.
+int otherAdministrators(Tdm& data, const QVariant& usn, const QVariant& psw)
+{
+    return count(data, QStringLiteral("SELECT COUNT(*) FROM UTN WHERE LEV = 'A' AND NOT (USN = ? AND PSW = ?)"),
+                 {usn, psw});
+}
+
+// Stored values of the row being edited (before what was typed).
+QVariant storedValue(const Dataset& ds, const QString& field)
+{
+    return ds.storeRow(ds.storeRowOf(ds.recNo())).value(ds.fieldIndexOrThrow(field));
+}
+
+void beforePost(Tdm& data, const std::function<bool()>& isAdmin, Dataset& ds)
+{
+    refuseUnlessAdmin(isAdmin);
+    if (blank(ds.value(kUsn)) || blank(ds.value(kPsw)) || blank(ds.value(kLev))) {
+        Msg::box(QStringLiteral("Per poter salvare devi prima completare tutti i tre campi obbligatori."),
+                 kRequiredTitle, MsgFlags::Error);
+        ds.cancel();
+        throw Abort();
+    }
+    const bool inserting = ds.state() == Dataset::State::Insert;
+    if (inserting || ds.isFieldModified(kUsn)) {
+        const QString name = ds.text(kUsn);
+        const int others =
+            inserting ? count(data, QStringLiteral("SELECT COUNT(*) FROM UTN WHERE USN = ?"), {name})
+                      : count(data, QStringLiteral("SELECT COUNT(*) FROM UTN WHERE USN = ? AND NOT (USN = ? AND PSW = ?)"),
+                              {name, storedValue(ds, kUsn), storedValue(ds, kPsw)});
+        if (others > 0) {
+            Msg::box(QStringLiteral("Il nome utente \"%1\" è già assegnato a un altro utente: scegline un altro.").arg(name),
+                     QStringLiteral("FOLVA TRESK: verifica nome utente"), MsgFlags::Warning);
+            throw Abort();
+        }
+    }
+    if (!inserting) {
+        const QString storedRole = storedValue(ds, kLev).toString();
+        if (storedRole == kAdmin && ds.text(kLev) != kAdmin
+            && otherAdministrators(data, storedValue(ds, kUsn), storedValue(ds, kPsw)) == 0) {
+            Msg::box(QStringLiteral("Il ruolo dell'utente \"%1\" non può essere cambiato: è l'unico amministratore.")
+                         .arg(storedValue(ds, kUsn).toString()),
+                     QStringLiteral("FOLVA TRESK: verifica ruolo utente"), MsgFlags::Warning);
+            ds.setValue(kLev, storedRole);
+            throw Abort();
+        }
+    }
+}
+
+void beforeDelete(Tdm& data, const std::function<bool()>& isAdmin, Dataset& ds)
+{
+    refuseUnlessAdmin(isAdmin);
+    if (ds.text(kLev) == kAdmin && otherAdministrators(data, ds.value(kUsn), ds.value(kPsw)) == 0) {
+        Msg::box(QStringLiteral("L'utente \"%1\" non può essere eliminato: è l'unico amministratore.").arg(ds.text(kUsn)),
+                 kDeleteTitle, MsgFlags::Warning);
+        throw Abort();
+    }
+    if (!Msg::ask(QStringLiteral("Eliminare l'utente selezionato?"), kDeleteTitle))
+        throw Abort();
+}
+
+QToolButton* navButton(QWidget* nav, const char* name, const QString& caption, const QString& hint)
+{
+    auto* b = new QToolButton(nav);
+    b->setObjectName(QLatin1String(name));
+    b->setText(caption);
+    b->setToolTip(hint);
+    b->setAutoRaise(true);
+    nav->layout()->addWidget(b);
+    return b;
+}
+
+} // namespace
+
+void UsersPanel::installRules(Tdm& data, std::function<bool()> isAdmin)
+{
+    Dataset& utn = *data.UTN;
+    Tdm* d = &data;
+    utn.beforeInsert = [isAdmin](Dataset&) { refuseUnlessAdmin(isAdmin); };
+    utn.beforePost = [d, isAdmin](Dataset& ds) { beforePost(*d, isAdmin, ds); };
+    utn.beforeDelete = [d, isAdmin](Dataset& ds) { beforeDelete(*d, isAdmin, ds); };
+    // A refusal by the server keeps the typed row and reaches the
+    // application's handler with the server's reason.
+    utn.onPostError = nullptr;
+}
+
+UsersPanel::UsersPanel(Tdm& data, std::function<bool()> isAdmin, QWidget* parent)
+    : QGroupBox(parent), m_data(data), m_utn(*data.UTN), m_isAdmin(std::move(isAdmin))
+{
+    setObjectName(QStringLiteral("gbUtenti"));
+    setTitle(QStringLiteral(" 7.1 Utenti"));
+    installRules(m_data, m_isAdmin);
+
+    // -- navigator ----------------------------------------------------------------
+    m_nav = new QWidget(this);
+    m_nav->setObjectName(QStringLiteral("NavUTN"));
+    auto* navLayout = new QHBoxLayout(m_nav);
+    navLayout->setContentsMargins(0, 0, 0, 0);
+    navLayout->setSpacing(1);
+    m_navInsert = navButton(m_nav, "nbInsert", QStringLiteral("+"), QStringLiteral("Inserisci nuovo record"));
+    m_navDelete = navButton(m_nav, "nbDelete", QStringLiteral("−"), QStringLiteral("Elimina record"));
+    m_navPost = navButton(m_nav, "nbPost", QStringLiteral("✓"), QStringLiteral("Salva modifiche in corso"));
+    m_navCancel = navButton(m_nav, "nbCancel", QStringLiteral("✗"), QStringLiteral("Cancella modifiche in corso"));
+    m_navRefresh = navButton(m_nav, "nbRefresh", QStringLiteral("↻"), QStringLiteral("Aggiorna dati"));
+
+    m_bMostraTutti = new QPushButton(QStringLiteral("Mostra tutti"), this);
+    m_bMostraTutti->setObjectName(QStringLiteral("bMostraTuttiUtenti"));
+    m_bMostraTutti->setToolTip(QStringLiteral("Mostra tutti gli utenti"));
+
+    // -- fields --------------------------------------------------------------------
+    m_usn = new QLineEdit(this);
+    m_usn->setObjectName(QStringLiteral("USN_U"));
+    m_usn->setToolTip(QStringLiteral("Nome utente"));
+    m_usn->setMaxLength(8);
+    m_psw = new QLineEdit(this);
+    m_psw->setObjectName(QStringLiteral("PSW_U"));
+    m_psw->setToolTip(QStringLiteral("Password"));
+    m_psw->setMaxLength(8);
+    m_psw->setEchoMode(QLineEdit::Password);
+    m_lev = new QLineEdit(this);
+    m_lev->setObjectName(QStringLiteral("LEV"));
+    m_lev->setToolTip(QStringLiteral("Ruolo"));
+    m_lev->setMaxLength(1);
+    m_cbRuolo = new QComboBox(this);
+    m_cbRuolo->setObjectName(QStringLiteral("cbRuoloUtente"));
+    m_cbRuolo->addItems({QStringLiteral("A = Amministratore"), QStringLiteral("C = Collaboratore")});
+    m_cbRuolo->setPlaceholderText(QStringLiteral("Inserisci ruolo"));
+    m_cbRuolo->setCurrentIndex(-1);
+    m_cbRuolo->setToolTip(QStringLiteral("Seleziona e inserisci il ruolo dell'utente"));
+
+    UiRoutines::installFocusColours(m_usn, false);
+    UiRoutines::installFocusColours(m_psw, false);
+    UiRoutines::installFocusColours(m_cbRuolo, false);
+    UiRoutines::installFocusColours(m_lev, true);
+
+    m_mapper = new DataMapper(&m_utn, this);
+    m_mapper->bind(m_usn, kUsn);
+    m_mapper->bind(m_psw, kPsw);
+    m_mapper->bind(m_lev, kLev, true);
+    connect(m_mapper, &DataMapper::fieldClicked, this, &UsersPanel::fieldClicked);
+
+    // -- grid ----------------------------------------------------------------------
+    DatasetModel* model = m_data.dsUTN;
+    model->setColumns({{kUsn, QStringLiteral("Nome utente")},
+                       {kPsw, QStringLiteral("Password"), true, true},
+                       {kLev, QStringLiteral("Ruolo")}});
+    m_grid = new QTableView(this);
+    m_grid->setObjectName(QStringLiteral("DBGridUTN"));
+    m_grid->setModel(model);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->horizontalHeader()->setSectionsClickable(true);
+    m_grid->horizontalHeader()->setHighlightSections(false);
+    m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
+    m_grid->installEventFilter(this);
+
+    // -- layout --------------------------------------------------------------------
+    auto* bar = new QHBoxLayout;
+    bar->addWidget(m_nav);
+    bar->addStretch(1);
+    bar->addWidget(m_bMostraTutti);
+
+    auto* fields = new QGridLayout;
+    fields->addWidget(new QLabel(QStringLiteral(" Nome utente *         Password *               Ruolo *"), this), 0, 0, 1,
+                      4);
+    fields->addWidget(m_usn, 1, 0);
+    fields->addWidget(m_psw, 1, 1);
+    fields->addWidget(m_lev, 1, 2);
+    fields->addWidget(m_cbRuolo, 1, 3);
+    m_lev->setFixedWidth(m_lev->fontMetrics().horizontalAdvance(QStringLiteral("MM")) + 12);
+
+    auto* box = new QVBoxLayout(this);
+    box->addLayout(bar);
+    box->addLayout(fields);
+    box->addWidget(m_grid, 1);
+
+    // -- commands ------------------------------------------------------------------
+    connect(m_navInsert, &QToolButton::clicked, this, Guard::wrap([this] { insertUser(); }));
+    connect(m_navDelete, &QToolButton::clicked, this, Guard::wrap([this] { deleteUser(); }));
+    connect(m_navPost, &QToolButton::clicked, this, Guard::wrap([this] { postUser(); }));
+    connect(m_navCancel, &QToolButton::clicked, this, Guard::wrap([this] { cancelUser(); }));
+    connect(m_navRefresh, &QToolButton::clicked, this, Guard::wrap([this] { refreshUsers(); }));
+    connect(m_bMostraTutti, &QPushButton::clicked, this, Guard::wrap([this] { showAllUsers(); }));
+    connect(m_cbRuolo, &QComboBox::activated, this, [this](int index) { Guard::run([&] { chooseRole(index); }); });
+    connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int column) { Guard::run([&] { sortByColumn(column); }); });
+
+    // The grid's current row is the dataset's current row, both ways.
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (m_syncing || !current.isValid() || current.row() == m_utn.recNo())
+                    return;
+                Guard::run([&] { m_utn.moveTo(current.row()); });
+                updateControls();
+            });
+    connect(&m_utn, &Dataset::currentChanged, this, &UsersPanel::updateControls);
+    connect(&m_utn, &Dataset::stateChanged, this, &UsersPanel::updateControls);
+    connect(&m_utn, &Dataset::rowChanged, this, &UsersPanel::updateControls);
+    connect(model, &QAbstractItemModel::modelReset, this, &UsersPanel::updateControls);
+    updateControls();
+}
+
+bool UsersPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_grid && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Delete && (key->modifiers() & Qt::ControlModifier)) {
+            Guard::run([this] { deleteUser(); });
+            return true;
+        }
+    }
+    return QGroupBox::eventFilter(watched, event);
+}
+
+void UsersPanel::requireAdmin() const
+{
+    refuseUnlessAdmin(m_isAdmin);
+}
+
+void UsersPanel::updateControls()
+{
+    const bool active = m_utn.isActive();
+    const bool editing = m_utn.isEditing();
+    const bool hasRow = active && m_utn.recNo() >= 0;
+    m_navInsert->setEnabled(active);
+    m_navDelete->setEnabled(hasRow);
+    m_navPost->setEnabled(editing);
+    m_navCancel->setEnabled(editing);
+    m_navRefresh->setEnabled(active);
+
+    // The role combo shows the current user's role; anything but "A" and
+    // "C" shows none.
+    const QString role = hasRow ? m_utn.text(kLev) : QString();
+    m_cbRuolo->setCurrentIndex(role == kAdmin ? 0 : (role == kCollaborator ? 1 : -1));
+
+    if (m_syncing)
+        return;
+    m_syncing = true;
+    const int row = hasRow ? m_utn.recNo() : -1;
+    QItemSelectionModel* sel = m_grid->selectionModel();
+    if (row >= 0 && sel->currentIndex().row() != row)
+        sel->setCurrentIndex(m_grid->model()->index(row, 0),
+                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_syncing = false;
+}
+
+void UsersPanel::insertUser()
+{
+    requireAdmin();
+    m_usn->setFocus();
+    m_utn.insert();
+}
+
+void UsersPanel::deleteUser()
+{
+    requireAdmin();
+    m_utn.remove();
+}
+
+void UsersPanel::postUser()
+{
+    requireAdmin();
+    if (m_utn.isEditing())
+        m_utn.post();
+}
+
+void UsersPanel::cancelUser()
+{
+    m_utn.cancel();
+}
+
+void UsersPanel::refreshUsers()
+{
+    m_utn.refresh();
+}
+
+void UsersPanel::showAllUsers()
+{
+    requireAdmin();
+    m_utn.close();
+    m_utn.open(QStringLiteral("SELECT * FROM UTN"));
+}
+
+void UsersPanel::chooseRole(int index)
+{
+    requireAdmin();
+    if (!m_utn.isEditing())
+        m_utn.edit();
+    if (index == 0)
+        m_utn.setValue(kLev, kAdmin);
+    else if (index == 1)
+        m_utn.setValue(kLev, kCollaborator);
+    m_data.SaveUTN();
+}
+
+void UsersPanel::sortByColumn(int column)
+{
+    if (!m_utn.isActive() || m_utn.isEmpty())
+        return;
+    const QString field = m_data.dsUTN->fieldOfColumn(column);
+    if (!field.isEmpty())
+        m_utn.setSortFields({field});
+}

@@ -1,0 +1,215 @@
+#include "AppFixture.h"
+
+#include "app/LoginService.h"
+#include "data/Dataset.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+
+class LoginTest : public AppFixture {};
+
+struct LoginCase {
+    const char* user;
+    const char* password;
+    bool accepted;
+    const char* role;
+};
+
+TEST_F(LoginTest, OutcomeTable)
+{
+    module->connectServer(db.params());
+    module->FQ(QStringLiteral("INSERT INTO UTN (USN, PSW, LEV) VALUES ('minus', 'pw-a', 'a')"));
+    module->FQ(QStringLiteral("INSERT INTO UTN (USN, PSW, LEV) VALUES ('other', 'pw-x', 'X')"));
+    module->FQ(QStringLiteral("INSERT INTO UTN (USN, PSW, LEV) VALUES ('o''brien', 'pw''q', 'C')"));
+    module->disconnectServer();
+
+    const LoginCase cases[] = {
+        {"admin", "test-adm", true, "A"},
+        {"collab", "test-col", true, "C"},
+        {"minus", "pw-a", true, "a"},
+        {"other", "pw-x", true, "X"},
+        {"o'brien", "pw'q", true, "C"},
+        {"admin", "wrong", false, ""},
+        {"admin", "' OR '1'='1", false, ""},
+        {"' OR '1'='1", "' OR '1'='1", false, ""},
+        {"ADMIN", "test-adm", false, ""},
+    };
+    for (const LoginCase& c : cases) {
+        SCOPED_TRACE(std::string(c.user) + " / " + c.password);
+        responder->clear();
+        login(QString::fromUtf8(c.user), QString::fromUtf8(c.password));
+        EXPECT_EQ(window->isLoggedIn(), c.accepted);
+        if (c.accepted) {
+            const bool admin = QString::fromUtf8(c.role) == QLatin1String("A");
+            EXPECT_EQ(window->statusText(1), QString::fromUtf8(c.role));
+            EXPECT_TRUE(window->statusText(0).startsWith(QStringLiteral("Stato della connessione remota: APERTA su ")));
+            EXPECT_FALSE(window->PanelLogin->isVisibleTo(window.get()));
+            EXPECT_TRUE(window->PageControl->isVisibleTo(window.get()));
+            EXPECT_EQ(window->PageControl->isTabVisible(4), admin);
+            EXPECT_EQ(window->PageControl->isTabVisible(6), admin);
+            EXPECT_EQ(window->PageControl->isTabVisible(7), admin);
+            EXPECT_TRUE(window->PageControl->isTabVisible(5));
+            EXPECT_EQ(window->CloseAllConn->isEnabled(), admin);
+            EXPECT_TRUE(module->ISC->isActive());
+            EXPECT_FALSE(module->MSG->isActive());
+            window->bCloseConn->click();
+            EXPECT_FALSE(module->isConnected());
+            EXPECT_FALSE(window->CloseAllConn->isEnabled());
+        } else {
+            ASSERT_EQ(responder->boxTexts().size(), 1);
+            EXPECT_EQ(responder->last().text, QStringLiteral("Impossibile accedere al database: credenziali errate"));
+            EXPECT_EQ(responder->last().flags, 48);
+            EXPECT_TRUE(window->eUSN->text().isEmpty());
+            EXPECT_TRUE(window->ePSW->text().isEmpty());
+            EXPECT_FALSE(module->isConnected());
+            EXPECT_EQ(window->statusText(0), QStringLiteral("Stato della connessione: CHIUSA"));
+        }
+    }
+}
+
+TEST_F(LoginTest, EmptyFieldsAndUnreachableDatabaseLeaveTheLoginPanel)
+{
+    login(QStringLiteral("admin"), QString());
+    EXPECT_EQ(responder->last().text, QStringLiteral("Inserisci le tue credenziali in entrambi i campi."));
+    EXPECT_FALSE(module->isConnected());
+
+    settings->setDatabase(folder.path() + QStringLiteral("/missing.fdb"));
+    responder->clear();
+    login(QStringLiteral("admin"), QStringLiteral("test-adm"));
+    ASSERT_EQ(responder->boxes().size(), 1);
+    EXPECT_EQ(responder->last().flags, 16);
+    EXPECT_TRUE(responder->last().text.startsWith(QStringLiteral("Impossibile aprire il database")));
+    EXPECT_FALSE(window->isLoggedIn());
+    EXPECT_EQ(window->eUSN->text(), QStringLiteral("admin"));   // the fields keep their text
+    EXPECT_TRUE(window->PanelLogin->isVisibleTo(window.get()));
+}
+
+TEST_F(LoginTest, CollaboratorAfterAdministratorAndBackGetsEachRoleWhole)
+{
+    login(QStringLiteral("collab"), QStringLiteral("test-col"));
+    EXPECT_FALSE(window->PageControl->isTabVisible(6));
+    window->bCloseConn->click();
+    login(QStringLiteral("admin"), QStringLiteral("test-adm"));
+    EXPECT_TRUE(window->PageControl->isTabVisible(6));
+    EXPECT_TRUE(window->PageControl->isTabVisible(4));
+    window->bCloseConn->click();
+    login(QStringLiteral("collab"), QStringLiteral("test-col"));
+    EXPECT_FALSE(window->PageControl->isTabVisible(4));
+    EXPECT_FALSE(window->isAdmin());
+}
+
+TEST_F(LoginTest, SavedLoginIsEncipheredAndReplayed)
+{
+    window->eUSN->setText(QStringLiteral("admin"));
+    window->bSalvaCredenziali->click();
+    EXPECT_EQ(responder->last().text, QStringLiteral("Le credenziali sono incomplete."));
+    EXPECT_TRUE(settings->LoadUsername().isEmpty());
+
+    window->ePSW->setText(QStringLiteral("test-adm"));
+    window->bSalvaCredenziali->click();
+    EXPECT_EQ(responder->last().flags, 64);
+    EXPECT_NE(settings->LoadPassword(), QStringLiteral("test-adm"));
+    EXPECT_EQ(settings->LoadPassword().size(), 16);
+
+    window->bReimposta->click();
+    window->bLoginAutomatico->click();
+    EXPECT_TRUE(window->isLoggedIn());
+    window->bCloseConn->click();
+
+    window->bCancellaCredenzialSalvate->click();
+    EXPECT_TRUE(settings->contains(QStringLiteral("LOGIN_ACCESSO"), QStringLiteral("Username")));
+    EXPECT_TRUE(settings->LoadUsername().isEmpty());
+    EXPECT_EQ(settings->readText(QStringLiteral("LOGIN_ACCESSO"), QStringLiteral("IndexRuolo")), QStringLiteral("0"));
+    responder->clear();
+    window->bLoginAutomatico->click();
+    EXPECT_EQ(responder->last().text, QStringLiteral("Inserisci le tue credenziali in entrambi i campi."));
+}
+
+TEST_F(LoginTest, EnterInPasswordFieldLogsIn)
+{
+    window->eUSN->setText(QStringLiteral("admin"));
+    QTest::keyClick(window->eUSN, Qt::Key_Return);
+    EXPECT_FALSE(window->isLoggedIn());
+    window->ePSW->setText(QStringLiteral("test-adm"));
+    QTest::keyClick(window->ePSW, Qt::Key_Return);
+    EXPECT_TRUE(window->isLoggedIn());
+}
+
+TEST_F(LoginTest, LogoutEmptiesTheTemporaryFolderButKeepsItsSubfolders)
+{
+    const QString temp = window->tempFolder();
+    for (const char* name : {"a.txt", "noextension", ".hidden"}) {
+        QFile f(temp + QLatin1Char('/') + QLatin1String(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    QDir().mkpath(temp + QStringLiteral("/sub"));
+    QFile keep(temp + QStringLiteral("/sub/inner.txt"));
+    ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
+    keep.close();
+
+    login(QStringLiteral("admin"), QStringLiteral("test-adm"));
+    window->bCloseConn->click();
+    const QStringList left = QDir(temp).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    EXPECT_EQ(left, QStringList{QStringLiteral("sub")});
+    EXPECT_TRUE(QFile::exists(temp + QStringLiteral("/sub/inner.txt")));
+    EXPECT_EQ(window->LabelNumIscritti->text(), QStringLiteral("..."));
+    EXPECT_TRUE(window->eUSN->text().isEmpty());
+}
+
+TEST_F(LoginTest, ExitCommandsAndForcedCloseAskFirst)
+{
+    int terminated = 0;
+    window->terminate = [&] { ++terminated; };
+    responder->answerNo();
+    window->Forzachiusuraprogramma1->trigger();
+    EXPECT_EQ(terminated, 0);
+    EXPECT_EQ(responder->last().title, QStringLiteral("Folva: conferma chiusura programma"));
+    EXPECT_EQ(responder->last().flags, 36);
+    responder->answerYes();
+    window->Forzachiusuraprogramma1->trigger();
+    EXPECT_EQ(terminated, 1);
+    window->bCloseConn2->click();
+    EXPECT_EQ(terminated, 2);
+}
+
+TEST_F(LoginTest, GeometryIsSavedOnCloseAndAnUnwritableFileDoesNotBlockIt)
+{
+    window->show();
+    window->resize(900, 700);
+    window->close();
+    const auto pos = settings->formPos();
+    EXPECT_EQ(pos[2], 900);
+    EXPECT_EQ(pos[3], 700);
+
+    // A settings "file" that is a folder cannot be written: a warning, and the window still closes.
+    const QString brokenFolder = folder.path() + QStringLiteral("/broken");
+    QDir().mkpath(brokenFolder + QStringLiteral("/FolvaConf.ini"));
+    TSettings broken(brokenFolder);
+    Settings = &broken;
+    TfMain other;
+    other.show();
+    other.close();
+    EXPECT_FALSE(other.isVisible());
+    EXPECT_EQ(responder->last().flags, 48);
+    Settings = settings.get();
+}
+
+TEST(LoginServiceText, OpenStateShowsThePartAfterTheLastColon)
+{
+    ConnectionParams p;
+    p.host = QStringLiteral("server.example");
+    p.database = QStringLiteral("/var/db/FOLVAQZ_2.FDB");
+    EXPECT_EQ(LoginService::openStateText(p), QStringLiteral("Stato della connessione remota: APERTA su /var/db/FOLVAQZ_2.FDB"));
+    EXPECT_TRUE(LoginService::internetAvailable(QString()));
+    EXPECT_FALSE(LoginService::internetAvailable(QStringLiteral("ftp://example.invalid")));
+}
+
+} // namespace

@@ -5,5 +5,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh
-build/bin/folva-setup --demo
+scripts/make-comuni.sh
+build/bin/folva-setup --demo --comuni-json build/comuni/comuni.json
 exec build/bin/folva "$@"

@@ -143,7 +143,7 @@ void ListNamesPanel::installRules(Tdm& data, std::function<bool()> isAdmin)
 ListNamesPanel::ListNamesPanel(Tdm& data, std::function<bool()> isAdmin, QWidget* parent)
     : QGroupBox(parent), m_data(data), m_ds(*data.LISTEDES), m_isAdmin(std::move(isAdmin))
 {
-    setObjectName(QStringLiteral("gbListeDes"));
+    setObjectName(QStringLiteral("GroupListe"));
     setTitle(QStringLiteral(" 7.4 Descrizioni assegnate alle 8 liste (32 caratteri max)"));
     installRules(m_data, m_isAdmin);
 
@@ -203,6 +203,8 @@ ListNamesPanel::ListNamesPanel(Tdm& data, std::function<bool()> isAdmin, QWidget
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
+    // A handful of rows: the date column may measure them.
+    m_grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     m_grid->setToolTip(QStringLiteral("Ctrl+Canc elimina la descrizione selezionata"));
     m_grid->installEventFilter(this);
 
@@ -258,7 +260,7 @@ void ListNamesPanel::updateControls()
     if (m_syncing)
         return;
     m_syncing = true;
-    const int row = active ? m_ds.recNo() : -1;
+    const int row = active && m_ds.recNo() < m_ds.recordCount() ? m_ds.recNo() : -1;
     QItemSelectionModel* sel = m_grid->selectionModel();
     if (row >= 0 && sel->currentIndex().row() != row)
         sel->setCurrentIndex(m_grid->model()->index(row, 0),

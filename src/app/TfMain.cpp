@@ -356,6 +356,14 @@ void TfMain::buildTabs()
     buildTimerSection();
 }
 
+void TfMain::replaceSection(QGroupBox*& section, QGroupBox* replacement)
+{
+    QLayout* layout = Tabs[6]->layout();
+    delete layout->replaceWidget(section, replacement);
+    delete section;
+    section = replacement;
+}
+
 void TfMain::buildTimerSection()
 {
     auto* row = new QHBoxLayout(GroupTimer);

@@ -84,6 +84,8 @@ public:
     QGroupBox* GroupReport = nullptr;    // 7.3
     QGroupBox* GroupListe = nullptr;     // 7.4
     QGroupBox* GroupMail = nullptr;      // 7.5
+    // Puts an area's section in place of the window's empty one.
+    void replaceSection(QGroupBox*& section, QGroupBox* replacement);
     QSpinBox* SpinEditTimer = nullptr;
     QCheckBox* cbAttivaTimer = nullptr;
 

@@ -93,7 +93,11 @@ void beforePost(Tdm& data, const std::function<bool()>& isAdmin, Dataset& ds)
             Msg::box(QStringLiteral("Il ruolo dell'utente \"%1\" non può essere cambiato: è l'unico amministratore.")
                          .arg(storedValue(ds, kUsn).toString()),
                      QStringLiteral("FOLVA TRESK: verifica ruolo utente"), MsgFlags::Warning);
-            ds.setValue(kLev, storedRole);
+            // The role goes back; anything else typed into the row stays.
+            if (ds.isFieldModified(kUsn) || ds.isFieldModified(kPsw))
+                ds.setValue(kLev, storedRole);
+            else
+                ds.cancel();
             throw Abort();
         }
     }
@@ -139,7 +143,7 @@ void UsersPanel::installRules(Tdm& data, std::function<bool()> isAdmin)
 UsersPanel::UsersPanel(Tdm& data, std::function<bool()> isAdmin, QWidget* parent)
     : QGroupBox(parent), m_data(data), m_utn(*data.UTN), m_isAdmin(std::move(isAdmin))
 {
-    setObjectName(QStringLiteral("gbUtenti"));
+    setObjectName(QStringLiteral("GroupUtenti"));
     setTitle(QStringLiteral(" 7.1 Utenti"));
     installRules(m_data, m_isAdmin);
 
@@ -213,14 +217,20 @@ UsersPanel::UsersPanel(Tdm& data, std::function<bool()> isAdmin, QWidget* parent
     bar->addStretch(1);
     bar->addWidget(m_bMostraTutti);
 
+    // The fields sit under their words of the one caption.
+    auto* caption = new QLabel(QStringLiteral(" Nome utente *         Password *               Ruolo *"), this);
+    const QFontMetrics fm = caption->fontMetrics();
+    m_usn->setFixedWidth(fm.horizontalAdvance(QStringLiteral(" Nome utente *         ")) - 4);
+    m_psw->setFixedWidth(fm.horizontalAdvance(QStringLiteral("Password *               ")) - 4);
+    m_lev->setFixedWidth(fm.horizontalAdvance(QStringLiteral("Ruolo *")));
     auto* fields = new QGridLayout;
-    fields->addWidget(new QLabel(QStringLiteral(" Nome utente *         Password *               Ruolo *"), this), 0, 0, 1,
-                      4);
+    fields->setHorizontalSpacing(4);
+    fields->addWidget(caption, 0, 0, 1, 4);
     fields->addWidget(m_usn, 1, 0);
     fields->addWidget(m_psw, 1, 1);
     fields->addWidget(m_lev, 1, 2);
     fields->addWidget(m_cbRuolo, 1, 3);
-    m_lev->setFixedWidth(m_lev->fontMetrics().horizontalAdvance(QStringLiteral("MM")) + 12);
+    fields->setColumnStretch(4, 1);
 
     auto* box = new QVBoxLayout(this);
     box->addLayout(bar);
@@ -274,7 +284,9 @@ void UsersPanel::updateControls()
 {
     const bool active = m_utn.isActive();
     const bool editing = m_utn.isEditing();
-    const bool hasRow = active && m_utn.recNo() >= 0;
+    // (recNo is checked against the rows: a reset may announce itself
+    // before the current row has been moved onto the new rows.)
+    const bool hasRow = active && m_utn.recNo() >= 0 && m_utn.recNo() < m_utn.recordCount();
     m_navInsert->setEnabled(active);
     m_navDelete->setEnabled(hasRow);
     m_navPost->setEnabled(editing);
@@ -350,7 +362,10 @@ void UsersPanel::sortByColumn(int column)
 {
     if (!m_utn.isActive() || m_utn.isEmpty())
         return;
-    const QString field = m_data.dsUTN->fieldOfColumn(column);
-    if (!field.isEmpty())
-        m_utn.setSortFields({field});
+    // A masked column is not offered for sorting: the order would tell
+    // something about the passwords.
+    const auto& columns = m_data.dsUTN->columns();
+    if (column < 0 || column >= columns.size() || columns[column].masked)
+        return;
+    m_utn.setSortFields({columns[column].field});
 }

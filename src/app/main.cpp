@@ -1,6 +1,8 @@
+#include "app/Program.h"
 #include "app/TfMain.h"
 #include "data/Tdm.h"
 #include "settings/TSettings.h"
+#include "ui/MessageService.h"
 
 #include <QApplication>
 
@@ -19,7 +21,12 @@ int main(int argc, char** argv)
     dm = &module;
     TfMain window;
     fMain = &window;
+    Program program(&window, &module);
     window.show();
+    if (settings.loadError())
+        Msg::box(QStringLiteral("Il file delle impostazioni non è leggibile; si usano i valori predefiniti.\n\r%1")
+                     .arg(settings.errorText()),
+                 QStringLiteral("Folva: impostazioni"), MsgFlags::Warning);
     const int rc = QApplication::exec();
     fMain = nullptr;
     dm = nullptr;

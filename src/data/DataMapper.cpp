@@ -8,6 +8,19 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
+namespace {
+std::function<void(const QString&)>& clickObserver()
+{
+    static std::function<void(const QString&)> observer;
+    return observer;
+}
+} // namespace
+
+void DataMapper::setClickObserver(std::function<void(const QString& reference)> observer)
+{
+    clickObserver() = std::move(observer);
+}
+
 DataMapper::DataMapper(Dataset* dataset, QObject* parent)
     : QObject(parent), m_ds(dataset)
 {
@@ -36,10 +49,18 @@ void DataMapper::userEdited(const QString& field, const QVariant& value)
         refresh();   // no row to write into: typing never creates one
         return;
     }
-    if (!m_ds->isEditing())
-        m_ds->edit();
-    m_showing = true;   // the dataset echoes the change back: keep the cursor where it is
-    m_ds->setValue(field, value);
+    // The dataset echoes the change back (state, row): the widget keeps what
+    // is being typed and where the cursor is.
+    m_showing = true;
+    try {
+        if (!m_ds->isEditing())
+            m_ds->edit();
+        m_ds->setValue(field, value);
+    } catch (...) {
+        m_showing = false;
+        refresh();
+        throw;
+    }
     m_showing = false;
 }
 
@@ -123,8 +144,12 @@ bool DataMapper::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseButtonPress && m_ds) {
         const QString f = fieldOf(qobject_cast<QWidget*>(watched));
-        if (!f.isEmpty())
-            Q_EMIT fieldClicked(QStringLiteral("%1.\"%2\"").arg(m_ds->name(), f));
+        if (!f.isEmpty()) {
+            const QString reference = QStringLiteral("%1.\"%2\"").arg(m_ds->name(), f);
+            Q_EMIT fieldClicked(reference);
+            if (clickObserver())
+                clickObserver()(reference);
+        }
     }
     return QObject::eventFilter(watched, event);
 }

@@ -31,6 +31,10 @@ public:
     // Shows the current row again in every bound widget.
     void refresh();
 
+    // Told of every click on any bound widget of any mapper (the status bar
+    // shows the field's report reference).
+    static void setClickObserver(std::function<void(const QString& reference)> observer);
+
 Q_SIGNALS:
     // The user clicked a bound widget: "<dataset>.\"<field>\"".
     void fieldClicked(const QString& reference);

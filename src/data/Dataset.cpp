@@ -3,6 +3,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -140,7 +141,12 @@ void Dataset::load()
         throw DbError(QStringLiteral("La connessione al database non è aperta."));
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    Sql::exec(q, m_sql, m_params);
+    try {
+        Sql::exec(q, m_sql, m_params);
+    } catch (const DbError& e) {
+        throw DbError(QStringLiteral("Impossibile leggere i dati della tabella %1.\n%2").arg(m_name, e.message()),
+                      e.serverCode(), e.serverText());
+    }
 
     const QSqlRecord rec = q.record();
     std::vector<FieldDef> fields;
@@ -163,24 +169,138 @@ void Dataset::load()
     for (const FieldDef& c : m_calcFields)
         fields.push_back(c);
 
+    // How each column is read. Text values that repeat (codes, towns,
+    // schools, names) share one copy; a column whose values turn out to be
+    // mostly distinct stops being pooled.
+    enum class Kind { Plain, Text, Char, Blob };
+    struct Column {
+        Kind kind = Kind::Plain;
+        bool pooling = true;
+        int seen = 0;
+        QHash<QString, QString> pool;   // as fetched -> as stored
+    };
+    std::vector<Column> columns(stored);
+    for (int i = 0; i < stored; ++i) {
+        if (std::find(blobCols.begin(), blobCols.end(), i) != blobCols.end())
+            columns[i].kind = Kind::Blob;
+        else if (fields[i].isChar)
+            columns[i].kind = Kind::Char;
+        else if (fields[i].type.id() == QMetaType::QString)
+            columns[i].kind = Kind::Text;
+    }
+
+    // A row that comes back exactly as it was loaded before is shared with
+    // the previous load instead of being built again, so that a reload costs
+    // little more memory than the rows that changed.
+    int keyCol = -1;
+    QHash<qint64, int> previous;
+    if (m_keyNames.size() == 1 && !m_rows.empty() && m_fields.size() == fields.size()) {
+        bool same = true;
+        for (int i = 0; i < stored && same; ++i)
+            same = m_fields[i].name == fields[i].name && m_fields[i].type == fields[i].type
+                && m_fields[i].isChar == fields[i].isChar;
+        for (int i = 0; i < stored && same && keyCol < 0; ++i)
+            if (fields[i].name.compare(m_keyNames.first(), Qt::CaseInsensitive) == 0)
+                keyCol = i;
+        if (keyCol >= 0) {
+            const int t = fields[keyCol].type.id();
+            if (t != QMetaType::Int && t != QMetaType::LongLong && t != QMetaType::Short)
+                keyCol = -1;
+        }
+        if (keyCol >= 0) {
+            previous.reserve(qsizetype(m_rows.size()));
+            for (std::size_t r = 0; r < m_rows.size(); ++r) {
+                const QVariant& k = m_rows[r].at(keyCol);
+                if (!k.isNull())
+                    previous.insert(k.toLongLong(), int(r));
+            }
+        }
+    }
+    const auto sameAsStored = [&](const Row& old) {
+        for (int i = 0; i < stored; ++i) {
+            const QVariant v = q.value(i);
+            const QVariant& o = old.at(i);
+            if (v.isNull() || o.isNull()) {
+                if (v.isNull() != o.isNull())
+                    return false;
+                continue;
+            }
+            if (v.typeId() != o.typeId())
+                return false;
+            switch (v.typeId()) {
+            case QMetaType::QString: {
+                QStringView a = *static_cast<const QString*>(v.constData());
+                if (columns[i].kind == Kind::Char)
+                    while (!a.isEmpty() && a.back() == QLatin1Char(' '))
+                        a.chop(1);
+                if (a != *static_cast<const QString*>(o.constData()))
+                    return false;
+                break;
+            }
+            case QMetaType::Int:
+                if (v.toInt() != o.toInt())
+                    return false;
+                break;
+            case QMetaType::QDate:
+                if (*static_cast<const QDate*>(v.constData()) != *static_cast<const QDate*>(o.constData()))
+                    return false;
+                break;
+            default:
+                if (v != o)
+                    return false;
+            }
+        }
+        return true;
+    };
+
     std::vector<Row> rows;
-    std::vector<int> charCols;
-    for (int i = 0; i < stored; ++i)
-        if (fields[i].isChar)
-            charCols.push_back(i);
     while (q.next()) {
+        if (keyCol >= 0) {
+            const QVariant k = q.value(keyCol);
+            const auto it = k.isNull() ? previous.constEnd() : previous.constFind(k.toLongLong());
+            if (it != previous.constEnd() && sameAsStored(m_rows[*it])) {
+                rows.push_back(m_rows[*it]);
+                continue;
+            }
+        }
         Row r;
         r.reserve(int(fields.size()));
-        for (int i = 0; i < stored; ++i)
-            r.append(q.value(i));
-        for (int i : charCols)
-            if (!r[i].isNull())
-                r[i] = rightTrimmed(r[i].toString());
-        for (int i : blobCols)
-            r[i] = r[i].isNull() ? QVariant(QMetaType::fromType<QString>())
-                                 : QVariant(r[i].typeId() == QMetaType::QByteArray
-                                                ? QString::fromUtf8(r[i].toByteArray())
-                                                : r[i].toString());
+        for (int i = 0; i < stored; ++i) {
+            QVariant v = q.value(i);
+            Column& c = columns[i];
+            if (c.kind == Kind::Plain || v.isNull()) {
+                r.append(v.isNull() && c.kind == Kind::Blob ? QVariant(QMetaType::fromType<QString>()) : std::move(v));
+                continue;
+            }
+            if (c.kind == Kind::Blob) {
+                r.append(QVariant(v.typeId() == QMetaType::QByteArray ? QString::fromUtf8(v.toByteArray()) : v.toString()));
+                continue;
+            }
+            if (v.typeId() != QMetaType::QString) {
+                r.append(std::move(v));
+                continue;
+            }
+            const QString& text = *static_cast<const QString*>(v.constData());
+            if (c.pooling) {
+                const auto found = c.pool.constFind(text);
+                if (found != c.pool.constEnd()) {
+                    r.append(QVariant(*found));
+                } else {
+                    const QString kept = c.kind == Kind::Char ? rightTrimmed(text) : text;
+                    c.pool.insert(text, kept);
+                    r.append(QVariant(kept));
+                }
+                if (++c.seen == 2048 && c.pool.size() > c.seen / 4) {
+                    c.pooling = false;   // mostly distinct: pooling would only cost
+                    c.pool = {};
+                } else if (c.pool.size() > 65536) {
+                    c.pooling = false;
+                    c.pool = {};
+                }
+            } else {
+                r.append(c.kind == Kind::Char ? QVariant(rightTrimmed(text)) : std::move(v));
+            }
+        }
         for (std::size_t i = stored; i < fields.size(); ++i)
             r.append(QVariant(fields[i].type));
         rows.push_back(std::move(r));
@@ -201,6 +321,9 @@ void Dataset::load()
         for (Row& r : m_rows)
             calcFields(*this, r);
     rebuildView();
+    // The old position may lie past the rows now loaded.
+    if (m_current >= recordCount())
+        m_current = recordCount() - 1;
 }
 
 void Dataset::close()
@@ -330,7 +453,7 @@ bool Dataset::moveTo(int shownRow)
 
 QVariant Dataset::value(int fieldIndex) const
 {
-    if (m_current < 0 || fieldIndex < 0 || fieldIndex >= fieldCount())
+    if (m_current < 0 || m_current >= recordCount() || fieldIndex < 0 || fieldIndex >= fieldCount())
         return {};
     if (isEditing())
         return m_buffer.value(fieldIndex);
@@ -843,34 +966,85 @@ void Dataset::sortView()
     }
     if (cols.isEmpty() || m_view.size() < 2)
         return;
-    // Text columns are compared through precomputed keys: one fold per row
-    // instead of one per comparison.
-    std::vector<std::vector<QString>> keys(cols.size());
+    // The keys the comparisons need sit side by side, one per shown row, so
+    // that the sort never goes back to the rows: text folded once per row,
+    // dates and numbers as plain integers.
+    struct Keys {
+        enum Kind { Text, Number, Real, Other } kind = Other;
+        int column = -1;
+        std::vector<unsigned char> null;
+        std::vector<QString> text;
+        std::vector<qint64> number;
+        std::vector<double> real;
+    };
+    const std::size_t n = m_view.size();
+    std::vector<Keys> keys(cols.size());
     for (int k = 0; k < cols.size(); ++k) {
-        if (m_fields[cols[k]].type.id() != QMetaType::QString)
-            continue;
-        keys[k].resize(m_rows.size());
-        for (int r : m_view) {
-            const QVariant& v = m_rows[r][cols[k]];
-            if (!v.isNull())
-                keys[k][r] = sortKey(v.toString());
+        Keys& key = keys[k];
+        key.column = cols[k];
+        key.null.resize(n);
+        switch (m_fields[key.column].type.id()) {
+        case QMetaType::QString: key.kind = Keys::Text; key.text.resize(n); break;
+        case QMetaType::Int:
+        case QMetaType::Short:
+        case QMetaType::LongLong:
+        case QMetaType::QDate:
+        case QMetaType::QDateTime:
+        case QMetaType::QTime: key.kind = Keys::Number; key.number.resize(n); break;
+        case QMetaType::Double:
+        case QMetaType::Float: key.kind = Keys::Real; key.real.resize(n); break;
+        default: key.kind = Keys::Other; break;
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            const QVariant& v = m_rows[m_view[i]].at(key.column);
+            if (v.isNull()) {
+                key.null[i] = 1;
+                continue;
+            }
+            switch (key.kind) {
+            case Keys::Text: key.text[i] = sortKey(v.toString()); break;
+            case Keys::Real: key.real[i] = v.toDouble(); break;
+            case Keys::Other: break;
+            case Keys::Number:
+                switch (v.typeId()) {
+                case QMetaType::QDate: key.number[i] = v.toDate().toJulianDay(); break;
+                case QMetaType::QDateTime: key.number[i] = v.toDateTime().toMSecsSinceEpoch(); break;
+                case QMetaType::QTime: key.number[i] = v.toTime().msecsSinceStartOfDay(); break;
+                default: key.number[i] = v.toLongLong(); break;
+                }
+                break;
+            }
         }
     }
-    std::stable_sort(m_view.begin(), m_view.end(), [&](int a, int b) {
-        for (int k = 0; k < cols.size(); ++k) {
-            const int c = cols[k];
-            int r;
-            if (!keys[k].empty()) {
-                const bool an = m_rows[a][c].isNull(), bn = m_rows[b][c].isNull();
-                r = an || bn ? (an == bn ? 0 : (an ? -1 : 1)) : keys[k][a].compare(keys[k][b]);
-            } else {
-                r = compareValues(m_rows[a][c], m_rows[b][c]);
+    std::vector<int> order(n);
+    for (std::size_t i = 0; i < n; ++i)
+        order[i] = int(i);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        for (const Keys& key : keys) {
+            const bool an = key.null[a], bn = key.null[b];
+            if (an || bn) {
+                if (an != bn)
+                    return an;   // no value first
+                continue;
+            }
+            int r = 0;
+            switch (key.kind) {
+            case Keys::Text: r = key.text[a].compare(key.text[b]); break;
+            case Keys::Number: r = key.number[a] < key.number[b] ? -1 : (key.number[a] > key.number[b] ? 1 : 0); break;
+            case Keys::Real: r = key.real[a] < key.real[b] ? -1 : (key.real[a] > key.real[b] ? 1 : 0); break;
+            case Keys::Other:
+                r = compareValues(m_rows[m_view[a]].at(key.column), m_rows[m_view[b]].at(key.column));
+                break;
             }
             if (r != 0)
                 return r < 0;
         }
         return false;
     });
+    std::vector<int> sorted(n);
+    for (std::size_t i = 0; i < n; ++i)
+        sorted[i] = m_view[order[i]];
+    m_view.swap(sorted);
 }
 
 void Dataset::setFilter(Predicate predicate)

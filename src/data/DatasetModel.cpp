@@ -101,7 +101,9 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const
         return Dataset::displayText(v);
     }
     case Qt::EditRole:
-        return f < 0 ? QVariant() : m_ds->valueAt(index.row(), f);
+        if (f < 0 || m_columns[index.column()].masked)
+            return {};
+        return m_ds->valueAt(index.row(), f);
     default:
         if (m_decorate)
             return m_decorate(*m_ds, index.row(), role);

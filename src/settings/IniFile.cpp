@@ -236,23 +236,41 @@ QStringList IniFile::keys(const QString& section) const
 
 void IniFile::writeText(const QString& section, const QString& key, const QString& value)
 {
+    writeTexts(section, {{key, value}});
+}
+
+void IniFile::writeTexts(const QString& section, const QList<QPair<QString, QString>>& entries)
+{
     const QString sec = stripBlanks(section);
-    const QString k = stripBlanks(key);
     // Names come from the program; a value with a line break would turn into
     // lines of its own (a new key or section) when the file is read again.
     if (sec.isEmpty() || sec.contains(u']') || hasLineBreak(sec))
         throw AppError(QStringLiteral("Nome di sezione non valido \"%1\" per il file \"%2\".").arg(section, m_fileName));
-    if (k.isEmpty() || k.contains(u'=') || k.startsWith(u'[') || k.startsWith(u';') || hasLineBreak(k))
-        throw AppError(QStringLiteral("Nome di chiave non valido \"%1\" per il file \"%2\".").arg(key, m_fileName));
-    if (hasLineBreak(value))
-        throw AppError(QStringLiteral("Il valore della chiave \"%1\" (sezione \"%2\") non può contenere ritorni a capo: "
-                                      "non è stato salvato nel file \"%3\".")
-                           .arg(k, sec, m_fileName));
+    QList<QPair<QString, QString>> checked;
+    checked.reserve(entries.size());
+    for (const auto& [key, value] : entries) {
+        const QString k = stripBlanks(key);
+        if (k.isEmpty() || k.contains(u'=') || k.startsWith(u'[') || k.startsWith(u';') || hasLineBreak(k))
+            throw AppError(QStringLiteral("Nome di chiave non valido \"%1\" per il file \"%2\".").arg(key, m_fileName));
+        if (hasLineBreak(value))
+            throw AppError(QStringLiteral("Il valore della chiave \"%1\" (sezione \"%2\") non può contenere ritorni a capo: "
+                                          "non è stato salvato nel file \"%3\".")
+                               .arg(k, sec, m_fileName));
+        checked.append({k, value});
+    }
+    if (checked.isEmpty())
+        return;
 
     load();
     if (loadError())
         throw AppError(QStringLiteral("Impossibile salvare le impostazioni nel file \"%1\": %2").arg(m_fileName, m_errorText));
+    for (const auto& [k, value] : std::as_const(checked))
+        putEntry(sec, k, value);
+    save();
+}
 
+void IniFile::putEntry(const QString& sec, const QString& k, const QString& value)
+{
     const int s = findSection(sec);
     if (s < 0) {
         m_lines.append(parseLine(QLatin1Char('[') + sec + QLatin1Char(']')));
@@ -268,7 +286,6 @@ void IniFile::writeText(const QString& section, const QString& key, const QStrin
         }
         m_lines.insert(at, parseLine(k + QLatin1Char('=') + value));
     }
-    save();
 }
 
 int IniFile::readInt(const QString& section, const QString& key, int defaultValue) const

@@ -1,4 +1,6 @@
 #pragma once
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -36,6 +38,10 @@ public:
 
     QString readText(const QString& section, const QString& key, const QString& defaultValue = {}) const;
     void writeText(const QString& section, const QString& key, const QString& value);
+    // Several keys of one section in one save: either every value reaches the
+    // file or none does (a bad name or value is refused before anything is
+    // written). Keys are placed in the order given.
+    void writeTexts(const QString& section, const QList<QPair<QString, QString>>& entries);
 
     // Integers are written in decimal; a value that is not a decimal integer
     // reads as the default.
@@ -77,6 +83,8 @@ private:
     // Index of the entry line inside the section starting at `sectionLine`.
     int findEntry(int sectionLine, const QString& key) const;
     static Line parseLine(const QString& text);
+    // Sets one entry in the loaded lines (no save); names already checked.
+    void putEntry(const QString& section, const QString& key, const QString& value);
 
     QString m_fileName;
     mutable QList<Line> m_lines;

@@ -70,7 +70,9 @@ public:
         case MsgCall::OpenFile:
             return QFileDialog::getOpenFileName(parent, call.title, call.dir, call.filter);
         case MsgCall::SaveFile:
-            return QFileDialog::getSaveFileName(parent, call.title, call.dir, call.filter);
+            // Exports replace an existing file without a second question.
+            return QFileDialog::getSaveFileName(parent, call.title, call.dir, call.filter, nullptr,
+                                                QFileDialog::DontConfirmOverwrite);
         case MsgCall::Folder:
             return QFileDialog::getExistingDirectory(parent, call.title, QString(),
                                                      QFileDialog::ShowDirsOnly);

@@ -1,0 +1,42 @@
+#include "app/Program.h"
+#include "app/TfMain.h"
+
+#include "app/ListNamesPanel.h"
+#include "app/UsersPanel.h"
+#include "data/Tdm.h"
+#include "mail/MailAccountsPanel.h"
+#include "members/MemberCardArea.h"
+#include "members/MembersArea.h"
+#include "reports/ReportsArea.h"
+#include "settings/TSettings.h"
+#include "taxcode/TaxCodeArea.h"
+
+Program::Program(TfMain* window, Tdm* module)
+{
+    auto isAdmin = [window] { return window->isAdmin(); };
+
+    // The member register: rules, search bar, filter panel, tab 1.
+    new MembersArea(window, module, this);
+    new MemberCardArea(window, module, MembersArea::instance()->rules(), this);
+
+    // Tab 7: users, list names, mail accounts.
+    auto* users = new UsersPanel(*module, isAdmin);
+    window->replaceSection(window->GroupUtenti, users);
+    auto* lists = new ListNamesPanel(*module, isAdmin);
+    window->replaceSection(window->GroupListe, lists);
+    if (Settings) {
+        auto* mail = new MailAccountsPanel(*Settings, isAdmin);
+        window->replaceSection(window->GroupMail, mail);
+        QObject::connect(window, &TfMain::loggedIn, mail, &MailAccountsPanel::loadForLogin);
+        QObject::connect(window, &TfMain::loggedOut, mail, &MailAccountsPanel::onLogout);
+    }
+    QObject::connect(window, &TfMain::roleApplied, users, [users](bool admin) {
+        if (admin)
+            users->showAllUsers();
+    });
+
+    new ReportsArea(window, module, this);
+    new TaxCodeArea(window, module, {}, this);
+}
+
+Program::~Program() = default;

@@ -1,0 +1,249 @@
+#include "members/MemberFilterPanel.h"
+
+#include "app/ListNamesPanel.h"
+#include "app/TfMain.h"
+#include "data/Dataset.h"
+#include "data/Tdm.h"
+#include "members/MemberSearchBar.h"
+#include "members/MembersArea.h"
+#include "members/MembersTable.h"
+#include "ui/GridRoutines.h"
+#include "ui/Guard.h"
+#include "ui/MessageService.h"
+#include "ui/ValueMenu.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMap>
+#include <QMenu>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QToolButton>
+
+using namespace MemberQueries;
+
+namespace {
+
+const QString kSelectedLabel = QStringLiteral("SELEZIONATI");
+
+int countOf(QSqlQuery q)
+{
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
+} // namespace
+
+MemberFilterPanel::MemberFilterPanel(MembersArea& area, TfMain* window, Tdm* module, QObject* parent)
+    : QObject(parent), m_area(area), m_window(window), m_dm(module)
+{
+    const QString gradeHint = QStringLiteral("Seleziona uno o più ordini di scuola e fai clic su Applica");
+    for (QCheckBox* box : window->cbGrado) {
+        box->setToolTip(gradeHint);
+        box->setChecked(false);
+    }
+    window->bTogglecbOrdine->setToolTip(
+        QStringLiteral("Seleziona/deseleziona le 4 caselle di controllo per gli ordini di scuola"));
+    window->bEsegui->setToolTip(QStringLiteral("Esegui il filtro per ordini di scuola"));
+    connect(window->bEsegui, &QPushButton::clicked, this, Guard::wrap([this] { bEseguiClick(); }));
+    connect(window->bTogglecbOrdine, &QToolButton::clicked, this, Guard::wrap([this] { bTogglecbOrdineClick(); }));
+
+    buildMenu();
+    window->bSelezionaIscritti->setMenu(PopMenu);
+    window->bSelezionaIscritti->setPopupMode(QToolButton::InstantPopup);
+
+    MembersTable* table = area.table();
+    connect(table->bSelezionati, &QPushButton::clicked, this, Guard::wrap([this] { bSelezionatiClick(); }));
+    connect(table->bPrima, &QPushButton::clicked, this,
+            Guard::wrap([this] { bFiltraPerUltimaModificaClick(DateFilter::Before); }));
+    connect(table->bDopo, &QPushButton::clicked, this,
+            Guard::wrap([this] { bFiltraPerUltimaModificaClick(DateFilter::After); }));
+    connect(table->bUguale, &QPushButton::clicked, this,
+            Guard::wrap([this] { bFiltraPerUltimaModificaClick(DateFilter::On); }));
+}
+
+void MemberFilterPanel::buildMenu()
+{
+    PopMenu = new QMenu(m_window);
+    PopMenu->setObjectName(QStringLiteral("PopMenu"));
+    QFont f = QApplication::font("QMenu");
+    f.setPointSize(ValueMenu::kPointSize);
+    PopMenu->setFont(f);
+    QMap<QString, QMenu*> groups;
+    for (const Selection& s : selections()) {
+        QMenu* target = PopMenu;
+        if (!s.group.isEmpty()) {
+            QMenu*& sub = groups[s.group];
+            if (!sub) {
+                sub = PopMenu->addMenu(s.group);
+                sub->setFont(f);
+            }
+            target = sub;
+        }
+        QAction* a = target->addAction(ValueMenu::literalCaption(s.caption));
+        a->setData(s.tag);
+        a->setProperty("label", s.caption);
+        connect(a, &QAction::triggered, this, [this, a] { Guard::run([&] { ShowTag(a); }); });
+    }
+    connect(PopMenu, &QMenu::aboutToShow, this, Guard::wrap([this] { preparePopMenu(); }));
+}
+
+QAction* MemberFilterPanel::item(int tag) const
+{
+    const QList<QAction*> all = PopMenu->findChildren<QAction*>();
+    for (QAction* a : all)
+        if (!a->menu() && a->data().isValid() && a->data().toInt() == tag)
+            return a;
+    return nullptr;
+}
+
+// -- grade filter ---------------------------------------------------------------
+
+void MemberFilterPanel::bTogglecbOrdineClick()
+{
+    bool any = false;
+    for (QCheckBox* box : m_window->cbGrado)
+        any = any || box->isChecked();
+    for (QCheckBox* box : m_window->cbGrado)
+        box->setChecked(!any);
+}
+
+void MemberFilterPanel::bEseguiClick()
+{
+    QStringList grades;
+    for (int i = 0; i < 4; ++i)
+        if (m_window->cbGrado[i]->isChecked())
+            grades << kGrades[i];
+    if (grades.isEmpty()) {
+        Msg::box(QStringLiteral("Non ci sono ordini di scuola selezionati"),
+                 QStringLiteral("Folva: controllo ordini di scuola"), MsgFlags::Warning);
+        return;
+    }
+    Dataset& d = *m_dm->ISC;
+    m_area.openMembers(kGradeSql);
+    d.setFilter(gradePredicate(d.fieldIndexOrThrow(QStringLiteral("GRADO")), grades));
+    d.setFiltered(true);
+    m_window->LabelSelezione->setText(QStringLiteral("ISCRITTI PER ORDINE DI SCUOLE SELEZIONATE (SENZA ATA)"));
+    m_window->LabelPercentuale->clear();
+    m_area.ContaIscritti();
+    UiRoutines::AutoSizeDBGrid(m_area.grid());
+}
+
+// -- predefined selections -----------------------------------------------------------
+
+void MemberFilterPanel::preparePopMenu()
+{
+    const QStringList names = currentListNames(*m_dm->LISTEDES);
+    for (int k = 1; k <= 8; ++k) {
+        if (QAction* a = item(110 + k)) {
+            const QString name = listName(names, k);
+            a->setText(ValueMenu::literalCaption(name));
+            a->setProperty("label", name);
+        }
+    }
+    const QString dots = QStringLiteral("...");
+    if (m_window->LabelSelezione->text() != dots || m_labelBeforeMenu.isNull()) {
+        m_labelBeforeMenu = m_window->LabelSelezione->text();
+        m_percentBeforeMenu = m_window->LabelPercentuale->text();
+    }
+    m_window->LabelSelezione->setText(dots);
+    m_window->LabelPercentuale->clear();
+}
+
+void MemberFilterPanel::restoreLabels()
+{
+    if (m_labelBeforeMenu.isNull())
+        return;
+    m_window->LabelSelezione->setText(m_labelBeforeMenu);
+    m_window->LabelPercentuale->setText(m_percentBeforeMenu);
+}
+
+void MemberFilterPanel::ShowTag(QAction* action)
+{
+    const Selection* s = action ? selection(action->data().toInt()) : nullptr;
+    if (!s)
+        return;
+    MembersTable* table = m_area.table();
+    if (s->tag == kTagSelected && table->selectedRows().isEmpty()) {
+        restoreLabels();
+        SelectFromDBGridISC(true);   // the warning; nothing else changes
+        return;
+    }
+
+    // The grid is hidden while the rows change, and shown again whatever happens.
+    QTableView* grid = m_area.grid();
+    const bool shown = !grid->isHidden();
+    grid->setVisible(false);
+    struct Reshow {
+        QTableView* grid;
+        bool shown;
+        ~Reshow() { grid->setVisible(shown); }
+    } reshow{grid, shown};
+
+    try {
+        if (s->tag == kTagSelected)
+            SelectFromDBGridISC(true);
+        else
+            m_area.openMembers(s->sql);
+    } catch (...) {
+        restoreLabels();   // the rows did not change: neither does what names them
+        throw;
+    }
+    m_labelBeforeMenu = QString();
+
+    m_window->eCercaIscritto->clear();
+    m_area.searchBar()->selectField(QStringLiteral("COGN"));
+    m_window->LabelSelezione->setText(action->property("label").toString());
+    m_window->LabelPercentuale->clear();
+    m_area.ContaIscritti();
+    UiRoutines::AutoSizeDBGrid(grid);
+    table->setColumnWidth(QStringLiteral("COGN"), 150);
+    if (!s->grade.isEmpty())
+        CalcolaPercentualePaganti(s->grade, m_dm->ISC->recordCount());
+}
+
+void MemberFilterPanel::CalcolaPercentualePaganti(const QString& grade, int n)
+{
+    const int ti = countOf(m_dm->FQ(payingCountSql(), {grade, QStringLiteral("TI")}));
+    const int td = countOf(m_dm->FQ(payingCountSql(), {grade, QStringLiteral("TD")}));
+    m_window->LabelPercentuale->setText(percentLine(n, ti, td));
+}
+
+// -- selected rows -----------------------------------------------------------------------
+
+bool MemberFilterPanel::SelectFromDBGridISC(bool filterOff)
+{
+    MembersTable* table = m_area.table();
+    const QList<int> rows = table->selectedRows();
+    if (rows.isEmpty()) {
+        Msg::box(QStringLiteral("Seleziona almeno un iscritto"), QStringLiteral("Folva: controllo selezione"),
+                 MsgFlags::Warning);
+        return false;
+    }
+    const QVariantList keys = m_dm->ISC->keysOf(rows);
+    table->clearSelection();
+    m_area.openMembers(keysStatement(keys), {}, filterOff);
+    return true;
+}
+
+void MemberFilterPanel::bSelezionatiClick()
+{
+    if (!SelectFromDBGridISC(false))
+        return;
+    m_area.ContaIscritti();
+    m_window->LabelSelezione->setText(kSelectedLabel);
+}
+
+// -- date of last change --------------------------------------------------------------------
+
+void MemberFilterPanel::bFiltraPerUltimaModificaClick(DateFilter which)
+{
+    const QDate date = m_area.table()->DataUltimaModifica->date();
+    m_area.openMembers(dateSql(which), {date});
+    m_area.ContaIscritti();
+    m_window->LabelSelezione->setText(dateLabel(which, date));
+    m_window->LabelPercentuale->clear();
+}

@@ -1,0 +1,188 @@
+#include "members/MemberRules.h"
+
+#include "app/TfMain.h"
+#include "data/Dataset.h"
+#include "data/Errors.h"
+#include "data/Tdm.h"
+#include "ui/DbNavigator.h"
+#include "ui/Guard.h"
+#include "ui/MessageService.h"
+#include "ui/TextRoutines.h"
+
+#include <QDate>
+#include <QSqlQuery>
+
+namespace {
+
+const QString kPlaceholderSurname = QStringLiteral("COGNOME");
+const QString kPlaceholderName = QStringLiteral("NOME");
+const QString kUniqueText = QStringLiteral("Attenzione: i campi Nome utente e Password devono essere univoci.");
+
+// The server names the constraint it refused: only the web user name and the
+// web password are unique besides the key.
+bool isDuplicateCredential(const DbError& e)
+{
+    const QString all = e.message() + QLatin1Char('\n') + e.serverText();
+    return all.contains(QLatin1String("UQ_ISC_USN"), Qt::CaseInsensitive)
+        || all.contains(QLatin1String("UQ_ISC_PSW"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+MemberRules::MemberRules(TfMain* window, Tdm* module, QObject* parent)
+    : QObject(parent), m_window(window), m_dm(module), m_isc(module->ISC)
+{
+}
+
+MemberRules::~MemberRules()
+{
+    // The member list may outlive the rules: it keeps no hook that points here.
+    if (Dataset* d = m_isc.data()) {
+        d->afterInsert = nullptr;
+        d->beforePost = nullptr;
+        d->beforeDelete = nullptr;
+        d->afterDelete = nullptr;
+        d->beforeApply = nullptr;
+        d->onApplyError = nullptr;
+        d->onPostError = nullptr;
+    }
+}
+
+void MemberRules::install()
+{
+    Dataset& isc = *m_dm->ISC;
+
+    // Every row inserted through the member list belongs to this branch.
+    isc.afterInsert = [](Dataset& d) { d.setValue(QStringLiteral("PROV"), QStringLiteral("QK")); };
+
+    // The key is drawn when the new row is written, never earlier: a key
+    // drawn for an insert that did not happen is never handed to another.
+    isc.beforePost = [this](Dataset& d) {
+        if (d.state() == Dataset::State::Insert && d.isNull(QStringLiteral("ID")))
+            d.setValue(QStringLiteral("ID"), m_dm->drawKey(QStringLiteral("GEN_ID_ISC")));
+    };
+
+    isc.beforeDelete = [this](Dataset&) {
+        m_window->requireAdmin();
+        if (!Msg::ask(QStringLiteral("Eliminare l'iscritto selezionato?"),
+                      QStringLiteral("FOLVA TRESK: conferma eliminazione iscritto"), MsgFlags::Question))
+            throw Abort();
+    };
+    // The delete left the cursor on the row that followed; the list moves one
+    // further, as it always has.
+    isc.afterDelete = [](Dataset& d) { d.next(); };
+
+    isc.beforeApply = [](Dataset&, Dataset::ApplyContext& row) {
+        if (row.kind() != Dataset::ChangeKind::Delete)
+            row.setValue(QStringLiteral("MODDATA2"), QDate::currentDate());
+    };
+    isc.onApplyError = [this](Dataset&, const DbError& e) {
+        reportRefused(e);
+        return Dataset::ErrorAction::Revert;
+    };
+    isc.onPostError = [this](Dataset&, const DbError& e) {
+        reportRefused(e);
+        return Dataset::ErrorAction::Revert;
+    };
+}
+
+void MemberRules::reportRefused(const DbError& e)
+{
+    m_reverted = true;
+    const std::exception_ptr shown =
+        isDuplicateCredential(e) ? std::make_exception_ptr(AppError(kUniqueText)) : std::make_exception_ptr(e);
+    if (m_window)
+        m_window->handleError(shown);
+    else
+        Guard::showError(shown);
+}
+
+void MemberRules::attachNavigator(DbNavigator* nav)
+{
+    nav->overrideAction(DbNavigator::Insert, [this] { insertMember(); });
+    nav->overrideAction(DbNavigator::Post, [this] { postMember(); });
+    nav->overrideAction(DbNavigator::Delete, [this] { deleteMember(); });
+}
+
+void MemberRules::insertMember()
+{
+    m_window->requireAdmin();
+    Dataset& d = *m_dm->ISC;
+    if (d.isEditing())
+        d.post();
+
+    // One placeholder member at a time, across every workstation: the server
+    // is asked, not the loaded rows.
+    QSqlQuery q = m_dm->FQ(QStringLiteral("SELECT COUNT(*) FROM ISC WHERE COGN = ? AND NOME = ?"),
+                           {kPlaceholderSurname, kPlaceholderName});
+    if (q.next() && q.value(0).toInt() > 0) {
+        Msg::box(QStringLiteral("Attenzione, è già stato inserito un iscritto denominato provvisoriamente COGNOME NOME.\n\r"
+                                "Prima di inserire altri iscritti è necessario completarne i dati o eliminarlo."),
+                 QStringLiteral("FOLVA TRESK: verifica iscritti non completati"), MsgFlags::Warning);
+        const int cogn = d.fieldIndex(QStringLiteral("COGN"));
+        const int nome = d.fieldIndex(QStringLiteral("NOME"));
+        for (int r = 0; r < d.recordCount(); ++r) {
+            const QVariant c = d.valueAt(r, cogn), n = d.valueAt(r, nome);
+            if (!c.isNull() && !n.isNull() && c.toString() == kPlaceholderSurname && n.toString() == kPlaceholderName) {
+                d.moveTo(r);
+                break;
+            }
+        }
+        throw Abort();
+    }
+
+    d.insert();
+    try {
+        d.setValue(QStringLiteral("COGN"), kPlaceholderSurname);
+        d.setValue(QStringLiteral("NOME"), kPlaceholderName);
+        d.post();   // draws the key just before the INSERT
+    } catch (...) {
+        d.cancel();
+        throw;
+    }
+}
+
+void MemberRules::postMember()
+{
+    m_window->requireAdmin();
+    Dataset& d = *m_dm->ISC;
+    if (!d.isEditing())
+        return;
+    // One statement: the change and the date of the last change together.
+    d.setValue(QStringLiteral("MODDATA2"), QDate::currentDate());
+    d.post();
+    const QString mail = d.text(QStringLiteral("EMAIL"));
+    if (!mail.isEmpty() && !UiRoutines::IsValidEmail(mail))
+        Msg::box(QStringLiteral("L'indirizzo e-mail inserito non è corretto."),
+                 QStringLiteral("FOLVA TRESK: verifica indirizzo e-mail"), MsgFlags::Warning);
+}
+
+void MemberRules::deleteMember()
+{
+    m_window->requireAdmin();
+    m_dm->ISC->remove();   // the delete rules ask for confirmation
+}
+
+void MemberRules::SaveISC()
+{
+    Dataset& d = *m_dm->ISC;
+    m_reverted = false;
+    try {
+        m_dm->save(d);
+    } catch (...) {
+        // The change is not saved: the member shows what is stored.
+        if (d.isEditing())
+            d.cancel();
+        throw;
+    }
+    if (m_reverted)
+        throw Abort();   // the user has been told; the caller goes no further
+}
+
+void MemberRules::bApplicaClick()
+{
+    Dataset& d = *m_dm->ISC;
+    if (d.isEditing())
+        d.post();   // the change in progress goes to the server first
+    m_dm->reconnect();
+}

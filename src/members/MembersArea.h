@@ -1,0 +1,60 @@
+#pragma once
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariantList>
+
+class ContextMenuKeeper;
+class MemberFilterPanel;
+class MemberRules;
+class MemberSearchBar;
+class MembersTable;
+class QTableView;
+class Tdm;
+class TfMain;
+
+// The member register in the main window: the rules of the member record,
+// the search bar, the filter panel and the members table of tab 1. It binds
+// itself to the window's login, role and logout; the window knows nothing of
+// it. Other areas reach it through instance().
+class MembersArea : public QObject {
+    Q_OBJECT
+public:
+    MembersArea(TfMain* window, Tdm* module, QObject* parent = nullptr);
+    ~MembersArea() override;
+
+    // The one member register of the program (nullptr before it exists).
+    static MembersArea* instance();
+
+    MemberRules* rules() const { return m_rules; }
+    MemberSearchBar* searchBar() const { return m_search; }
+    MemberFilterPanel* filterPanel() const { return m_filter; }
+    MembersTable* table() const;
+    QTableView* grid() const;
+    // The window's keeper of the newest run-time menu (value-menu pattern,
+    // shared with the member card).
+    ContextMenuKeeper* menus() const { return m_menus; }
+
+    // The member counter: the number of shown members into LabelNumIscritti,
+    // the cursor on the first shown member.
+    void ContaIscritti();
+
+    // Loads the member list with `sql`. When the load fails, nothing the user
+    // sees changes (rows, statement, filter) and the error is rethrown. With
+    // `filterOff` the client-side filter is switched off for the new rows.
+    void openMembers(const QString& sql, const QVariantList& params = {}, bool filterOff = true);
+
+    // Every login starts from the default list, "TUTTI", no filter, no
+    // search text, the first eight columns.
+    void startSession();
+    void endSession();
+
+private:
+    TfMain* m_window;
+    Tdm* m_dm;
+    MemberRules* m_rules;
+    ContextMenuKeeper* m_menus;
+    QPointer<MembersTable> m_table;
+    MemberSearchBar* m_search;
+    MemberFilterPanel* m_filter;
+};

@@ -1,0 +1,568 @@
+#include "members/MembersTable.h"
+
+#include "app/TfMain.h"
+#include "data/DataMapper.h"
+#include "data/Dataset.h"
+#include "data/DatasetModel.h"
+#include "data/Errors.h"
+#include "data/Tdm.h"
+#include "members/MemberQueries.h"
+#include "members/MembersArea.h"
+#include "ui/ContextMenuKeeper.h"
+#include "ui/DbNavigator.h"
+#include "ui/FocusColours.h"
+#include "ui/GridRoutines.h"
+#include "ui/Guard.h"
+#include "ui/MessageService.h"
+#include "ui/ValueMenu.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using namespace MemberQueries;
+
+namespace {
+
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+bool isFourDigits(const QString& s)
+{
+    return s.size() == 4 && std::all_of(s.begin(), s.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// MembersGridModel
+
+MembersGridModel::MembersGridModel(DatasetModel* source, QObject* parent)
+    : QIdentityProxyModel(parent), m_ds(source->dataset())
+{
+    setSourceModel(source);
+    connect(this, &QAbstractItemModel::modelReset, this, &MembersGridModel::cacheColumns);
+    connect(this, &QAbstractItemModel::headerDataChanged, this, &MembersGridModel::cacheColumns);
+    cacheColumns();
+}
+
+void MembersGridModel::cacheColumns()
+{
+    auto* source = static_cast<DatasetModel*>(sourceModel());
+    m_sessoColumn = source->columnOfField(QStringLiteral("SESSO"));
+    m_paganteColumn = source->columnOfField(QStringLiteral("PAGANTE"));
+    m_sessoField = m_ds ? m_ds->fieldIndex(QStringLiteral("SESSO")) : -1;
+    m_paganteField = m_ds ? m_ds->fieldIndex(QStringLiteral("PAGANTE")) : -1;
+    m_centred.clear();
+    m_titleCentred.clear();
+    for (int c = 0; c < source->columnCount(); ++c) {
+        const int g = gridColumn(source->fieldOfColumn(c));
+        m_centred.append(g >= 0 && gridColumns()[g].centred);
+        m_titleCentred.append(g >= 0 && gridColumns()[g].titleCentred);
+    }
+}
+
+QVariant MembersGridModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    if (role == Qt::ForegroundRole) {
+        const int c = index.column();
+        if (c == m_sessoColumn && m_sessoField >= 0)
+            return m_ds->valueAt(index.row(), m_sessoField).toString() == QLatin1String("M") ? kMale : kOtherSex;
+        if (c == m_paganteColumn && m_paganteField >= 0)
+            return m_ds->valueAt(index.row(), m_paganteField).toString() == QLatin1String("SI") ? kPaying : kNotPaying;
+        return {};
+    }
+    if (role == Qt::TextAlignmentRole)
+        return m_centred.value(index.column()) ? QVariant(int(Qt::AlignCenter)) : QVariant(int(Qt::AlignLeft | Qt::AlignVCenter));
+    return QIdentityProxyModel::data(index, role);
+}
+
+QVariant MembersGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::TextAlignmentRole)
+        return m_titleCentred.value(section) ? QVariant(int(Qt::AlignCenter)) : QVariant(int(Qt::AlignLeft | Qt::AlignVCenter));
+    return QIdentityProxyModel::headerData(section, orientation, role);
+}
+
+// ---------------------------------------------------------------------------
+// MembersTable
+
+MembersTable::MembersTable(MembersArea& area, TfMain* window, Tdm* module, QWidget* parent)
+    : QWidget(parent), m_area(area), m_window(window), m_dm(module), m_ds(module->ISC)
+{
+    setObjectName(QStringLiteral("PanelTabellaIscritti"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    buildBar();
+    buildGrid();
+    layout->addWidget(bAutoSizeDBGridISC->parentWidget());
+    layout->addWidget(DBGridISC, 1);
+    window->tab(0)->installEventFilter(this);
+    applyRole(false);
+}
+
+void MembersTable::buildBar()
+{
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("PanelTopTabellaIscritti"));
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(4, 2, 4, 2);
+
+    bAutoSizeDBGridISC = new QToolButton(bar);
+    bAutoSizeDBGridISC->setObjectName(QStringLiteral("bAutoSizeDBGridISC"));
+    bAutoSizeDBGridISC->setText(QStringLiteral("|=|"));
+    bAutoSizeDBGridISC->setToolTip(QStringLiteral("Adatta larghezza colonne"));
+    row->addWidget(bAutoSizeDBGridISC);
+
+    NavISC1 = new DbNavigator(m_ds,
+                              {DbNavigator::First, DbNavigator::Prior, DbNavigator::Next, DbNavigator::Last,
+                               DbNavigator::Refresh},
+                              bar);
+    NavISC1->setObjectName(QStringLiteral("NavISC1"));
+    NavISC1->setHint(DbNavigator::First, QStringLiteral("Va al primo record"));
+    NavISC1->setHint(DbNavigator::Prior, QStringLiteral("Va al record precedente"));
+    NavISC1->setHint(DbNavigator::Next, QStringLiteral("Va al record successivo"));
+    NavISC1->setHint(DbNavigator::Last, QStringLiteral("Va all'ultimo record"));
+    NavISC1->setHint(DbNavigator::Refresh, QStringLiteral("Aggiorna dati"));
+    row->addWidget(NavISC1);
+
+    cbFiltroColonne = new QComboBox(bar);
+    cbFiltroColonne->setObjectName(QStringLiteral("cbFiltroColonne"));
+    cbFiltroColonne->setPlaceholderText(QStringLiteral("Filtro colonne"));
+    cbFiltroColonne->setToolTip(QStringLiteral("Seleziona le colonne da visualizzare"));
+    for (const ColumnSet& s : columnSets())
+        cbFiltroColonne->addItem(s.caption);
+    cbFiltroColonne->setCurrentIndex(-1);
+    cbFiltroColonne->setMinimumWidth(190);
+    UiRoutines::installFocusColours(cbFiltroColonne, false);
+    row->addWidget(cbFiltroColonne);
+
+    DataUltimaModifica = new QDateEdit(QDate::currentDate(), bar);
+    DataUltimaModifica->setObjectName(QStringLiteral("DataUltimaModifica"));
+    DataUltimaModifica->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    DataUltimaModifica->setCalendarPopup(true);
+    DataUltimaModifica->setToolTip(QStringLiteral("Seleziona data ultima modifica"));
+    row->addWidget(DataUltimaModifica);
+    const QString dateHint = QStringLiteral("Filtra iscritti in base alla data dell'ultima modifica registrata nel gestionale");
+    auto dateButton = [&](const char* name, const QString& caption) {
+        auto* b = new QPushButton(caption, bar);
+        b->setObjectName(QLatin1String(name));
+        b->setToolTip(dateHint);
+        row->addWidget(b);
+        return b;
+    };
+    bPrima = dateButton("bPrima", QStringLiteral("Prima"));
+    bDopo = dateButton("bDopo", QStringLiteral("Dopo"));
+    bUguale = dateButton("bUguale", QStringLiteral("Uguale"));
+
+    bSelezionati = new QPushButton(QStringLiteral("Selezionati"), bar);
+    bSelezionati->setObjectName(QStringLiteral("bSelezionati"));
+    bSelezionati->setToolTip(QStringLiteral("Applica filtro sugli iscritti selezionati"));
+    row->addWidget(bSelezionati);
+
+    bNascondiMostra = new QToolButton(bar);
+    bNascondiMostra->setObjectName(QStringLiteral("bNascondiMostra"));
+    bNascondiMostra->setText(QStringLiteral("Nascondi/Mostra..."));
+    bNascondiMostra->setToolTip(QStringLiteral("Nascondi o mostra gli iscritti selezionati"));
+    bNascondiMostra->setPopupMode(QToolButton::MenuButtonPopup);
+    row->addWidget(bNascondiMostra);
+
+    bEsporta = new QToolButton(bar);
+    bEsporta->setObjectName(QStringLiteral("bEsporta"));
+    bEsporta->setText(QStringLiteral("Esporta..."));
+    bEsporta->setPopupMode(QToolButton::MenuButtonPopup);
+    row->addWidget(bEsporta);
+
+    LabelRowNum = new QLabel(QStringLiteral("..."), bar);
+    LabelRowNum->setObjectName(QStringLiteral("LabelRowNum"));
+    LabelRowNum->setToolTip(QStringLiteral("Numero della riga"));
+    QFont bold = LabelRowNum->font();
+    bold.setBold(true);
+    LabelRowNum->setFont(bold);
+    QPalette blue = LabelRowNum->palette();
+    blue.setColor(QPalette::WindowText, Qt::blue);
+    LabelRowNum->setPalette(blue);
+    row->addWidget(LabelRowNum);
+
+    bCorreggiCAP = new QToolButton(bar);
+    bCorreggiCAP->setObjectName(QStringLiteral("bCorreggiCAP"));
+    bCorreggiCAP->setText(QStringLiteral("CAP"));
+    bCorreggiCAP->setToolTip(QStringLiteral("Correggi CAP (aggiunge uno 0 a inizio codice)"));
+    row->addWidget(bCorreggiCAP);
+
+    ID_ISC1 = new QLineEdit(bar);
+    ID_ISC1->setObjectName(QStringLiteral("ID_ISC1"));
+    ID_ISC1->setToolTip(QStringLiteral("ID iscritto"));
+    ID_ISC1->setMaximumWidth(80);
+    UiRoutines::installFocusColours(ID_ISC1, true);
+    row->addWidget(ID_ISC1);
+    row->addStretch();
+    m_mapper = new DataMapper(m_ds, this);
+    m_mapper->bind(ID_ISC1, QStringLiteral("ID"), true);
+
+    connect(bAutoSizeDBGridISC, &QToolButton::clicked, this, Guard::wrap([this] { bAutoSizeDBGridISCClick(); }));
+    connect(cbFiltroColonne, &QComboBox::activated, this, [this](int item) { Guard::run([&] { cbFiltroColonneClick(item); }); });
+    connect(bNascondiMostra, &QToolButton::clicked, this, Guard::wrap([this] { bNascondiMostraClick(); }));
+    connect(bCorreggiCAP, &QToolButton::clicked, this, Guard::wrap([this] { bCorreggiCAPClick(); }));
+}
+
+void MembersTable::buildGrid()
+{
+    QList<DatasetModel::Column> columns;
+    for (const GridColumn& c : gridColumns())
+        columns.append({c.field, c.title, true, false});
+    m_dm->dsISC->setColumns(columns);
+    m_dm->dsISC->setMasked(QStringLiteral("PSW"), true);   // web passwords stay hidden on screen
+
+    DBGridISC = new QTableView(this);
+    DBGridISC->setObjectName(QStringLiteral("DBGridISC"));
+    m_model = new MembersGridModel(m_dm->dsISC, this);
+    DBGridISC->setModel(m_model);
+    DBGridISC->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGridISC->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    DBGridISC->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGridISC->setSortingEnabled(false);
+    DBGridISC->setWordWrap(false);
+    DBGridISC->setAlternatingRowColors(true);
+    QPalette p = DBGridISC->palette();
+    p.setColor(QPalette::AlternateBase, p.color(QPalette::Midlight));
+    DBGridISC->setPalette(p);
+
+    QHeaderView* rows = DBGridISC->verticalHeader();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setMinimumSectionSize(10);
+    rows->setDefaultSectionSize(23);
+    rows->hide();
+
+    QHeaderView* titles = DBGridISC->horizontalHeader();
+    QFont titleFont(QStringLiteral("Tahoma"));
+    titleFont.setPixelSize(16);
+    titles->setFont(titleFont);
+    titles->setFixedHeight(23);
+    titles->setSectionsClickable(true);
+    titles->setHighlightSections(false);
+    titles->setMinimumSectionSize(50);
+    // Only the last column takes the room left over; fixed widths stay fixed.
+    titles->setStretchLastSection(true);
+    for (const GridColumn& c : gridColumns())
+        setColumnWidth(c.field, c.width);
+
+    connect(titles, &QHeaderView::sectionClicked, this, [this](int c) { Guard::run([&] { DBGridISCTitleClick(c); }); });
+    connect(DBGridISC, &QTableView::doubleClicked, this, Guard::wrap([this] { DBGridISCDblClick(); }));
+    connect(DBGridISC->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (m_syncing || !current.isValid())
+                    return;
+                Guard::run([&] {
+                    if (m_ds->isActive() && current.row() != m_ds->recNo())
+                        m_ds->moveTo(current.row());
+                });
+                // A refused post keeps the dataset where it was: the grid follows it.
+                if (m_ds->recNo() != current.row())
+                    syncGridToDataset(m_ds->recNo());
+            });
+    connect(m_ds, &Dataset::currentChanged, this, &MembersTable::syncGridToDataset);
+    DBGridISC->installEventFilter(this);
+    DBGridISC->viewport()->installEventFilter(this);
+}
+
+void MembersTable::syncGridToDataset(int shownRow)
+{
+    if (m_syncing)
+        return;
+    m_syncing = true;
+    QItemSelectionModel* sm = DBGridISC->selectionModel();
+    if (shownRow < 0 || shownRow >= m_model->rowCount()) {
+        if (sm->currentIndex().isValid())
+            sm->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    } else if (sm->currentIndex().row() != shownRow) {
+        int column = sm->currentIndex().isValid() ? sm->currentIndex().column() : 0;
+        while (column < m_model->columnCount() - 1 && DBGridISC->isColumnHidden(column))
+            ++column;
+        const QModelIndex index = m_model->index(shownRow, column);
+        sm->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        DBGridISC->scrollTo(index);
+    }
+    m_syncing = false;
+}
+
+bool MembersTable::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_window->tab(0)) {
+        if (event->type() == QEvent::Show)
+            Guard::run([this] { Tab1Show(); });
+    } else if ((watched == DBGridISC && event->type() == QEvent::KeyRelease)
+               || (watched == DBGridISC->viewport() && event->type() == QEvent::MouseButtonRelease)) {
+        updateRowLabel();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// -- columns -------------------------------------------------------------------
+
+void MembersTable::setColumnWidth(const QString& field, int width)
+{
+    const int c = gridColumn(field);
+    if (c < 0)
+        return;
+    QHeaderView* header = DBGridISC->horizontalHeader();
+    if (header->minimumSectionSize() > width)
+        header->setMinimumSectionSize(width);
+    header->resizeSection(c, width);
+}
+
+int MembersTable::columnWidth(const QString& field) const
+{
+    const int c = gridColumn(field);
+    return c < 0 ? -1 : DBGridISC->horizontalHeader()->sectionSize(c);
+}
+
+bool MembersTable::isColumnShown(const QString& field) const
+{
+    const int c = gridColumn(field);
+    return c >= 0 && !DBGridISC->isColumnHidden(c);
+}
+
+QStringList MembersTable::shownColumns() const
+{
+    QStringList fields;
+    for (const GridColumn& c : gridColumns())
+        if (isColumnShown(c.field))
+            fields << c.field;
+    return fields;
+}
+
+void MembersTable::bAutoSizeDBGridISCClick()
+{
+    UiRoutines::AutoSizeDBGrid(DBGridISC);
+    DBGridISC->setColumnHidden(gridColumn(QStringLiteral("PAGANTE")), false);
+    for (const auto& [field, width] : fixedWidths())
+        setColumnWidth(field, width);
+}
+
+void MembersTable::cbFiltroColonneClick(int item)
+{
+    if (item < 0 || item >= columnSets().size())
+        return;
+    const ColumnSet& set = columnSets()[item];
+    DBGridISC->setUpdatesEnabled(false);
+    for (int c = 0; c < gridColumns().size(); ++c)
+        DBGridISC->setColumnHidden(c, !set.fields.isEmpty() && !set.fields.contains(gridColumns()[c].field));
+    bAutoSizeDBGridISCClick();
+    setColumnWidth(QStringLiteral("COGN"), 150);
+    DBGridISC->setUpdatesEnabled(true);
+}
+
+void MembersTable::showLoginColumns()
+{
+    DBGridISC->setUpdatesEnabled(false);
+    for (int c = 0; c < gridColumns().size(); ++c)
+        DBGridISC->setColumnHidden(c, !loginColumns().contains(gridColumns()[c].field));
+    bAutoSizeDBGridISCClick();
+    DBGridISC->setUpdatesEnabled(true);
+}
+
+// -- sort, row label, card ---------------------------------------------------------
+
+void MembersTable::DBGridISCTitleClick(int column)
+{
+    if (!m_ds->isActive() || m_ds->recordCount() == 0)
+        return;
+    const QString field = m_dm->dsISC->fieldOfColumn(column);
+    if (!field.isEmpty())
+        m_ds->setSortFields({field});
+}
+
+void MembersTable::updateRowLabel()
+{
+    if (m_ds->isActive() && m_ds->recNo() >= 0)
+        LabelRowNum->setText(QStringLiteral("Riga %1").arg(m_ds->recNo() + 1));
+}
+
+void MembersTable::DBGridISCDblClick()
+{
+    m_window->PageControl->setCurrentIndex(1);
+}
+
+void MembersTable::Tab1Show()
+{
+    m_window->cbCercaIscritto->setEnabled(true);
+    m_window->eCercaIscritto->setEnabled(true);
+    bAutoSizeDBGridISCClick();
+    DataUltimaModifica->setDate(QDate::currentDate());
+}
+
+// -- selection ------------------------------------------------------------------------
+
+QList<int> MembersTable::selectedRows() const
+{
+    QList<int> rows;
+    const int shown = m_model->rowCount();
+    for (const QItemSelectionRange& range : DBGridISC->selectionModel()->selection())
+        for (int r = range.top(); r <= range.bottom(); ++r)
+            if (r < shown)
+                rows.append(r);
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+void MembersTable::clearSelection()
+{
+    DBGridISC->selectionModel()->clearSelection();
+}
+
+// -- hide and show ------------------------------------------------------------------------
+
+void MembersTable::bNascondiMostraClick()
+{
+    m_window->requireAdmin();
+    ValueMenu* menu = m_area.menus()->newMenu(m_window->tab(0), m_ds->bookmark());
+    menu->addValue(QStringLiteral("Nascondi gli iscritti selezionati in tabella"), 0,
+                   style()->standardIcon(QStyle::SP_DialogDiscardButton));
+    menu->addValue(QStringLiteral("Mostra gli iscritti selezionati in tabella"), 1,
+                   style()->standardIcon(QStyle::SP_DialogApplyButton));
+    menu->setHandler([this](const QVariant& tag) { Guard::run([&] { OnClickMostraNascondiHandler(tag.toInt()); }); });
+    menu->popupBelow(bNascondiMostra);
+}
+
+void MembersTable::OnClickMostraNascondiHandler(int tag)
+{
+    if (tag == 0)
+        NascondiIscrittiSelezionati();
+    else if (tag == 1)
+        MostraIscrittiSelezionati();
+}
+
+void MembersTable::NascondiIscrittiSelezionati()
+{
+    setSelectedHidden(true);
+}
+
+void MembersTable::MostraIscrittiSelezionati()
+{
+    setSelectedHidden(false);
+}
+
+void MembersTable::setSelectedHidden(bool hide)
+{
+    m_window->requireAdmin();
+    const QList<int> rows = selectedRows();
+    if (m_ds->isEditing())
+        m_ds->post();
+    if (rows.isEmpty()) {
+        Msg::box(QStringLiteral("Seleziona almeno un iscritto"), QStringLiteral("Folva Tresk: controllo selezione"),
+                 MsgFlags::Warning);
+    } else {
+        const QVariantList keys = m_ds->keysOf(rows);
+        try {
+            m_dm->execForKeys(hide ? QStringLiteral("UPDATE ISC SET NAS='N' WHERE ID in")
+                                   : QStringLiteral("UPDATE ISC SET NAS=NULL WHERE ID in"),
+                              keys);
+        } catch (...) {
+            clearSelection();
+            throw;
+        }
+    }
+    clearSelection();
+    m_ds->refresh();
+    m_area.ContaIscritti();
+}
+
+// -- postcode fix ---------------------------------------------------------------------------
+
+void MembersTable::bCorreggiCAPClick()
+{
+    m_window->requireAdmin();
+    Dataset& d = *m_ds;
+    if (!d.isActive() || d.isEmpty())
+        return;
+    if (d.isEditing())
+        d.post();
+    const int capField = d.fieldIndexOrThrow(QStringLiteral("CAP"));
+    const int idField = d.fieldIndexOrThrow(QStringLiteral("ID"));
+
+    // Which members to fix is decided before the first change, so that no
+    // change can move a member past the walk.
+    struct Fix {
+        int row;
+        QVariant key;
+        QString cap;
+    };
+    QList<Fix> fixes;
+    for (int r = 0; r < d.recordCount(); ++r) {
+        const QVariant cap = d.valueAt(r, capField);
+        if (!cap.isNull() && isFourDigits(cap.toString()))
+            fixes.append({r, d.valueAt(r, idField), cap.toString()});
+    }
+    if (fixes.isEmpty())
+        return;
+
+    WaitCursor wait;
+    const QVariant mark = d.bookmark();
+    // All or nothing: one transaction, one error for the user if it fails.
+    const Dataset::ErrorHook refused = d.onApplyError;
+    d.onApplyError = nullptr;
+    d.disableControls();
+    auto restore = [&] {
+        d.setCachedUpdates(false);
+        d.onApplyError = refused;
+        d.gotoBookmark(mark);
+        d.enableControls();
+    };
+    d.setCachedUpdates(true);
+    try {
+        for (const Fix& f : fixes) {
+            int r = f.row;
+            if (d.valueAt(r, idField) != f.key) {
+                for (r = 0; r < d.recordCount() && d.valueAt(r, idField) != f.key; ++r) {
+                }
+                if (r >= d.recordCount())
+                    continue;
+            }
+            d.moveTo(r);
+            d.edit();
+            d.setValue(capField, QStringLiteral("0") + f.cap);
+            d.post();
+        }
+        Transaction tx(d.connectionName());
+        if (d.applyUpdates() > 0) {
+            const DbError e = *d.lastApplyError();
+            throw e;
+        }
+        tx.commit();
+        d.commitUpdates();
+    } catch (...) {
+        d.cancelUpdates();
+        restore();
+        throw;
+    }
+    restore();
+}
+
+void MembersTable::applyRole(bool administrator)
+{
+    bNascondiMostra->setEnabled(administrator);
+    bCorreggiCAP->setEnabled(administrator);
+}

@@ -1,0 +1,110 @@
+#pragma once
+#include <QIdentityProxyModel>
+#include <QColor>
+#include <QList>
+#include <QWidget>
+
+class Dataset;
+class DataMapper;
+class DatasetModel;
+class DbNavigator;
+class MembersArea;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class QToolButton;
+class Tdm;
+class TfMain;
+
+// What the members grid adds to the member list's model: the colour of the
+// sex and payment marks and the alignment of the centred columns.
+class MembersGridModel : public QIdentityProxyModel {
+    Q_OBJECT
+public:
+    static inline const QColor kMale{0, 78, 152};        // the desktop colour
+    static inline const QColor kOtherSex{255, 0, 255};   // fuchsia
+    static inline const QColor kPaying{0, 128, 0};
+    static inline const QColor kNotPaying{255, 0, 0};
+
+    explicit MembersGridModel(DatasetModel* source, QObject* parent = nullptr);
+
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    void cacheColumns();
+    Dataset* m_ds;
+    int m_sessoColumn = -1, m_paganteColumn = -1;   // grid columns
+    int m_sessoField = -1, m_paganteField = -1;     // dataset fields
+    QList<bool> m_centred, m_titleCentred;
+};
+
+// Tab 1, "1. Tabella iscritti": the members grid over the member list, with
+// its bar (fit button, navigator, column sets, date-of-change filter,
+// "Selezionati", hide/show, export, row label, postcode fix, member key).
+class MembersTable : public QWidget {
+    Q_OBJECT
+public:
+    MembersTable(MembersArea& area, TfMain* window, Tdm* module, QWidget* parent = nullptr);
+
+    QToolButton* bAutoSizeDBGridISC = nullptr;
+    DbNavigator* NavISC1 = nullptr;
+    QComboBox* cbFiltroColonne = nullptr;
+    QDateEdit* DataUltimaModifica = nullptr;
+    QPushButton* bPrima = nullptr;
+    QPushButton* bDopo = nullptr;
+    QPushButton* bUguale = nullptr;
+    QPushButton* bSelezionati = nullptr;
+    QToolButton* bNascondiMostra = nullptr;
+    QToolButton* bEsporta = nullptr;   // its menu belongs to the exports
+    QLabel* LabelRowNum = nullptr;
+    QToolButton* bCorreggiCAP = nullptr;
+    QLineEdit* ID_ISC1 = nullptr;
+    QTableView* DBGridISC = nullptr;
+    MembersGridModel* gridModel() const { return m_model; }
+
+    // -- commands (bound to the controls; they throw) -------------------------
+    void bAutoSizeDBGridISCClick();             // the fixed column layout
+    void cbFiltroColonneClick(int item);         // a column set
+    void showLoginColumns();                     // the eight columns of a login
+    void DBGridISCTitleClick(int column);        // ascending client-side sort
+    void DBGridISCDblClick();                    // to the member card
+    void updateRowLabel();                       // LabelRowNum
+    void bNascondiMostraClick();                 // builds the hide/show menu
+    void OnClickMostraNascondiHandler(int tag);  // 0 hide, 1 show
+    void NascondiIscrittiSelezionati();
+    void MostraIscrittiSelezionati();
+    void bCorreggiCAPClick();                    // postcode fix
+    void Tab1Show();
+
+    // The selected rows that are currently shown, ascending.
+    QList<int> selectedRows() const;
+    void clearSelection();
+    // Sets a column's width exactly, even below the grid's minimum.
+    void setColumnWidth(const QString& field, int width);
+    int columnWidth(const QString& field) const;
+    bool isColumnShown(const QString& field) const;
+    QStringList shownColumns() const;
+
+    void applyRole(bool administrator);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildBar();
+    void buildGrid();
+    void syncGridToDataset(int shownRow);
+    void setSelectedHidden(bool hide);
+
+    MembersArea& m_area;
+    TfMain* m_window;
+    Tdm* m_dm;
+    Dataset* m_ds;
+    MembersGridModel* m_model = nullptr;
+    DataMapper* m_mapper = nullptr;
+    bool m_syncing = false;
+};

@@ -1,0 +1,47 @@
+#include "reports/DatasetReportSource.h"
+
+#include "data/Dataset.h"
+#include "reports/ReportDataRegistry.h"
+
+DatasetReportSource::DatasetReportSource(const QString& name, Dataset* dataset)
+    : m_name(name), m_dataset(dataset)
+{
+}
+
+QStringList DatasetReportSource::fieldNames() const
+{
+    return ReportDataRegistry::fieldsOf(m_name);
+}
+
+bool DatasetReportSource::isOpen() const
+{
+    return m_dataset && m_dataset->isActive();
+}
+
+int DatasetReportSource::rowCount() const
+{
+    return isOpen() ? m_dataset->recordCount() : 0;
+}
+
+int DatasetReportSource::fieldIndex(const QString& field) const
+{
+    const auto it = m_index.constFind(field);
+    if (it != m_index.constEnd() && *it < m_dataset->fieldCount()
+        && m_dataset->field(*it).name.compare(field, Qt::CaseInsensitive) == 0)
+        return *it;
+    const int i = m_dataset->fieldIndexOrThrow(field);
+    m_index.insert(field, i);
+    return i;
+}
+
+QVariant DatasetReportSource::value(int row, const QString& field) const
+{
+    if (!isOpen() || row < 0 || row >= m_dataset->recordCount())
+        return {};
+    return m_dataset->valueAt(row, fieldIndex(field));
+}
+
+int DatasetReportSource::currentRow() const
+{
+    return isOpen() ? qMax(0, m_dataset->recNo()) : 0;
+}

@@ -1,0 +1,23 @@
+#pragma once
+#include "reports/ReportDocument.h"
+#include "reports/ReportProgress.h"
+
+#include <QDateTime>
+
+class ReportDataRegistry;
+
+// Lays a template out over the registry's data into pages. Pure: no dialog,
+// no painting. Bands keep the heights the template gives them; a band that
+// does not fit above the page footer goes to a new page, which starts with
+// the page header and, inside a data block whose header repeats, that header.
+// [TotalPages] is filled in by a second pass once the pages are counted.
+class ReportLayout {
+public:
+    static ReportDocument run(const ReportTemplate& t, const ReportDataRegistry& data,
+                              const ReportProgress& progress = {},
+                              const QDateTime& now = QDateTime::currentDateTime());
+
+    // A field value as printed: dates dd/MM/yyyy, decimal comma, numbers
+    // with `decimals` digits when that is 0 or more.
+    static QString formatValue(const QVariant& v, int decimals = -1);
+};

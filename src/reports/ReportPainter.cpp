@@ -1,0 +1,147 @@
+#include "reports/ReportPainter.h"
+
+#include "data/Errors.h"
+
+#include <QDir>
+#include <QFont>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QSaveFile>
+
+namespace {
+
+void paintPages(QPainter& painter, QPagedPaintDevice& device, const ReportDocument& doc, const ReportProgress& progress)
+{
+    for (int i = 0; i < doc.pageCount(); ++i) {
+        if (i > 0)
+            device.newPage();
+        ReportPainter::paintPage(painter, doc, i);
+        if (progress)
+            progress(QStringLiteral("Scrittura delle pagine"), i + 1, doc.pageCount());
+    }
+}
+
+} // namespace
+
+QPageLayout ReportPainter::pageLayout(const ReportDocument& doc)
+{
+    const QSizeF portrait(qMin(doc.pageWidth, doc.pageHeight), qMax(doc.pageWidth, doc.pageHeight));
+    return QPageLayout(QPageSize(portrait, QPageSize::Millimeter),
+                       doc.landscape() ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                       QPageLayout::Millimeter);
+}
+
+void ReportPainter::paintPage(QPainter& painter, const ReportDocument& doc, int page)
+{
+    if (page < 0 || page >= doc.pageCount())
+        return;
+    const double sx = painter.device()->logicalDpiX() / 25.4;
+    const double sy = painter.device()->logicalDpiY() / 25.4;
+    auto toDevice = [&](const QRectF& r) { return QRectF(r.x() * sx, r.y() * sy, r.width() * sx, r.height() * sy); };
+
+    std::vector<QFont> fonts;
+    fonts.reserve(doc.textStyles.size());
+    for (const ReportTextStyle& s : doc.textStyles) {
+        QFont f(s.screenFamily);
+        f.setPointSizeF(s.size);
+        f.setBold(s.bold);
+        f.setItalic(s.italic);
+        fonts.push_back(f);
+    }
+
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.setBrush(Qt::NoBrush);
+    int currentFont = -1;
+    for (const ReportItem& item : doc.pages[size_t(page)].items) {
+        switch (item.kind) {
+        case ReportItem::Kind::Text: {
+            const ReportTextStyle& s = doc.textStyles[size_t(item.style)];
+            const QRectF r = toDevice(item.rect);
+            if (s.frame > 0) {
+                QPen pen(Qt::black, qMax(1.0, s.frame * sx));
+                pen.setJoinStyle(Qt::MiterJoin);
+                painter.setPen(pen);
+                painter.drawRect(r);
+            }
+            if (item.text.isEmpty())
+                break;
+            if (currentFont != item.style) {
+                painter.setFont(fonts[size_t(item.style)]);
+                currentFont = item.style;
+            }
+            painter.setPen(Qt::black);
+            // A small inner margin keeps text off a frame.
+            const double pad = s.frame > 0 ? 0.5 : 0;
+            const QRectF inner = toDevice(item.rect.adjusted(pad, 0, -pad, 0));
+            painter.drawText(inner, int(s.align) | (s.wrap ? Qt::TextWordWrap : 0), item.text);
+            break;
+        }
+        case ReportItem::Kind::Line: {
+            QPen pen(Qt::black, qMax(1.0, item.lineWidth * sx));
+            pen.setCapStyle(Qt::FlatCap);
+            painter.setPen(pen);
+            painter.drawLine(QLineF(item.line.x1() * sx, item.line.y1() * sy, item.line.x2() * sx, item.line.y2() * sy));
+            break;
+        }
+        case ReportItem::Kind::Image: {
+            const QImage& img = doc.images[size_t(item.style)];
+            if (!img.isNull())
+                painter.drawImage(toDevice(item.rect), img);
+            break;
+        }
+        }
+    }
+    painter.restore();
+}
+
+QImage ReportPainter::renderPage(const ReportDocument& doc, int page, double dpi)
+{
+    const int d = qMax(10, qRound(dpi));
+    QImage img(qMax(1, qRound(doc.pageWidth / 25.4 * d)), qMax(1, qRound(doc.pageHeight / 25.4 * d)),
+               QImage::Format_ARGB32_Premultiplied);
+    img.setDotsPerMeterX(qRound(d / 0.0254));
+    img.setDotsPerMeterY(qRound(d / 0.0254));
+    img.fill(Qt::white);
+    QPainter p(&img);
+    paintPage(p, doc, page);
+    return img;
+}
+
+void ReportPainter::writePdf(const ReportDocument& doc, const QString& path, const ReportProgress& progress)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw AppError(QStringLiteral("Impossibile scrivere il file \"%1\": %2").arg(shown, file.errorString()));
+    {
+        QPdfWriter writer(&file);
+        writer.setResolution(600);
+        writer.setTitle(doc.title);
+        writer.setCreator(QStringLiteral("Folva QZ"));
+        writer.setPageLayout(pageLayout(doc));
+        QPainter painter;
+        if (!painter.begin(&writer))
+            throw AppError(QStringLiteral("Impossibile scrivere il file \"%1\".").arg(shown));
+        paintPages(painter, writer, doc, progress);
+        painter.end();
+    }
+    if (!file.commit())
+        throw AppError(QStringLiteral("Impossibile scrivere il file \"%1\": %2").arg(shown, file.errorString()));
+}
+
+void ReportPainter::print(const ReportDocument& doc, QPrinter& printer, const ReportProgress& progress)
+{
+    printer.setFullPage(true);
+    printer.setPageLayout(pageLayout(doc));
+    printer.setDocName(doc.title);
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw AppError(QStringLiteral("Impossibile avviare la stampa su \"%1\".").arg(printer.printerName()));
+    paintPages(painter, printer, doc, progress);
+    painter.end();
+}

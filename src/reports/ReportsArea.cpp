@@ -1,0 +1,381 @@
+#include "reports/ReportsArea.h"
+
+#include "reports/ReportDatasets.h"
+#include "reports/ReportService.h"
+
+#include "app/TfMain.h"
+#include "data/DataMapper.h"
+#include "data/Dataset.h"
+#include "data/Tdm.h"
+#include "settings/TSettings.h"
+#include "ui/ContextMenuKeeper.h"
+#include "ui/FileRoutines.h"
+#include "ui/Guard.h"
+#include "ui/MessageService.h"
+#include "ui/ValueMenu.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionToolButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QUrl>
+
+namespace {
+
+const QString kFolderTitle = QStringLiteral("FOLVA TRESK: verifica cartella dei report");
+const QString kExploreTitle = QStringLiteral("FOLVA TRESK: esplora cartella");
+const QString kHomeTitle = QStringLiteral("Folva: home page");
+const QString kNoSharedFolder = QStringLiteral("Cartella condivisa dei report non ancora creata");
+const QString kCheckFolder = QStringLiteral("Controlla che la cartella non sia stata spostata o rinominata.");
+
+// An existing folder named by an absolute path. A relative path would depend
+// on the folder the program happened to be started from.
+bool isFolder(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    const QFileInfo info(path);
+    return info.isAbsolute() && info.isDir();
+}
+
+// Keeps the member dataset still while a report runs: its controls are
+// disabled (the grid and the card neither flicker nor follow the report) and
+// afterwards, however the report ended, enabled again with the dataset back
+// on the row it stood on.
+class MemberRowKeeper {
+public:
+    explicit MemberRowKeeper(Dataset* members) : m_members(members), m_row(members ? members->recNo() : -1)
+    {
+        if (m_members)
+            m_members->disableControls();
+    }
+    ~MemberRowKeeper()
+    {
+        if (!m_members)
+            return;
+        m_members->enableControls();
+        try {
+            if (m_members->isActive() && m_row >= 0 && m_members->recNo() != m_row)
+                m_members->moveTo(m_row);
+        } catch (...) {
+            // the row could not be left (a pending edit refused): it stays put
+        }
+    }
+    MemberRowKeeper(const MemberRowKeeper&) = delete;
+    MemberRowKeeper& operator=(const MemberRowKeeper&) = delete;
+
+private:
+    QPointer<Dataset> m_members;
+    int m_row;
+};
+
+QVariant rowKeyOf(QWidget* tab)
+{
+    if (!tab || !dm)
+        return {};
+    const QString dataset = tab->property("folvaRowDataset").toString();
+    Dataset* d = dataset.isEmpty() ? nullptr : dm->dataset(dataset);
+    return d && d->isActive() ? d->bookmark() : QVariant();
+}
+
+// The main window's keeper of the newest run-time menu, shared with every
+// other area that builds one: a right-click offers the menu again only on the
+// tab it was built on, while that tab shows the same row (a tab names the
+// dataset of its row in the property "folvaRowDataset").
+ContextMenuKeeper* menuKeeper(TfMain* window)
+{
+    static const QString name = QStringLiteral("menuKeeper");
+    if (auto* k = window->findChild<ContextMenuKeeper*>(name, Qt::FindDirectChildrenOnly))
+        return k;
+    auto* k = new ContextMenuKeeper(window);
+    k->setObjectName(name);
+    k->bindTo(
+        window, [window]() -> QWidget* { return window->PageControl ? window->PageControl->currentWidget() : nullptr; },
+        rowKeyOf);
+    return k;
+}
+
+// Whether a press falls on the drop-down arrow of a split button (the button
+// has no menu of its own: the list is built at each press).
+bool onArrow(const QToolButton* button, const QPoint& pos)
+{
+    QStyleOptionToolButton opt;
+    opt.initFrom(button);
+    opt.subControls = QStyle::SC_ToolButton | QStyle::SC_ToolButtonMenu;
+    opt.features = QStyleOptionToolButton::MenuButtonPopup;
+    opt.toolButtonStyle = button->toolButtonStyle();
+    opt.text = button->text();
+    opt.icon = button->icon();
+    opt.iconSize = button->iconSize();
+    const QRect arrow = button->style()->subControlRect(QStyle::CC_ToolButton, &opt, QStyle::SC_ToolButtonMenu, button);
+    return arrow.isValid() && arrow.contains(pos);
+}
+
+} // namespace
+
+ReportsArea::ReportsArea(TfMain* window, Tdm* module, QObject* parent)
+    : QObject(parent), m_window(window), m_module(module), m_data(std::make_unique<ReportDatasets>(module))
+{
+    m_opener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    buildSection();
+    bindMenus();
+
+    // Every bound field tells, on a click, how a template names its value.
+    QPointer<TfMain> w = window;
+    DataMapper::setClickObserver([w](const QString& reference) {
+        if (w)
+            w->setStatusText(2, reference);
+    });
+
+    connect(window, &TfMain::loggedOut, this, [this] {
+        if (m_menu)
+            menuKeeper(m_window)->forget();
+    });
+}
+
+ReportsArea::~ReportsArea()
+{
+    DataMapper::setClickObserver({});
+}
+
+QString ReportsArea::reportFolder() const
+{
+    return QDir(m_window->AppPath()).absoluteFilePath(QLatin1String(kReportFolder));
+}
+
+QString ReportsArea::exploreFolder(int tag) const
+{
+    switch (tag) {
+    case 0:
+        return QDir(m_window->AppPath()).absolutePath();
+    case 1:
+        return reportFolder();
+    case 2: {
+        const QString stored = Settings ? Settings->LoadReportPath() : QString();
+        return stored.isEmpty() ? kNoSharedFolder : stored;
+    }
+    case 3:
+        return QDir(m_window->AppPath()).absoluteFilePath(QLatin1String(kMailFolder));
+    default:
+        return {};
+    }
+}
+
+const ReportDataRegistry& ReportsArea::data() const
+{
+    return m_data->registry();
+}
+
+ReportUi ReportsArea::ui() const
+{
+    ReportUi ui;
+    ui.pickSavePath = [](const QString& title, const QString& filter) { return Msg::saveFile(title, filter); };
+    ui.showError = [](std::exception_ptr failure) { Guard::run([failure] { std::rethrow_exception(failure); }); };
+    return ui;
+}
+
+void ReportsArea::setUrlOpener(UrlOpener opener)
+{
+    m_opener = std::move(opener);
+}
+
+bool ReportsArea::open(const QUrl& url) const
+{
+    return m_opener && m_opener(url);
+}
+
+// ---------------------------------------------------------------------------
+// Building
+
+void ReportsArea::buildSection()
+{
+    QGroupBox* group = m_window->GroupReport;
+    eReportPath = new QLineEdit(group);
+    eReportPath->setObjectName(QStringLiteral("eReportPath"));
+    bSelReportPath = new QToolButton(group);
+    bSelReportPath->setObjectName(QStringLiteral("bSelReportPath"));
+    bSelReportPath->setIcon(bSelReportPath->style()->standardIcon(QStyle::SP_DirOpenIcon));
+    bSelReportPath->setToolTip(QStringLiteral("Seleziona percorso della cartella condivisa"));
+    bSaveReportPath = new QPushButton(QStringLiteral("Salva nuovo percorso"), group);
+    bSaveReportPath->setObjectName(QStringLiteral("bSaveReportPath"));
+    bSaveReportPath->setToolTip(QStringLiteral("Salva il percorso della cartella condivisa"));
+    bResetReportPath = new QPushButton(QStringLiteral("Ripristina default"), group);
+    bResetReportPath->setObjectName(QStringLiteral("bResetReportPath"));
+    bResetReportPath->setToolTip(QStringLiteral("Ripristina il percorso di default"));
+
+    auto* grid = new QGridLayout(group);
+    grid->addWidget(eReportPath, 0, 0, 1, 2);
+    grid->addWidget(bSelReportPath, 0, 2);
+    grid->addWidget(bSaveReportPath, 1, 0);
+    grid->addWidget(bResetReportPath, 1, 1);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+
+    connect(bSelReportPath, &QToolButton::clicked, this, Guard::wrap([this] { bSelReportPathClick(); }));
+    connect(bSaveReportPath, &QPushButton::clicked, this, Guard::wrap([this] { bSaveReportPathClick(); }));
+    connect(bResetReportPath, &QPushButton::clicked, this, Guard::wrap([this] { bResetReportPathClick(); }));
+}
+
+void ReportsArea::bindMenus()
+{
+    connect(m_window->bStampa, &QToolButton::clicked, this, Guard::wrap([this] { bStampaClick(); }));
+    connect(m_window->bEditReport, &QToolButton::clicked, this, Guard::wrap([this] { bEditReportClick(); }));
+    m_window->bStampa->installEventFilter(this);
+    m_window->bEditReport->installEventFilter(this);
+
+    QAction* explore[] = {m_window->CartellaPrincipale, m_window->CartellaFolva6Report,
+                          m_window->CartellacondivisaFolvaReport, m_window->CartellalocaleTempData1};
+    for (int tag = 0; tag < 4; ++tag) {
+        QAction* action = explore[tag];
+        action->setData(tag);
+        connect(action, &QAction::triggered, this,
+                Guard::wrap([this, action] { EsploraCartelleClick(action->data().toInt()); }));
+    }
+    connect(m_window->FolvadiTavrennaHomePage, &QAction::triggered, this,
+            Guard::wrap([this] { FolvadiTavrennaHomePageClick(); }));
+}
+
+bool ReportsArea::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress
+        && (watched == m_window->bStampa || watched == m_window->bEditReport)) {
+        auto* button = static_cast<QToolButton*>(watched);
+        auto* press = static_cast<QMouseEvent*>(event);
+        if (press->button() == Qt::LeftButton && button->isEnabled() && onArrow(button, press->position().toPoint())) {
+            const bool design = button == m_window->bEditReport;
+            Guard::run([this, design] { design ? bEditReportClick() : bStampaClick(); });
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------
+// Template lists
+
+void ReportsArea::bStampaClick()
+{
+    showTemplateMenu(m_window->bStampa, false);
+}
+
+void ReportsArea::bEditReportClick()
+{
+    showTemplateMenu(m_window->bEditReport, true);
+}
+
+void ReportsArea::showTemplateMenu(QToolButton* button, bool design)
+{
+    QWidget* tab = m_window->PageControl ? m_window->PageControl->currentWidget() : nullptr;
+    ValueMenu* menu = menuKeeper(m_window)->newMenu(tab, rowKeyOf(tab));
+    m_menu = menu;
+    const QIcon icon = button->style()->standardIcon(design ? QStyle::SP_FileDialogContentsView : QStyle::SP_FileIcon);
+    const QDir folder(reportFolder());
+    for (const QString& name : ReportService::templateFiles(folder.path()))
+        menu->addValue(name, folder.absoluteFilePath(name), icon);
+    menu->setHandler([this, design](const QVariant& data) {
+        const QString path = data.toString();
+        Guard::run([this, design, path] { design ? OnClickEditReportHandler(path) : OnClickStampaHandler(path); });
+    });
+    menu->popupBelow(button);
+}
+
+void ReportsArea::OnClickStampaHandler(const QString& path)
+{
+    MemberRowKeeper keep(m_module->ISC);
+    ReportService::preview(path, data(), m_window, ui());
+}
+
+void ReportsArea::OnClickEditReportHandler(const QString& path)
+{
+    MemberRowKeeper keep(m_module->ISC);
+    // A file deleted since the list was built is neither designed nor shown.
+    if (!QFileInfo(path).isFile())
+        return;
+    ReportService::design(path, data(), m_window, ui());
+}
+
+// ---------------------------------------------------------------------------
+// Shared report folder
+
+void ReportsArea::bSelReportPathClick()
+{
+    QString folder;
+    if (UiRoutines::BrowseForFolder(folder, QStringLiteral("Seleziona la cartella Folva_Report")))
+        eReportPath->setText(folder);
+}
+
+void ReportsArea::bSaveReportPathClick()
+{
+    m_window->requireAdmin();
+    const QString path = QDir::fromNativeSeparators(eReportPath->text().trimmed());
+    if (!isFolder(path)) {
+        Msg::box(QStringLiteral("Impossibile salvare: il percorso non risulta valido.\n\r") + kCheckFolder, kFolderTitle,
+                 MsgFlags::Error);
+        return;
+    }
+    Settings->SaveReportPath(QDir::cleanPath(path));
+    Msg::box(QStringLiteral("Il percorso della cartella è stato salvato con successo."), kFolderTitle,
+             MsgFlags::Information);
+}
+
+void ReportsArea::bResetReportPathClick()
+{
+    m_window->requireAdmin();
+    const QString path = reportFolder();
+    if (!isFolder(path)) {
+        Msg::box(QStringLiteral("Impossibile ripristinare.\n\rIl percorso *%1* non risulta valido.\n\r").arg(path)
+                     + kCheckFolder,
+                 kFolderTitle, MsgFlags::Error);
+        return;
+    }
+    eReportPath->setText(path);
+    Settings->SaveReportPath(path);
+    Msg::box(QStringLiteral("Il percorso della cartella di default è stato ripristinato con successo."), kFolderTitle,
+             MsgFlags::Information);
+}
+
+// ---------------------------------------------------------------------------
+// Esplora and Help
+
+void ReportsArea::EsploraCartelleClick(int tag)
+{
+    const QString folder = exploreFolder(tag);
+    if (folder.isEmpty())
+        return;
+    if (!isFolder(folder)) {
+        Msg::box(QStringLiteral("La cartella \"%1\" non è stata trovata.").arg(folder), kExploreTitle, MsgFlags::Error);
+        return;
+    }
+    if (!open(QUrl::fromLocalFile(folder)))
+        Msg::box(QStringLiteral("Impossibile mostrare il contenuto della cartella \"%1\".").arg(folder), kExploreTitle,
+                 MsgFlags::Error);
+}
+
+void ReportsArea::FolvadiTavrennaHomePageClick()
+{
+    const QString address = Settings ? Settings->homePage().trimmed() : QString();
+    if (address.isEmpty()) {
+        Msg::box(QStringLiteral("L'indirizzo della home page non è impostato."), kHomeTitle, MsgFlags::Error);
+        return;
+    }
+    const QUrl url(address, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) || url.host().isEmpty()) {
+        Msg::box(QStringLiteral("L'indirizzo della home page \"%1\" non è valido: si aprono solo indirizzi che "
+                                "iniziano con http:// o https://.")
+                     .arg(address),
+                 kHomeTitle, MsgFlags::Error);
+        return;
+    }
+    if (!open(url))
+        Msg::box(QStringLiteral("Impossibile aprire la home page \"%1\".").arg(address), kHomeTitle, MsgFlags::Error);
+}

@@ -1,0 +1,128 @@
+#pragma once
+#include "support/TempDatabase.h"
+
+#include "app/Program.h"
+#include "app/TfMain.h"
+#include "data/Dataset.h"
+#include "data/Tdm.h"
+#include "members/MemberCardArea.h"
+#include "settings/TSettings.h"
+#include "ui/ContextMenuKeeper.h"
+#include "ui/ScopedResponder.h"
+#include "ui/ValueMenu.h"
+
+#include <QAction>
+#include <QDate>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+
+// Readable failure messages for texts.
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+// The whole program on the test fixture database (opened embedded), with
+// every area wired by Program and every message box answered by a script.
+class MemberCardFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        settings = std::make_unique<TSettings>(folder.path());
+        Settings = settings.get();
+        settings->setHost(QString());
+        settings->setDatabase(db.path());
+        module = std::make_unique<Tdm>();
+        dm = module.get();
+        window = std::make_unique<TfMain>();
+        fMain = window.get();
+        program = std::make_unique<Program>(window.get(), module.get());
+        responder = std::make_unique<ScopedResponder>();
+    }
+
+    void TearDown() override
+    {
+        responder.reset();
+        program.reset();
+        window.reset();
+        module.reset();
+        settings.reset();
+        fMain = nullptr;
+        dm = nullptr;
+        Settings = nullptr;
+    }
+
+    // Statements run on the fixture before anyone logs in.
+    void prepare(const QStringList& statements)
+    {
+        module->connectServer(db.params());
+        for (const QString& s : statements)
+            module->FQ(s);
+        module->disconnectServer();
+    }
+
+    void login(const QString& user = QStringLiteral("admin"), const QString& password = QStringLiteral("test-adm"))
+    {
+        window->eUSN->setText(user);
+        window->ePSW->setText(password);
+        window->bAccedi->click();
+        ASSERT_TRUE(window->isLoggedIn());
+        window->PageControl->setCurrentIndex(1);
+        responder->clear();
+    }
+
+    MemberCardArea& card() const { return *MemberCardArea::instance(); }
+    Dataset& isc() const { return *module->ISC; }
+
+    void go(int id)
+    {
+        ASSERT_TRUE(isc().locate(QStringLiteral("ID"), id)) << "member " << id << " is not shown";
+    }
+
+    // What the server holds.
+    QVariant stored(int id, const QString& column) const
+    {
+        QSqlQuery q = module->FQ(QStringLiteral("SELECT %1 FROM ISC WHERE ID = ?").arg(column), {id});
+        return q.next() ? q.value(0) : QVariant();
+    }
+    QString storedText(int id, const QString& column) const
+    {
+        const QVariant v = stored(id, column);
+        return v.isNull() ? QStringLiteral("<NULL>") : v.toString().trimmed();
+    }
+
+    ValueMenu* newestMenu() const
+    {
+        auto* k = window->findChild<ContextMenuKeeper*>(QStringLiteral("menuKeeper"));
+        return k ? k->current() : nullptr;
+    }
+
+    // The newest menu's item carrying `data` (a null QVariant: "CANCELLA").
+    QAction* item(const QVariant& data) const
+    {
+        ValueMenu* m = newestMenu();
+        if (!m)
+            return nullptr;
+        for (QAction* a : m->actions())
+            if (data.isValid() ? a->data() == data : !a->data().isValid())
+                return a;
+        return nullptr;
+    }
+
+    static QString today() { return QDate::currentDate().toString(Qt::ISODate); }
+
+    QTemporaryDir folder;
+    TempDatabase db;
+    std::unique_ptr<TSettings> settings;
+    std::unique_ptr<Tdm> module;
+    std::unique_ptr<TfMain> window;
+    std::unique_ptr<Program> program;
+    std::unique_ptr<ScopedResponder> responder;
+};

@@ -1,0 +1,375 @@
+#include "MemberCardFixture.h"
+
+#include "members/MemberCardActions.h"
+#include "members/MemberCardWidgets.h"
+#include "ui/DbNavigator.h"
+#include "ui/Guard.h"
+#include "ui/NullableDateEdit.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+class MemberCardTest : public MemberCardFixture {};
+
+TEST_F(MemberCardTest, FixedValueButtonsSaveAtOnceAndStamp)
+{
+    login();
+    const struct {
+        QPushButton* MemberCardArea::*button;
+        const char* column;
+        const char* expected;
+    } cases[] = {
+        {&MemberCardArea::bSexM, "SESSO", "M"},          {&MemberCardArea::bSexF, "SESSO", "F"},
+        {&MemberCardArea::bPaganteSI, "PAGANTE", "SI"},  {&MemberCardArea::bPaganteNO, "PAGANTE", "NO"},
+        {&MemberCardArea::bPaganteNull, "PAGANTE", nullptr}, {&MemberCardArea::bNascondi, "NAS", "N"},
+        {&MemberCardArea::bMostra, "NAS", nullptr},
+    };
+    go(8);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column);
+        (card().*c.button)->click();
+        const QString expected = c.expected ? QString::fromUtf8(c.expected) : QStringLiteral("<NULL>");
+        EXPECT_EQ(storedText(8, QString::fromUtf8(c.column)), expected);
+        EXPECT_EQ(stored(8, QStringLiteral("MODDATA2")).toDate(), QDate::currentDate());
+        EXPECT_FALSE(isc().isEditing());
+        EXPECT_EQ(isc().value(QStringLiteral("ID")).toInt(), 8);
+        EXPECT_TRUE(responder->boxes().isEmpty()) << responder->boxTexts().join(QLatin1Char('|')).toStdString();
+    }
+    // a member hidden from the card stays in the loaded list
+    card().bNascondi->click();
+    EXPECT_TRUE(isc().locate(QStringLiteral("ID"), 8));
+}
+
+TEST_F(MemberCardTest, ColourMarksFollowTheTextAndResetFirst)
+{
+    login();
+    const QColor base = QApplication::palette().color(QPalette::Base);
+    const QColor text = QApplication::palette().color(QPalette::Text);
+    const QColor lime(0, 255, 0), red(255, 0, 0), fuchsia(255, 0, 255), green(0, 128, 0);
+    const struct {
+        int id;
+        const char* field;
+        QColor background;
+        QColor foreground;
+    } sequence[] = {
+        // the state edit: I, then Q (no colour of its own: back to the defaults), X, F, empty
+        {1, "STATO", lime, text}, {3, "STATO", base, text},   {5, "STATO", red, text},
+        {2, "STATO", base, fuchsia}, {1, "STATO", lime, text}, {8, "STATO", base, text},
+        {1, "PAGANTE", base, green}, {2, "PAGANTE", base, red}, {7, "PAGANTE", base, text},
+        {2, "SESSO", base, fuchsia}, {1, "SESSO", base, QColor(0, 0, 0)},
+    };
+    for (const auto& s : sequence) {
+        SCOPED_TRACE(std::to_string(s.id) + " " + s.field);
+        go(s.id);
+        const QLineEdit* e = card().edit(QString::fromUtf8(s.field));
+        EXPECT_EQ(e->palette().color(QPalette::Base), s.background);
+        EXPECT_EQ(e->palette().color(QPalette::Text), s.foreground);
+    }
+    // a value changed on the current member recolours at once
+    go(8);
+    card().bPaganteSI->click();
+    EXPECT_EQ(card().edit(QStringLiteral("PAGANTE"))->palette().color(QPalette::Text), green);
+}
+
+TEST_F(MemberCardTest, LowerCaseAddressesOfShownMembersOnly)
+{
+    prepare({QStringLiteral("UPDATE ISC SET EMAIL = 'Mario.Rossi@Example.ORG' WHERE ID = 1"),
+             QStringLiteral("UPDATE ISC SET EMAIL = 'ELENA.VERDI.EXAMPLE.ORG' WHERE ID = 6")});
+    login();
+    const int id = isc().fieldIndex(QStringLiteral("ID"));
+    isc().setFilter([id](const Dataset::Row& r) { return r.value(id).toInt() != 9; });
+    isc().setFiltered(true);
+    go(2);
+    const QDate before = stored(1, QStringLiteral("MODDATA2")).toDate();
+
+    card().aLowercaseEmail->click();
+
+    EXPECT_EQ(storedText(1, QStringLiteral("EMAIL")), QStringLiteral("mario.rossi@example.org"));
+    EXPECT_EQ(storedText(6, QStringLiteral("EMAIL")), QStringLiteral("ELENA.VERDI.EXAMPLE.ORG"));    // not an address
+    EXPECT_EQ(storedText(9, QStringLiteral("EMAIL")), QStringLiteral("FRANCESCA.COLOMBO@EXAMPLE.ORG")); // not shown
+    EXPECT_EQ(stored(1, QStringLiteral("MODDATA2")).toDate(), before);   // posted on the way, not stamped
+    EXPECT_FALSE(isc().isEditing());
+}
+
+TEST_F(MemberCardTest, SubjectClassListChoiceAndCancella)
+{
+    const QString longDen = QString(200, QLatin1Char('Z'));
+    prepare({QStringLiteral("INSERT INTO CLA (SIDI, GRA, DEN) VALUES ('ZZ99', 'T', '%1')").arg(longDen)});
+    login();
+    // tab 4 sits on a code with a pending change: the list posts it first and keeps the code current
+    Dataset& cla = *module->CLA;
+    ASSERT_TRUE(cla.locate(QStringLiteral("SIDI"), QStringLiteral("ADMM")));
+    cla.edit();
+    cla.setValue(QStringLiteral("DEN"), QStringLiteral("SOSTEGNO I GRADO"));
+
+    go(8);
+    const QDate before = stored(8, QStringLiteral("MODDATA2")).toDate();
+    PopupComboBox* list = card().cbClasseConcorsoSIDI;
+    list->showPopup();
+    list->hidePopup();
+    EXPECT_EQ(cla.sql(), QStringLiteral("SELECT * FROM CLA ORDER BY DEN"));
+    EXPECT_EQ(cla.text(QStringLiteral("SIDI")), QStringLiteral("ADMM"));
+    EXPECT_FALSE(cla.isEditing());
+    {
+        QSqlQuery q = module->FQ(QStringLiteral("SELECT DEN FROM CLA WHERE SIDI = 'ADMM'"));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toString(), QStringLiteral("SOSTEGNO I GRADO"));
+    }
+    ASSERT_EQ(list->count(), 10);
+    EXPECT_EQ(list->itemText(0), QStringLiteral("CANCELLA"));
+    EXPECT_EQ(list->itemText(1), QStringLiteral("A012 DISCIPLINE LETTERARIE NEGLI ISTITUTI DI ISTRUZIONE SECONDARIA DI II GRADO"));
+
+    const int zz = list->findData(QStringLiteral("ZZ99"));
+    ASSERT_GT(zz, 0);
+    Q_EMIT list->activated(zz);
+    EXPECT_EQ(storedText(8, QStringLiteral("MAT")), QStringLiteral("ZZ99"));
+    EXPECT_EQ(storedText(8, QStringLiteral("DENSIDI")), (QStringLiteral("ZZ99 ") + longDen).left(200));
+    EXPECT_EQ(list->currentIndex(), -1);
+
+    const int a027 = list->findData(QStringLiteral("A027"));
+    Q_EMIT list->activated(a027);
+    EXPECT_EQ(storedText(8, QStringLiteral("DENSIDI")), QStringLiteral("A027 MATEMATICA E FISICA"));
+    EXPECT_EQ(storedText(8, QStringLiteral("MAT")), QStringLiteral("A027"));
+
+    Q_EMIT list->activated(0);
+    EXPECT_EQ(storedText(8, QStringLiteral("DENSIDI")), QStringLiteral("<NULL>"));
+    EXPECT_EQ(storedText(8, QStringLiteral("MAT")), QStringLiteral("<NULL>"));
+    EXPECT_EQ(stored(8, QStringLiteral("MODDATA2")).toDate(), before);
+    EXPECT_EQ(list->currentIndex(), -1);
+}
+
+TEST_F(MemberCardTest, SingleGradeDerivation)
+{
+    login();
+    card().LabelAggRuolo->setText(QStringLiteral("7 di 9"));
+    go(8);   // 'docente sc. el.', no grade
+    const QDate before = stored(8, QStringLiteral("MODDATA2")).toDate();
+    card().bAggiornaGradoScolastico->click();
+    EXPECT_EQ(storedText(8, QStringLiteral("GRADO")), QStringLiteral("PRIMARIA"));
+    EXPECT_EQ(stored(8, QStringLiteral("MODDATA2")).toDate(), before);
+    EXPECT_EQ(card().LabelAggRuolo->text(), QStringLiteral("0"));
+
+    go(6);   // no rule applies: nothing written, the row is not left in edit
+    card().bAggiornaGradoScolastico->click();
+    EXPECT_FALSE(isc().isEditing());
+    EXPECT_EQ(storedText(6, QStringLiteral("GRADO")), QStringLiteral("<NULL>"));
+
+    go(13);  // no qualification
+    card().bAggiornaGradoScolastico->click();
+    EXPECT_EQ(responder->boxTexts(), QStringList{QStringLiteral("Il campo *Ruolo-qualifica* è vuoto.")});
+    EXPECT_EQ(responder->last().flags, 48);
+}
+
+TEST_F(MemberCardTest, BulkGradeOnFilteredListRestoresTheMember)
+{
+    prepare({QStringLiteral("UPDATE ISC SET GRADO = NULL WHERE ID IN (2, 4)"),
+             QStringLiteral("UPDATE ISC SET GRADO = 'PRIMARIA' WHERE ID = 5")});
+    login();
+    const int id = isc().fieldIndex(QStringLiteral("ID"));
+    isc().setFilter([id](const Dataset::Row& r) { return r.value(id).toInt() != 8; });
+    isc().setFiltered(true);
+    go(11);
+    card().cboxTuttiCodiceStato->setChecked(true);
+
+    responder->answerNo();
+    card().bAggiornaGradoScolastico->click();
+    EXPECT_EQ(storedText(2, QStringLiteral("GRADO")), QStringLiteral("<NULL>"));
+
+    responder->answerYes();
+    card().bAggiornaGradoScolastico->click();
+    EXPECT_EQ(storedText(2, QStringLiteral("GRADO")), QStringLiteral("SECONDARIA I GRADO"));
+    EXPECT_EQ(storedText(4, QStringLiteral("GRADO")), QStringLiteral("SECONDARIA II GRADO"));
+    EXPECT_EQ(storedText(5, QStringLiteral("GRADO")), QStringLiteral("PRIMARIA"));   // SUPPL keeps it
+    EXPECT_EQ(storedText(8, QStringLiteral("GRADO")), QStringLiteral("<NULL>"));     // not shown
+    EXPECT_EQ(card().LabelAggRuolo->text(), QStringLiteral("%1 di %1").arg(isc().recordCount()));
+    EXPECT_EQ(card().LabelAggRuoloTrovati->text(), QStringLiteral("2"));
+    EXPECT_EQ(isc().value(QStringLiteral("ID")).toInt(), 11);
+    EXPECT_FALSE(isc().controlsDisabled());
+    EXPECT_EQ(card().edit(QStringLiteral("COGN"))->text(), QStringLiteral("MARINO"));
+}
+
+TEST_F(MemberCardTest, BulkGradeAfterAFailedPostStillRestores)
+{
+    prepare({QStringLiteral("UPDATE ISC SET GRADO = NULL WHERE ID = 10")});
+    login();
+    go(11);
+    // member 10 disappears from the server behind the list's back: its post fails
+    module->FQ(QStringLiteral("DELETE FROM ISC WHERE ID = 10"));
+    card().cboxTuttiCodiceStato->setChecked(true);
+    responder->answerYes();
+    card().bAggiornaGradoScolastico->click();
+
+    EXPECT_EQ(responder->boxes().size(), 2);   // the question, then the one error
+    EXPECT_EQ(isc().value(QStringLiteral("ID")).toInt(), 11);
+    EXPECT_FALSE(isc().isEditing());
+    EXPECT_FALSE(isc().controlsDisabled());
+    EXPECT_EQ(card().edit(QStringLiteral("COGN"))->text(), QStringLiteral("MARINO"));
+}
+
+TEST_F(MemberCardTest, AliasAndMunicipalityFromTheOffice)
+{
+    login();
+    // tab 3 searches for one school only and sits on another one
+    Dataset& scu = *module->SCU;
+    const int nome = scu.fieldIndex(QStringLiteral("NOME"));
+    scu.setFilter([nome](const Dataset::Row& r) { return r.value(nome).toString() == QLatin1String("ITIS FERMI"); });
+    scu.setFiltered(true);
+    ASSERT_EQ(scu.recordCount(), 1);
+
+    const struct {
+        int id;
+        const char* message;   // nullptr: SEDE and COMUNE are written
+        const char* sede;
+        const char* comune;
+    } cases[] = {
+        {2, nullptr, "IC MONTEVALLE", "MONTEVALLE"},   // a school tab 3 does not show
+        {9, nullptr, "scuola \"santa chiara\"", "MONTEVALLE"},
+        {7, "Nessuna corrispondenza trovata.", nullptr, nullptr},   // office in lower case
+        {10, "Nessuna corrispondenza trovata.", nullptr, nullptr},  // no such school
+        {13, "Il campo *Ufficio* è vuoto.", nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        responder->clear();
+        go(c.id);
+        const QString sedeBefore = storedText(c.id, QStringLiteral("SEDE"));
+        card().bAggiornaComuneAlias->click();
+        if (c.message) {
+            EXPECT_EQ(responder->boxTexts(), QStringList{QString::fromUtf8(c.message)});
+            EXPECT_EQ(storedText(c.id, QStringLiteral("SEDE")), sedeBefore);
+        } else {
+            EXPECT_TRUE(responder->boxes().isEmpty());
+            EXPECT_EQ(storedText(c.id, QStringLiteral("SEDE")), QString::fromUtf8(c.sede));
+            EXPECT_EQ(storedText(c.id, QStringLiteral("COMUNE")), QString::fromUtf8(c.comune));
+            EXPECT_EQ(isc().value(QStringLiteral("ID")).toInt(), c.id);
+        }
+    }
+    EXPECT_EQ(scu.recordCount(), 1);
+    EXPECT_EQ(scu.text(QStringLiteral("NOME")), QStringLiteral("ITIS FERMI"));
+}
+
+TEST_F(MemberCardTest, BulkAliasAndMunicipalityCountsFoundMembers)
+{
+    prepare({QStringLiteral("UPDATE ISC SET UFF = '   ' WHERE ID = 13")});
+    login();
+    go(4);
+    card().cboxTuttiUfficio->setChecked(true);
+    responder->answerYes();
+    card().bAggiornaComuneAlias->click();
+    // 1, 2, 3, 4, 5, 6, 9, 11 have a school; 7 (lower case), 8 (none), 10 (unknown), 13 (blank) do not
+    EXPECT_EQ(card().LabelAggUfficio->text(), QStringLiteral("12 di 12"));
+    EXPECT_EQ(card().LabelAggUfficioTrovati->text(), QStringLiteral("8"));
+    EXPECT_EQ(storedText(9, QStringLiteral("SEDE")), QStringLiteral("scuola \"santa chiara\""));
+    EXPECT_EQ(storedText(2, QStringLiteral("SEDE")), QStringLiteral("IC MONTEVALLE"));
+    EXPECT_EQ(storedText(7, QStringLiteral("SEDE")), QStringLiteral("<NULL>"));
+    EXPECT_EQ(isc().value(QStringLiteral("ID")).toInt(), 4);
+    EXPECT_EQ(responder->boxes().size(), 1);
+}
+
+TEST_F(MemberCardTest, NoCurrentMemberEveryCommandDoesNothing)
+{
+    login();
+    const int id = isc().fieldIndex(QStringLiteral("ID"));
+    isc().setFilter([id](const Dataset::Row& r) { return r.value(id).toInt() < 0; });
+    isc().setFiltered(true);
+    ASSERT_EQ(isc().recNo(), -1);
+    card().cboxTuttiCodiceStato->setChecked(true);
+    card().cboxTuttiUfficio->setChecked(true);
+    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{
+             card().bSexM, card().bPaganteSI, card().bNascondi, card().aLowercaseEmail, card().bAggiornaGradoScolastico,
+             card().bAggiornaComuneAlias, card().bMenuStatoIscrizione, card().bMenuRuolo, card().bMenuGrado,
+             card().bCaricaComune, card().bCancL[0]})
+        b->click();
+    card().cbClasseConcorsoSIDI->showPopup();
+    EXPECT_EQ(card().cbClasseConcorsoSIDI->count(), 0);
+    EXPECT_TRUE(responder->boxes().isEmpty()) << responder->boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(newestMenu(), nullptr);
+    EXPECT_EQ(isc().state(), Dataset::State::Browse);
+    EXPECT_EQ(isc().totalCount(), 12);   // nothing inserted
+
+    // typing into the card creates nothing either
+    QTest::keyClicks(card().edit(QStringLiteral("COGN")), QStringLiteral("X"));
+    EXPECT_EQ(isc().state(), Dataset::State::Browse);
+}
+
+TEST_F(MemberCardTest, DateFieldsMayBeEmptied)
+{
+    login();
+    go(1);
+    NullableDateEdit* d = card().dateEdit(QStringLiteral("NDATA"));
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->text(), QStringLiteral("15/03/1970"));
+    d->selectAll();
+    QTest::keyClick(d, Qt::Key_Backspace);
+    ASSERT_TRUE(isc().isEditing());
+    EXPECT_TRUE(isc().isNull(QStringLiteral("NDATA")));
+    QTest::keyClicks(d, QStringLiteral("1/2/200"));   // not a whole date yet
+    EXPECT_TRUE(isc().isNull(QStringLiteral("NDATA")));
+    QTest::keyClicks(d, QStringLiteral("3"));
+    EXPECT_EQ(isc().value(QStringLiteral("NDATA")).toDate(), QDate(2003, 2, 1));
+    isc().post();
+    EXPECT_EQ(stored(1, QStringLiteral("NDATA")).toDate(), QDate(2003, 2, 1));
+    d->selectAll();
+    QTest::keyClick(d, Qt::Key_Backspace);
+    isc().post();
+    EXPECT_TRUE(stored(1, QStringLiteral("NDATA")).isNull());
+}
+
+TEST_F(MemberCardTest, TabShownRoleAndPasswordMask)
+{
+    login();
+    window->PageControl->setCurrentIndex(0);
+    auto* grid = window->findChild<QTableView*>(QStringLiteral("DBGridISC"));
+    ASSERT_NE(grid, nullptr);
+    Q_EMIT grid->doubleClicked(grid->model()->index(0, 0));
+    EXPECT_EQ(window->PageControl->currentWidget(), card().Tab2);
+    window->PageControl->setCurrentIndex(0);
+    card().PageControlISC->setCurrentIndex(1);
+    window->PageControl->setCurrentIndex(1);
+    EXPECT_EQ(card().PageControlISC->currentIndex(), 0);
+    EXPECT_EQ(card().LabelLDES[0]->text(), QStringLiteral("Docenti"));
+    EXPECT_EQ(card().LabelLDES[7]->text(), QStringLiteral("Newsletter"));
+    EXPECT_EQ(card().LabelLDES[7]->objectName(), QStringLiteral("Label_L8DES"));
+
+    go(1);
+    QLineEdit* psw = card().edit(QStringLiteral("PSW"));
+    EXPECT_EQ(psw->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(card().bMostraPSW->isEnabled());
+    card().bMostraPSW->setChecked(true);
+    EXPECT_EQ(psw->echoMode(), QLineEdit::Normal);
+    EXPECT_TRUE(card().NavIscAdm->isVisibleTo(card().Tab2));
+    EXPECT_FALSE(card().NavIscCol->isVisibleTo(card().Tab2));
+
+    window->bCloseConnClick();
+    EXPECT_EQ(psw->echoMode(), QLineEdit::Password);
+    login(QStringLiteral("collab"), QStringLiteral("test-col"));
+    EXPECT_FALSE(card().PageControlISC->isEnabled());
+    EXPECT_FALSE(card().bMostraPSW->isEnabled());
+    EXPECT_EQ(psw->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(card().NavIscAdm->isVisibleTo(card().Tab2));
+    EXPECT_TRUE(card().NavIscCol->isVisibleTo(card().Tab2));
+    // a collaborator's command is refused in its handler too, not only by the disabled button
+    go(8);
+    Guard::run([&] { card().actions()->setFixedValue(QStringLiteral("SESSO"), QStringLiteral("M")); });
+    EXPECT_EQ(storedText(8, QStringLiteral("SESSO")), QStringLiteral("F"));
+    EXPECT_EQ(responder->boxes().size(), 1);
+    EXPECT_FALSE(isc().isEditing());
+}
+
+TEST_F(MemberCardTest, ClickedFieldShowsItsReportReference)
+{
+    login();
+    go(1);
+    QTest::mouseClick(card().edit(QStringLiteral("COMUNE")), Qt::LeftButton);
+    EXPECT_EQ(window->statusText(2), QStringLiteral("ISC.\"COMUNE\""));
+    QTest::mouseClick(card().dateEdit(QStringLiteral("ISCDATA")), Qt::LeftButton);
+    EXPECT_EQ(window->statusText(2), QStringLiteral("ISC.\"ISCDATA\""));
+}
+
+} // namespace

@@ -1,0 +1,266 @@
+#include "MembersFixture.h"
+
+#include "members/MemberRules.h"
+#include "ui/DbNavigator.h"
+
+#include <QDate>
+#include <QLoggingCategory>
+#include <QMessageBox>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QUuid>
+
+namespace {
+
+const QString kUnique = QStringLiteral("Attenzione: i campi Nome utente e Password devono essere univoci.");
+
+// Statements the program sends while it lives (the SQL log category).
+class StatementLog {
+public:
+    StatementLog()
+    {
+        s_lines = &m_lines;
+        QLoggingCategory::setFilterRules(QStringLiteral("folva.sql.debug=true"));
+        m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext& ctx, const QString& msg) {
+            if (s_lines && ctx.category && QByteArray(ctx.category) == "folva.sql")
+                s_lines->append(msg);
+        });
+    }
+    ~StatementLog()
+    {
+        qInstallMessageHandler(m_previous);
+        QLoggingCategory::setFilterRules(QStringLiteral("folva.sql.debug=false"));
+        s_lines = nullptr;
+    }
+    QStringList matching(const QString& start) const
+    {
+        QStringList out;
+        for (const QString& l : m_lines)
+            if (l.trimmed().startsWith(start, Qt::CaseInsensitive))
+                out << l;
+        return out;
+    }
+
+private:
+    static inline QStringList* s_lines = nullptr;
+    QStringList m_lines;
+    QtMessageHandler m_previous;
+};
+
+class MemberRulesTest : public MembersFixture {
+protected:
+    void attach()
+    {
+        nav = std::make_unique<DbNavigator>(module->ISC, DbNavigator::allButtons());
+        area().rules()->attachNavigator(nav.get());
+    }
+    void go(int id) { ASSERT_TRUE(isc().locate(QStringLiteral("ID"), id)) << id; }
+    qint64 sequence() { return stored(QStringLiteral("SELECT GEN_ID(GEN_ID_ISC, 0) FROM RDB$DATABASE")).toLongLong(); }
+
+    std::unique_ptr<DbNavigator> nav;
+};
+
+TEST_F(MemberRulesTest, InsertStoresOnePlaceholderThenLeadsBackToItWithoutDrawingAKey)
+{
+    login();
+    attach();
+    nav->click(DbNavigator::Insert);
+    EXPECT_TRUE(responder->boxes().isEmpty());
+    EXPECT_EQ(isc().state(), Dataset::State::Browse);
+    EXPECT_EQ(isc().text(QStringLiteral("COGN")), QStringLiteral("COGNOME"));
+    EXPECT_EQ(isc().value(QStringLiteral("ID")).toInt(), 101);
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM ISC WHERE ID = 101 AND COGN = 'COGNOME' AND NOME = 'NOME' "
+                                    "AND PROV = 'QK' AND MODDATA2 IS NULL"))
+                  .toInt(),
+              1);
+
+    isc().first();
+    nav->click(DbNavigator::Insert);
+    ASSERT_EQ(responder->boxes().size(), 1);
+    EXPECT_EQ(responder->last().title, QStringLiteral("FOLVA TRESK: verifica iscritti non completati"));
+    EXPECT_TRUE(responder->last().text.startsWith(QStringLiteral("Attenzione, è già stato inserito")));
+    EXPECT_EQ(responder->last().flags, 48);
+    EXPECT_EQ(isc().value(QStringLiteral("ID")).toInt(), 101) << "the cursor goes to the placeholder";
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM ISC WHERE COGN = 'COGNOME'")).toInt(), 1);
+    EXPECT_EQ(sequence(), 101);
+}
+
+TEST_F(MemberRulesTest, PlaceholderOfAnotherWorkstationRefusesTheInsertAndKeepsTheCursor)
+{
+    login();
+    attach();
+    const QString other = QUuid::createUuid().toString();
+    {
+        QSqlDatabase o = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), other);
+        o.setDatabaseName(db.path());
+        o.setUserName(QStringLiteral("SYSDBA"));
+        o.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
+        ASSERT_TRUE(o.open());
+        QSqlQuery q(o);
+        ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO ISC (ID, COGN, NOME) VALUES (500, 'COGNOME', 'NOME')")))
+            << q.lastError().text().toStdString();
+        o.close();
+    }
+    QSqlDatabase::removeDatabase(other);
+
+    isc().moveTo(3);
+    const QVariant before = isc().bookmark();
+    nav->click(DbNavigator::Insert);
+    ASSERT_EQ(responder->boxes().size(), 1);
+    EXPECT_EQ(responder->last().flags, 48);
+    EXPECT_EQ(isc().bookmark(), before);
+    EXPECT_EQ(isc().recordCount(), 12);
+    EXPECT_EQ(sequence(), 100);
+}
+
+TEST_F(MemberRulesTest, NavigatorPostIsOneStampedUpdateThenWarnsAboutAMalformedAddress)
+{
+    login();
+    attach();
+    go(8);
+    isc().edit();
+    isc().setValue(QStringLiteral("EMAIL"), QStringLiteral("chiara.ferrari.example.net"));
+    {
+        StatementLog log;
+        nav->click(DbNavigator::Post);
+        const QStringList updates = log.matching(QStringLiteral("UPDATE"));
+        ASSERT_EQ(updates.size(), 1);
+        EXPECT_TRUE(updates[0].contains(QLatin1String("MODDATA2")) && updates[0].contains(QLatin1String("EMAIL")));
+    }
+    ASSERT_EQ(responder->boxes().size(), 1);
+    EXPECT_EQ(responder->last().text, QStringLiteral("L'indirizzo e-mail inserito non è corretto."));
+    EXPECT_EQ(responder->last().title, QStringLiteral("FOLVA TRESK: verifica indirizzo e-mail"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT EMAIL FROM ISC WHERE ID = 8")).toString(),
+              QStringLiteral("chiara.ferrari.example.net"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT MODDATA2 FROM ISC WHERE ID = 8")).toDate(), QDate::currentDate());
+
+    responder->clear();
+    isc().edit();
+    isc().setValue(QStringLiteral("EMAIL"), QString());
+    nav->click(DbNavigator::Post);
+    EXPECT_TRUE(responder->boxes().isEmpty());
+    EXPECT_TRUE(stored(QStringLiteral("SELECT EMAIL FROM ISC WHERE ID = 8")).isNull());
+}
+
+TEST_F(MemberRulesTest, RefusedPostShowsTheUniquenessMessageOnlyForCredentialsAndRevertsTheRow)
+{
+    login();
+    attach();
+    struct Case {
+        const char* field;
+        const char* value;
+        bool uniqueness;
+    };
+    const Case cases[] = {
+        {"USN", "10482913", true},     // member 1's user name
+        {"PSW", "73920155", true},     // member 1's password
+        {"USN", "123456789", false},   // too long for the column
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        responder->clear();
+        go(2);
+        const QString field = QString::fromLatin1(c.field);
+        const QString before = isc().text(field);
+        isc().edit();
+        isc().setValue(field, QString::fromLatin1(c.value));
+        nav->click(DbNavigator::Post);
+        ASSERT_EQ(responder->boxes().size(), 1);
+        EXPECT_EQ(responder->last().flags, 16);
+        EXPECT_EQ(responder->last().text == kUnique, c.uniqueness) << responder->last().text.toStdString();
+        EXPECT_FALSE(responder->last().text.isEmpty());
+        EXPECT_EQ(isc().state(), Dataset::State::Browse);
+        EXPECT_EQ(isc().text(field), before);
+        EXPECT_EQ(stored(QStringLiteral("SELECT %1 FROM ISC WHERE ID = 2").arg(field)).toString(), before);
+    }
+}
+
+TEST_F(MemberRulesTest, SaveRoutineStampsTodayAndStopsTheCallerAfterARefusedCredential)
+{
+    prepare({QStringLiteral("UPDATE ISC SET MODDATA2 = '2030-01-01' WHERE ID = 1")});
+    login();
+    go(1);
+    isc().edit();
+    isc().setValue(QStringLiteral("NOTE"), QStringLiteral("Nuova nota"));
+    area().rules()->SaveISC();
+    EXPECT_EQ(stored(QStringLiteral("SELECT MODDATA2 FROM ISC WHERE ID = 1")).toDate(), QDate::currentDate());
+    EXPECT_EQ(isc().value(QStringLiteral("MODDATA2")).toDate(), QDate::currentDate());
+    EXPECT_FALSE(isc().cachedUpdates());
+
+    go(2);
+    isc().edit();
+    isc().setValue(QStringLiteral("USN"), QStringLiteral("10482913"));
+    EXPECT_THROW(area().rules()->SaveISC(), Abort);
+    ASSERT_EQ(responder->boxes().size(), 1);
+    EXPECT_EQ(responder->last().text, kUnique);
+    EXPECT_EQ(isc().text(QStringLiteral("USN")), QStringLiteral("20739104"));
+    EXPECT_FALSE(isc().isEditing());
+    EXPECT_FALSE(isc().cachedUpdates());
+    EXPECT_EQ(stored(QStringLiteral("SELECT MODDATA2 FROM ISC WHERE ID = 2")).toDate(), QDate(2024, 11, 5));
+}
+
+TEST_F(MemberRulesTest, MovingOnPostsWithoutStamping)
+{
+    login();
+    go(4);
+    isc().edit();
+    isc().setValue(QStringLiteral("NOTE"), QStringLiteral("Spostato"));
+    isc().next();
+    EXPECT_EQ(stored(QStringLiteral("SELECT NOTE FROM ISC WHERE ID = 4")).toString(), QStringLiteral("Spostato"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT MODDATA2 FROM ISC WHERE ID = 4")).toDate(), QDate(2025, 3, 1));
+}
+
+TEST_F(MemberRulesTest, DeleteAsksFirstAndLeavesTheCursorOnTheNewLastRow)
+{
+    login();
+    attach();
+    isc().last();
+    const int id = isc().value(QStringLiteral("ID")).toInt();
+    responder->answerNo();
+    nav->click(DbNavigator::Delete);
+    ASSERT_EQ(responder->boxes().size(), 1);
+    EXPECT_EQ(responder->last().text, QStringLiteral("Eliminare l'iscritto selezionato?"));
+    EXPECT_EQ(responder->last().title, QStringLiteral("FOLVA TRESK: conferma eliminazione iscritto"));
+    EXPECT_EQ(responder->last().flags, 36);
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM ISC WHERE ID = ?"), {id}).toInt(), 1);
+
+    responder->answerYes();
+    nav->click(DbNavigator::Delete);
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM ISC WHERE ID = ?"), {id}).toInt(), 0);
+    EXPECT_EQ(isc().recordCount(), 11);
+    EXPECT_EQ(isc().recNo(), 10);
+}
+
+TEST_F(MemberRulesTest, CollaboratorCanNeitherInsertNorDeleteNorPost)
+{
+    loginCollaborator();
+    attach();
+    go(3);
+    for (DbNavigator::Button b : {DbNavigator::Delete, DbNavigator::Insert}) {
+        responder->clear();
+        nav->click(b);
+        ASSERT_EQ(responder->boxes().size(), 1);
+        EXPECT_EQ(responder->last().text, QStringLiteral("Comando riservato agli amministratori."));
+    }
+    isc().edit();
+    isc().setValue(QStringLiteral("NOTE"), QStringLiteral("x"));
+    nav->click(DbNavigator::Post);
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM ISC")).toInt(), 13);
+    EXPECT_EQ(stored(QStringLiteral("SELECT NOTE FROM ISC WHERE ID = 3")).isNull(), true);
+    EXPECT_EQ(sequence(), 100);
+}
+
+TEST_F(MemberRulesTest, ApplyOnlineReconnectsKeepingRowsAndCursor)
+{
+    login();
+    isc().moveTo(5);
+    const QVariant mark = isc().bookmark();
+    window->bApplica->click();
+    EXPECT_TRUE(responder->boxes().isEmpty());
+    EXPECT_TRUE(module->isConnected());
+    EXPECT_EQ(isc().recordCount(), 12);
+    EXPECT_EQ(isc().bookmark(), mark);
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM ISC")).toInt(), 13);
+}
+
+} // namespace

@@ -1,0 +1,61 @@
+#pragma once
+#include "reports/ReportDocument.h"
+#include "reports/ReportTemplateReader.h"
+
+#include <QFile>
+#include <QStringList>
+
+#include <quazip.h>
+#include <quazipfile.h>
+
+namespace reporttest {
+
+inline ReportTemplate parse(const QString& xml, const QString& baseDir = QString())
+{
+    return ReportTemplateReader::readText(xml, baseDir, QStringLiteral("prova.fqr"));
+}
+
+// The texts of a page, top to bottom, as "y:text" with y in whole millimetres.
+inline QStringList texts(const ReportDocument& doc, int page)
+{
+    QStringList out;
+    for (const ReportItem& item : doc.pages[size_t(page)].items)
+        if (item.kind == ReportItem::Kind::Text)
+            out << QStringLiteral("%1:%2").arg(qRound(item.rect.top())).arg(item.text);
+    return out;
+}
+
+inline void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(bytes);
+}
+
+inline QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The parts of a zip archive, or one part's bytes.
+inline QStringList zipEntries(const QString& path)
+{
+    QuaZip zip(path);
+    if (!zip.open(QuaZip::mdUnzip))
+        return {};
+    return zip.getFileNameList();
+}
+
+inline QByteArray zipEntry(const QString& path, const QString& name)
+{
+    QuaZip zip(path);
+    if (!zip.open(QuaZip::mdUnzip) || !zip.setCurrentFile(name))
+        return {};
+    QuaZipFile f(&zip);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+} // namespace reporttest

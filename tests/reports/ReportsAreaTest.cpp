@@ -1,0 +1,539 @@
+#include "support/TempDatabase.h"
+
+#include "app/Program.h"
+#include "app/TfMain.h"
+#include "data/DataMapper.h"
+#include "data/Dataset.h"
+#include "data/Tdm.h"
+#include "reports/ReportDataRegistry.h"
+#include "reports/ReportDesignerDialog.h"
+#include "reports/ReportPreviewDialog.h"
+#include "reports/ReportsArea.h"
+#include "settings/TSettings.h"
+#include "ui/ScopedResponder.h"
+#include "ui/ValueMenu.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QString kMemberList = QStringLiteral("Elenco iscritti.fqr");
+
+// Answers each report dialog that opens while `run` executes with `handler`,
+// which must close it. Returns how many were handled.
+int withReportDialogs(const std::function<void(QDialog*)>& handler, const std::function<void()>& run)
+{
+    int handled = 0;
+    QWidget* last = nullptr;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || w == last || !w->isVisible())
+            return;
+        if (!qobject_cast<ReportDesignerDialog*>(w) && !qobject_cast<ReportPreviewDialog*>(w))
+            return; // a progress box
+        last = w;
+        ++handled;
+        handler(static_cast<QDialog*>(w));
+    });
+    timer.start();
+    run();
+    timer.stop();
+    return handled;
+}
+
+QStringList detailTexts(const ReportDocument& doc)
+{
+    QStringList out;
+    for (const ReportPage& page : doc.pages)
+        for (const ReportItem& item : page.items)
+            if (item.kind == ReportItem::Kind::Text && doc.bands[size_t(item.band)].kind == ReportBandKind::Detail)
+                out << item.text;
+    return out;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeText(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// The whole program on a copy of the test database, with the shipped
+// templates in the program folder's Folva_Report, logged in as administrator.
+class ReportsAreaTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("Folva_Report")));
+        const QDir shipped(QStringLiteral(FOLVA_SOURCE_DIR "/Folva_Report"));
+        for (const QString& name : shipped.entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(shipped.filePath(name), reportDir().filePath(name)));
+
+        settings = std::make_unique<TSettings>(folder.path());
+        Settings = settings.get();
+        settings->setHost(QString());
+        settings->setDatabase(db.path());
+        module = std::make_unique<Tdm>();
+        dm = module.get();
+        window = std::make_unique<TfMain>();
+        fMain = window.get();
+        program = std::make_unique<Program>(window.get(), module.get());
+        responder = std::make_unique<ScopedResponder>();
+        area = program->findChild<ReportsArea*>();
+        ASSERT_NE(area, nullptr);
+        area->setUrlOpener([this](const QUrl& url) {
+            opened << url;
+            return openerWorks;
+        });
+        login(QStringLiteral("admin"), QStringLiteral("test-adm"));
+        ASSERT_TRUE(window->isLoggedIn());
+        responder->clear();
+    }
+
+    void TearDown() override
+    {
+        responder.reset();
+        program.reset();
+        window.reset();
+        module.reset();
+        settings.reset();
+        fMain = nullptr;
+        dm = nullptr;
+        Settings = nullptr;
+    }
+
+    void login(const QString& user, const QString& password)
+    {
+        window->eUSN->setText(user);
+        window->ePSW->setText(password);
+        window->bAccedi->click();
+    }
+
+    QDir reportDir() const { return QDir(folder.filePath(QStringLiteral("Folva_Report"))); }
+
+    // Presses a split button's main part and returns the list it built.
+    ValueMenu* press(QToolButton* button)
+    {
+        button->click();
+        return area->templateMenu();
+    }
+
+    static QAction* item(ValueMenu* menu, const QString& fileName)
+    {
+        for (QAction* a : menu->actions())
+            if (QFileInfo(a->data().toString()).fileName() == fileName)
+                return a;
+        return nullptr;
+    }
+
+    QTemporaryDir folder;
+    TempDatabase db;
+    std::unique_ptr<TSettings> settings;
+    std::unique_ptr<Tdm> module;
+    std::unique_ptr<TfMain> window;
+    std::unique_ptr<Program> program;
+    std::unique_ptr<ScopedResponder> responder;
+    ReportsArea* area = nullptr;
+    QList<QUrl> opened;
+    bool openerWorks = true;
+};
+
+} // namespace
+
+TEST_F(ReportsAreaTest, FilteredSortedMemberListToCsvAndPdfKeepsTheMembersRow)
+{
+    Dataset* isc = module->ISC;
+    ASSERT_TRUE(isc->isActive());
+    const int rcom = isc->fieldIndex(QStringLiteral("RCOM"));
+    isc->setFilter([rcom](const Dataset::Row& r) { return r.value(rcom).toString() == QLatin1String("MONTEVALLE"); });
+    isc->setFiltered(true);
+    isc->setSortFields({QStringLiteral("NDATA")});
+    ASSERT_EQ(isc->recordCount(), 3);
+    ASSERT_TRUE(isc->moveTo(2));
+    const QVariant key = isc->bookmark();
+    // Written on the server after the rows were loaded: a report never asks again.
+    module->FQ(QStringLiteral("INSERT INTO ISC (ID, COGN, NOME, RCOM) VALUES (900, 'NUOVO', 'ARRIVATO', 'MONTEVALLE')"));
+
+    const QString csv = folder.filePath(QStringLiteral("elenco.csv"));
+    const QString pdf = folder.filePath(QStringLiteral("elenco.pdf"));
+    responder->pickPath(csv).pickPath(pdf);
+    QStringList printed;
+    ValueMenu* menu = press(window->bStampa);
+    ASSERT_NE(menu, nullptr);
+    QAction* list = item(menu, kMemberList);
+    ASSERT_NE(list, nullptr);
+    const int dialogs = withReportDialogs(
+        [&](QDialog* d) {
+            auto* p = qobject_cast<ReportPreviewDialog*>(d);
+            ASSERT_NE(p, nullptr);
+            EXPECT_TRUE(isc->controlsDisabled());
+            printed = detailTexts(p->document());
+            EXPECT_TRUE(p->exportAs(ReportFormat::Csv));
+            EXPECT_TRUE(p->exportAs(ReportFormat::Pdf));
+            p->reject();
+        },
+        [&] { list->trigger(); });
+    EXPECT_EQ(dialogs, 1);
+
+    const QStringList names = {QStringLiteral("COLOMBO FRANCESCA"), QStringLiteral("Rossetti Anna"),
+                               QStringLiteral("FERRARI CHIARA")};
+    QStringList printedNames;
+    for (int i = 0; i + 1 < printed.size(); ++i)
+        if (printed[i] == QString::number(printedNames.size() + 1))
+            printedNames << printed[i + 1];
+    EXPECT_EQ(printedNames.join(QStringLiteral(" | ")), names.join(QStringLiteral(" | ")));
+
+    // CSV: one line per member, numbered, in the grid's order.
+    QStringList csvNames;
+    for (const QByteArray& line : readAll(csv).split('\n')) {
+        const QList<QByteArray> cells = line.trimmed().split(';');
+        if (cells.size() > 1 && cells[0] == QByteArray::number(csvNames.size() + 1))
+            csvNames << QString::fromLatin1(cells[1]);
+    }
+    EXPECT_EQ(csvNames.join(QStringLiteral(" | ")), names.join(QStringLiteral(" | ")));
+    EXPECT_TRUE(readAll(pdf).startsWith("%PDF-"));
+
+    EXPECT_TRUE(responder->boxes().isEmpty()) << responder->boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(isc->recNo(), 2);
+    EXPECT_EQ(isc->bookmark(), key);
+    EXPECT_EQ(isc->recordCount(), 3);
+    EXPECT_FALSE(isc->controlsDisabled());
+}
+
+TEST_F(ReportsAreaTest, TemplateListItemsCarryTheirPaths)
+{
+    const QString odd = QStringLiteral("Soci & amici.fqr");
+    ASSERT_TRUE(QFile::copy(reportDir().filePath(QStringLiteral("Classi di concorso.fqr")), reportDir().filePath(odd)));
+    ASSERT_TRUE(reportDir().mkdir(QStringLiteral("sottocartella")));
+
+    ValueMenu* menu = press(window->bStampa);
+    ASSERT_NE(menu, nullptr);
+    QStringList listed;
+    for (QAction* a : menu->actions()) {
+        const QFileInfo file(a->data().toString());
+        EXPECT_TRUE(file.isAbsolute());
+        EXPECT_TRUE(file.isFile()) << a->data().toString().toStdString();
+        EXPECT_EQ(file.absolutePath(), reportDir().absolutePath());
+        listed << file.fileName();
+    }
+    listed.sort();
+    QStringList files = reportDir().entryList(QDir::Files);
+    files.sort();
+    EXPECT_EQ(listed, files);
+
+    QAction* amp = item(menu, odd);
+    ASSERT_NE(amp, nullptr);
+    EXPECT_EQ(amp->text(), QStringLiteral("Soci && amici.fqr"));
+    QString title;
+    const int dialogs = withReportDialogs(
+        [&](QDialog* d) {
+            title = d->windowTitle();
+            d->reject();
+        },
+        [&] { amp->trigger(); });
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_TRUE(responder->boxes().isEmpty());
+
+    // The arrow of "Modifica report" builds a new list; the old one goes.
+    QPointer<ValueMenu> old = menu;
+    window->show();
+    QToolButton* edit = window->bEditReport;
+    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() - 3, edit->height() / 2));
+    ASSERT_NE(area->templateMenu(), nullptr);
+    EXPECT_NE(area->templateMenu(), old.data());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(old.isNull());
+}
+
+TEST_F(ReportsAreaTest, MissingFolderOrFileShowsNothing)
+{
+    ValueMenu* menu = press(window->bStampa);
+    QAction* gone = item(menu, kMemberList);
+    ASSERT_NE(gone, nullptr);
+    ASSERT_TRUE(reportDir().remove(kMemberList));
+    EXPECT_EQ(withReportDialogs([](QDialog* d) { d->reject(); }, [&] { gone->trigger(); }), 0);
+    menu = press(window->bEditReport);
+    EXPECT_EQ(withReportDialogs([](QDialog* d) { d->reject(); }, [&] { area->OnClickEditReportHandler(reportDir().filePath(kMemberList)); }), 0);
+    EXPECT_FALSE(reportDir().exists(kMemberList));
+    EXPECT_TRUE(responder->calls().isEmpty());
+
+    ASSERT_TRUE(reportDir().removeRecursively());
+    menu = press(window->bStampa);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->actions().isEmpty());
+}
+
+TEST_F(ReportsAreaTest, FailingTemplateRestoresTheMembersRowAndReportsTheFault)
+{
+    Dataset* isc = module->ISC;
+    ASSERT_TRUE(isc->moveTo(4));
+    const struct {
+        const char* file;
+        QByteArray text;
+        const char* named;
+    } cases[] = {
+        {"Rotto.fqr", "<report><title height=\"10\">", "Rotto.fqr"},
+        {"Campo.fqr",
+         "<report><data dataset=\"ISC\"><detail height=\"5\"><text x=\"0\" y=\"0\" width=\"9\" height=\"5\">"
+         "[ISC.\"NAS\"]</text></detail></data></report>",
+         "ISC.\"NAS\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        writeText(reportDir().filePath(QString::fromLatin1(c.file)), c.text);
+        responder->clear();
+        ValueMenu* menu = press(window->bStampa);
+        QAction* bad = item(menu, QString::fromLatin1(c.file));
+        ASSERT_NE(bad, nullptr);
+        EXPECT_EQ(withReportDialogs([](QDialog* d) { d->reject(); }, [&] { bad->trigger(); }), 0);
+        ASSERT_EQ(responder->boxes().size(), 1);
+        EXPECT_EQ(responder->last().flags, 16);
+        EXPECT_TRUE(responder->last().text.contains(QString::fromLatin1(c.named))) << responder->last().text.toStdString();
+        EXPECT_EQ(isc->recNo(), 4);
+        EXPECT_FALSE(isc->controlsDisabled());
+    }
+}
+
+TEST_F(ReportsAreaTest, ClosedDatasetGivesNoRowsAndStaysClosed)
+{
+    ASSERT_FALSE(module->MSG->isActive());
+    EXPECT_EQ(area->data().rowCount(QStringLiteral("MSG")), 0);
+    EXPECT_EQ(area->data().rowCount(QStringLiteral("ISC")), module->ISC->recordCount());
+    for (const QString& name : ReportDataRegistry::datasetNames())
+        EXPECT_NE(area->data().source(name), nullptr) << name.toStdString();
+
+    QStringList printed = {QStringLiteral("-")};
+    withReportDialogs(
+        [&](QDialog* d) {
+            printed = detailTexts(static_cast<ReportPreviewDialog*>(d)->document());
+            d->reject();
+        },
+        [&] { area->OnClickStampaHandler(reportDir().filePath(QStringLiteral("Archivio e-mail.fqr"))); });
+    EXPECT_TRUE(printed.isEmpty());
+    EXPECT_FALSE(module->MSG->isActive());
+}
+
+TEST_F(ReportsAreaTest, DesignerClosedWithoutSavingPreviewsTheFileOnDisk)
+{
+    const QString path = reportDir().filePath(QStringLiteral("Classi di concorso.fqr"));
+    const QByteArray onDisk = readAll(path);
+    ValueMenu* menu = press(window->bEditReport);
+    QAction* a = item(menu, QStringLiteral("Classi di concorso.fqr"));
+    ASSERT_NE(a, nullptr);
+    QStringList first;
+    const int dialogs = withReportDialogs(
+        [&](QDialog* d) {
+            if (auto* designer = qobject_cast<ReportDesignerDialog*>(d)) {
+                QString text = designer->sourceText();
+                text.replace(QStringLiteral("Classi di concorso"), QStringLiteral("Titolo cambiato"));
+                designer->setSourceText(text);
+                designer->findChild<QPushButton*>(QStringLiteral("bChiudi"))->click();
+            } else {
+                const ReportDocument& doc = static_cast<ReportPreviewDialog*>(d)->document();
+                for (const ReportItem& item : doc.pages[0].items)
+                    if (item.kind == ReportItem::Kind::Text)
+                        first << item.text;
+                d->reject();
+            }
+        },
+        [&] { a->trigger(); });
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_EQ(readAll(path), onDisk);
+    EXPECT_FALSE(first.filter(QStringLiteral("Classi di concorso")).isEmpty()) << first.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(first.filter(QStringLiteral("Titolo cambiato")).isEmpty());
+    EXPECT_FALSE(module->ISC->controlsDisabled());
+}
+
+TEST_F(ReportsAreaTest, SharedReportFolderStoresOnlyAnExistingAbsoluteFolder)
+{
+    const QString title = QStringLiteral("FOLVA TRESK: verifica cartella dei report");
+    const QString refused = QStringLiteral(
+        "Impossibile salvare: il percorso non risulta valido.\n\rControlla che la cartella non sia stata spostata o rinominata.");
+    const QString saved = QStringLiteral("Il percorso della cartella è stato salvato con successo.");
+    const QString shared = folder.filePath(QStringLiteral("condivisa"));
+    ASSERT_TRUE(QDir().mkpath(shared));
+    const struct {
+        QString typed;
+        bool accepted;
+    } cases[] = {
+        {QString(), false},
+        {QStringLiteral("   "), false},
+        {QStringLiteral("Folva_Report"), false},
+        {QStringLiteral("./condivisa"), false},
+        {folder.filePath(QStringLiteral("manca")), false},
+        {folder.filePath(QStringLiteral("Folva_Report/Elenco iscritti.fqr")), false},
+        {shared, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        settings->SaveReportPath(QStringLiteral("prima"));
+        responder->clear();
+        area->eReportPath->setText(c.typed);
+        area->bSaveReportPath->click();
+        ASSERT_EQ(responder->boxes().size(), 1);
+        EXPECT_EQ(responder->last().title, title);
+        EXPECT_EQ(responder->last().text, c.accepted ? saved : refused);
+        EXPECT_EQ(responder->last().flags, c.accepted ? 64 : 16);
+        EXPECT_EQ(settings->LoadReportPath(), c.accepted ? shared : QStringLiteral("prima"));
+    }
+
+    // Reset: the program's own Folva_Report, or an error naming it.
+    responder->clear();
+    area->eReportPath->clear();
+    area->bResetReportPath->click();
+    const QString def = reportDir().absolutePath();
+    EXPECT_EQ(responder->last().text, QStringLiteral("Il percorso della cartella di default è stato ripristinato con successo."));
+    EXPECT_EQ(responder->last().flags, 64);
+    EXPECT_EQ(area->eReportPath->text(), def);
+    EXPECT_EQ(settings->LoadReportPath(), def);
+
+    ASSERT_TRUE(reportDir().removeRecursively());
+    settings->SaveReportPath(shared);
+    area->bResetReportPath->click();
+    EXPECT_EQ(responder->last().text, QStringLiteral("Impossibile ripristinare.\n\rIl percorso *%1* non risulta valido.\n\r"
+                                                     "Controlla che la cartella non sia stata spostata o rinominata.")
+                                          .arg(def));
+    EXPECT_EQ(responder->last().flags, 16);
+    EXPECT_EQ(settings->LoadReportPath(), shared);
+
+    // The folder browser fills the field and stores nothing.
+    responder->clear();
+    responder->pickPath(folder.path());
+    area->bSelReportPath->click();
+    EXPECT_EQ(responder->last().kind, MsgCall::Folder);
+    EXPECT_EQ(responder->last().title, QStringLiteral("Seleziona la cartella Folva_Report"));
+    EXPECT_EQ(area->eReportPath->text(), folder.path());
+    EXPECT_EQ(settings->LoadReportPath(), shared);
+}
+
+TEST_F(ReportsAreaTest, SharedReportFolderIsForAdministratorsOnly)
+{
+    window->bCloseConn->click();
+    login(QStringLiteral("collab"), QStringLiteral("test-col"));
+    ASSERT_TRUE(window->isLoggedIn());
+    responder->clear();
+    area->eReportPath->setText(folder.path());
+    area->bSaveReportPath->click();
+    area->bResetReportPath->click();
+    EXPECT_EQ(responder->boxTexts(), QStringList(2, QStringLiteral("Comando riservato agli amministratori.")));
+    EXPECT_TRUE(settings->LoadReportPath().isEmpty());
+}
+
+TEST_F(ReportsAreaTest, EsploraOpensExistingFoldersAndNamesMissingOnes)
+{
+    const QString notFound = QStringLiteral("La cartella \"%1\" non è stata trovata.");
+    const QString base = QDir(folder.path()).absolutePath();
+    QAction* items[] = {window->CartellaPrincipale, window->CartellaFolva6Report, window->CartellacondivisaFolvaReport,
+                        window->CartellalocaleTempData1};
+
+    // As installed: the shared folder is not set yet.
+    const QString expected[] = {base, base + QStringLiteral("/Folva_Report"), QString(),
+                                base + QStringLiteral("/Folva_Mail-Inviate")};
+    for (int tag = 0; tag < 4; ++tag) {
+        SCOPED_TRACE(tag);
+        opened.clear();
+        responder->clear();
+        items[tag]->trigger();
+        if (expected[tag].isEmpty()) {
+            EXPECT_TRUE(opened.isEmpty());
+            ASSERT_EQ(responder->boxes().size(), 1);
+            EXPECT_EQ(responder->last().text, notFound.arg(QStringLiteral("Cartella condivisa dei report non ancora creata")));
+            EXPECT_EQ(responder->last().title, QStringLiteral("FOLVA TRESK: esplora cartella"));
+            EXPECT_EQ(responder->last().flags, 16);
+        } else {
+            EXPECT_TRUE(responder->calls().isEmpty());
+            EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(expected[tag])});
+        }
+    }
+
+    // Missing folders, a relative stored path, an opener that fails.
+    ASSERT_TRUE(reportDir().removeRecursively());
+    settings->SaveReportPath(QStringLiteral("Folva_Mail-Inviate"));
+    opened.clear();
+    responder->clear();
+    items[1]->trigger();
+    items[2]->trigger();
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(responder->boxTexts(), (QStringList{notFound.arg(base + QStringLiteral("/Folva_Report")),
+                                                  notFound.arg(QStringLiteral("Folva_Mail-Inviate"))}));
+    openerWorks = false;
+    responder->clear();
+    items[0]->trigger();
+    EXPECT_EQ(responder->boxTexts(),
+              QStringList{QStringLiteral("Impossibile mostrare il contenuto della cartella \"%1\".").arg(base)});
+}
+
+TEST_F(ReportsAreaTest, HomePageOpensOnlyWebAddresses)
+{
+    const struct {
+        const char* address;
+        bool opens;
+    } cases[] = {
+        {"http://www.example.org/", true},
+        {"HTTPS://www.example.org/folva?x=1", true},
+        {"  https://example.org  ", true},
+        {"", false},
+        {"www.example.org", false},
+        {"file:///etc/passwd", false},
+        {"ftp://example.org/", false},
+        {"javascript:alert(1)", false},
+        {"mailto:segreteria@example.org", false},
+        {"http:///senza-host", false},
+        {"C:/Windows/system32/calc.exe", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        settings->setHomePage(QString::fromLatin1(c.address));
+        opened.clear();
+        responder->clear();
+        window->FolvadiTavrennaHomePage->trigger();
+        if (c.opens) {
+            EXPECT_EQ(opened, QList<QUrl>{QUrl(QString::fromLatin1(c.address).trimmed())});
+            EXPECT_TRUE(responder->calls().isEmpty());
+        } else {
+            EXPECT_TRUE(opened.isEmpty());
+            ASSERT_EQ(responder->boxes().size(), 1);
+            EXPECT_EQ(responder->last().flags, 16);
+            EXPECT_EQ(responder->last().title, QStringLiteral("Folva: home page"));
+        }
+    }
+}
+
+TEST_F(ReportsAreaTest, ClickOnABoundFieldShowsItsReportReference)
+{
+    QLineEdit surname;
+    QLineEdit birth;
+    DataMapper mapper(module->ISC);
+    mapper.bind(&surname, QStringLiteral("COGN"));
+    mapper.bind(&birth, QStringLiteral("NDATA"));
+    surname.show();
+    birth.show();
+    QTest::mouseClick(&surname, Qt::LeftButton);
+    EXPECT_EQ(window->statusText(2), QStringLiteral("ISC.\"COGN\""));
+    QTest::mouseClick(&birth, Qt::MiddleButton);
+    EXPECT_EQ(window->statusText(2), QStringLiteral("ISC.\"NDATA\""));
+}

@@ -45,7 +45,7 @@ TEST_F(LoginTest, OutcomeTable)
     for (const LoginCase& c : cases) {
         SCOPED_TRACE(std::string(c.user) + " / " + c.password);
         responder->clear();
-        login(QString::fromUtf8(c.user), QString::fromUtf8(c.password));
+        tryLogin(QString::fromUtf8(c.user), QString::fromUtf8(c.password));
         EXPECT_EQ(window->isLoggedIn(), c.accepted);
         if (c.accepted) {
             const bool admin = QString::fromUtf8(c.role) == QLatin1String("A");
@@ -77,13 +77,13 @@ TEST_F(LoginTest, OutcomeTable)
 
 TEST_F(LoginTest, EmptyFieldsAndUnreachableDatabaseLeaveTheLoginPanel)
 {
-    login(QStringLiteral("admin"), QString());
+    tryLogin(QStringLiteral("admin"), QString());
     EXPECT_EQ(responder->last().text, QStringLiteral("Inserisci le tue credenziali in entrambi i campi."));
     EXPECT_FALSE(module->isConnected());
 
     settings->setDatabase(folder.path() + QStringLiteral("/missing.fdb"));
     responder->clear();
-    login(QStringLiteral("admin"), QStringLiteral("test-adm"));
+    tryLogin(QStringLiteral("admin"), QStringLiteral("test-adm"));
     ASSERT_EQ(responder->boxes().size(), 1);
     EXPECT_EQ(responder->last().flags, 16);
     EXPECT_TRUE(responder->last().text.startsWith(QStringLiteral("Impossibile aprire il database")));
@@ -94,14 +94,14 @@ TEST_F(LoginTest, EmptyFieldsAndUnreachableDatabaseLeaveTheLoginPanel)
 
 TEST_F(LoginTest, CollaboratorAfterAdministratorAndBackGetsEachRoleWhole)
 {
-    login(QStringLiteral("collab"), QStringLiteral("test-col"));
+    tryLogin(QStringLiteral("collab"), QStringLiteral("test-col"));
     EXPECT_FALSE(window->PageControl->isTabVisible(6));
     window->bCloseConn->click();
-    login(QStringLiteral("admin"), QStringLiteral("test-adm"));
+    tryLogin(QStringLiteral("admin"), QStringLiteral("test-adm"));
     EXPECT_TRUE(window->PageControl->isTabVisible(6));
     EXPECT_TRUE(window->PageControl->isTabVisible(4));
     window->bCloseConn->click();
-    login(QStringLiteral("collab"), QStringLiteral("test-col"));
+    tryLogin(QStringLiteral("collab"), QStringLiteral("test-col"));
     EXPECT_FALSE(window->PageControl->isTabVisible(4));
     EXPECT_FALSE(window->isAdmin());
 }
@@ -155,7 +155,7 @@ TEST_F(LoginTest, LogoutEmptiesTheTemporaryFolderButKeepsItsSubfolders)
     ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
     keep.close();
 
-    login(QStringLiteral("admin"), QStringLiteral("test-adm"));
+    tryLogin(QStringLiteral("admin"), QStringLiteral("test-adm"));
     window->bCloseConn->click();
     const QStringList left = QDir(temp).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     EXPECT_EQ(left, QStringList{QStringLiteral("sub")});

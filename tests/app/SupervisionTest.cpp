@@ -57,7 +57,7 @@ protected:
 
 TEST_F(SupervisionTest, KeepAliveRunsAfterTheIntervalOfIdleTimeAndRestartsTheCount)
 {
-    login(QStringLiteral("admin"), QStringLiteral("test-adm"));
+    tryLogin(QStringLiteral("admin"), QStringLiteral("test-adm"));
     ASSERT_TRUE(window->isLoggedIn());
     window->SpinEditTimer->setValue(12);
     window->SpinEditTimer->setValue(10);
@@ -95,7 +95,7 @@ TEST_F(SupervisionTest, KeepAliveRunsAfterTheIntervalOfIdleTimeAndRestartsTheCou
 
 TEST_F(SupervisionTest, KeepAliveWaitsWhileADialogIsOpen)
 {
-    login(QStringLiteral("admin"), QStringLiteral("test-adm"));
+    tryLogin(QStringLiteral("admin"), QStringLiteral("test-adm"));
     bool dialogOpen = true;
     window->supervisor()->setMayQuery([&] { return !dialogOpen; });
     window->cbAttivaTimer->setChecked(true);
@@ -110,7 +110,7 @@ TEST_F(SupervisionTest, KeepAliveWaitsWhileADialogIsOpen)
 
 TEST_F(SupervisionTest, LostConnectionAsksAndYesReconnectsWithRowsIntact)
 {
-    login(QStringLiteral("admin"), QStringLiteral("test-adm"));
+    tryLogin(QStringLiteral("admin"), QStringLiteral("test-adm"));
     const int rows = module->ISC->recordCount();
     ASSERT_GT(rows, 0);
     const QString other = openOther();
@@ -132,7 +132,7 @@ TEST_F(SupervisionTest, LostConnectionAsksAndYesReconnectsWithRowsIntact)
 
 TEST_F(SupervisionTest, LostConnectionAnsweredNoKeepsWhatWasTyped)
 {
-    login(QStringLiteral("admin"), QStringLiteral("test-adm"));
+    tryLogin(QStringLiteral("admin"), QStringLiteral("test-adm"));
     module->ISC->first();
     module->ISC->edit();
     module->ISC->setValue(QStringLiteral("NOTE"), QStringLiteral("scritto a mano"));
@@ -152,14 +152,14 @@ TEST_F(SupervisionTest, AttachmentCommands)
     window->CountOpenConn->trigger();
     EXPECT_EQ(responder->last().text, QStringLiteral("La connessione al database è ancora chiusa."));
 
-    login(QStringLiteral("collab"), QStringLiteral("test-col"));
+    tryLogin(QStringLiteral("collab"), QStringLiteral("test-col"));
     openOther();
     responder->clear();
     Guard::run([&] { window->CloseAllConnClick(); });   // the handler checks the role, not only the menu's state
     EXPECT_EQ(responder->last().text, QStringLiteral("Comando riservato agli amministratori."));
     window->bCloseConn->click();
 
-    login(QStringLiteral("admin"), QStringLiteral("test-adm"));
+    tryLogin(QStringLiteral("admin"), QStringLiteral("test-adm"));
     window->CountOpenConn->trigger();
     EXPECT_TRUE(responder->last().text.startsWith(QStringLiteral("N° di connessioni precedenti aperte con il gestionale: 2")))
         << responder->last().text.toStdString();

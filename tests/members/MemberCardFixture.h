@@ -1,5 +1,5 @@
 #pragma once
-#include "support/TempDatabase.h"
+#include "support/ProgramFixture.h"
 
 #include "app/Program.h"
 #include "app/TfMain.h"
@@ -31,52 +31,20 @@ inline void PrintTo(const QString& s, std::ostream* os)
 
 // The whole program on the test fixture database (opened embedded), with
 // every area wired by Program and every message box answered by a script.
-class MemberCardFixture : public ::testing::Test {
+class MemberCardFixture : public ProgramFixture {
 protected:
-    void SetUp() override
+    MemberCardFixture()
+        : ProgramFixture([](TfMain* w, Tdm* m) { return new Program(w, m); })
     {
-        settings = std::make_unique<TSettings>(folder.path());
-        Settings = settings.get();
-        settings->setHost(QString());
-        settings->setDatabase(db.path());
-        module = std::make_unique<Tdm>();
-        dm = module.get();
-        window = std::make_unique<TfMain>();
-        fMain = window.get();
-        program = std::make_unique<Program>(window.get(), module.get());
-        responder = std::make_unique<ScopedResponder>();
     }
 
-    void TearDown() override
-    {
-        responder.reset();
-        program.reset();
-        window.reset();
-        module.reset();
-        settings.reset();
-        fMain = nullptr;
-        dm = nullptr;
-        Settings = nullptr;
-    }
-
-    // Statements run on the fixture before anyone logs in.
-    void prepare(const QStringList& statements)
-    {
-        module->connectServer(db.params());
-        for (const QString& s : statements)
-            module->FQ(s);
-        module->disconnectServer();
-    }
-
+    // Logs in and shows the card.
     void login(const QString& user = QStringLiteral("admin"), const QString& password = QStringLiteral("test-adm"))
     {
-        window->eUSN->setText(user);
-        window->ePSW->setText(password);
-        window->bAccedi->click();
-        ASSERT_TRUE(window->isLoggedIn());
+        ProgramFixture::login(user, password);
         window->PageControl->setCurrentIndex(1);
-        responder->clear();
     }
+    void loginCollaborator() { login(QStringLiteral("collab"), QStringLiteral("test-col")); }
 
     MemberCardArea& card() const { return *MemberCardArea::instance(); }
     Dataset& isc() const { return *module->ISC; }
@@ -118,11 +86,4 @@ protected:
 
     static QString today() { return QDate::currentDate().toString(Qt::ISODate); }
 
-    QTemporaryDir folder;
-    TempDatabase db;
-    std::unique_ptr<TSettings> settings;
-    std::unique_ptr<Tdm> module;
-    std::unique_ptr<TfMain> window;
-    std::unique_ptr<Program> program;
-    std::unique_ptr<ScopedResponder> responder;
 };

@@ -1,5 +1,5 @@
 #pragma once
-#include "support/TempDatabase.h"
+#include "support/ProgramFixture.h"
 
 #include "app/Program.h"
 #include "app/TfMain.h"
@@ -29,52 +29,12 @@
 
 // The whole program on a copy of the test fixture (13 members, opened
 // embedded), every area wired, every message box answered by a script.
-class MembersFixture : public ::testing::Test {
+class MembersFixture : public ProgramFixture {
 protected:
-    void SetUp() override
+    MembersFixture()
+        : ProgramFixture([](TfMain* w, Tdm* m) { return new Program(w, m); })
     {
-        settings = std::make_unique<TSettings>(folder.path());
-        Settings = settings.get();
-        settings->setHost(QString());
-        settings->setDatabase(db.path());
-        module = std::make_unique<Tdm>();
-        dm = module.get();
-        window = std::make_unique<TfMain>();
-        fMain = window.get();
-        program = std::make_unique<Program>(window.get(), module.get());
-        responder = std::make_unique<ScopedResponder>();
     }
-
-    void TearDown() override
-    {
-        responder.reset();
-        program.reset();
-        window.reset();
-        module.reset();
-        settings.reset();
-        fMain = nullptr;
-        dm = nullptr;
-        Settings = nullptr;
-    }
-
-    // Statements run on the fixture before anyone logs in.
-    void prepare(const QStringList& statements)
-    {
-        module->connectServer(db.params());
-        for (const QString& s : statements)
-            module->FQ(s);
-        module->disconnectServer();
-    }
-
-    void login(const QString& user = QStringLiteral("admin"), const QString& password = QStringLiteral("test-adm"))
-    {
-        window->eUSN->setText(user);
-        window->ePSW->setText(password);
-        window->bAccedi->click();
-        ASSERT_TRUE(window->isLoggedIn());
-        responder->clear();
-    }
-    void loginCollaborator() { login(QStringLiteral("collab"), QStringLiteral("test-col")); }
 
     MembersArea& area() const { return *MembersArea::instance(); }
     MembersTable& table() const { return *area().table(); }
@@ -109,18 +69,5 @@ protected:
         table().DBGridISC->selectionModel()->select(sel, QItemSelectionModel::Select);
     }
 
-    // Reads a stored value straight from the server.
-    QVariant stored(const QString& sql, const QVariantList& params = {})
-    {
-        QSqlQuery q = module->FQ(sql, params);
-        return q.next() ? q.value(0) : QVariant(QStringLiteral("<no row>"));
-    }
 
-    QTemporaryDir folder;
-    TempDatabase db;
-    std::unique_ptr<TSettings> settings;
-    std::unique_ptr<Tdm> module;
-    std::unique_ptr<TfMain> window;
-    std::unique_ptr<Program> program;
-    std::unique_ptr<ScopedResponder> responder;
 };

@@ -1,6 +1,7 @@
 #include "support/TempDatabase.h"
 
 #include "app/Program.h"
+#include "support/ProgramFixture.h"
 #include "app/TfMain.h"
 #include "data/DataMapper.h"
 #include "data/Dataset.h"
@@ -84,53 +85,27 @@ void writeText(const QString& path, const QByteArray& bytes)
 
 // The whole program on a copy of the test database, with the shipped
 // templates in the program folder's Folva_Report, logged in as administrator.
-class ReportsAreaTest : public ::testing::Test {
+class ReportsAreaTest : public ProgramFixture {
 protected:
+    ReportsAreaTest()
+        : ProgramFixture([](TfMain* w, Tdm* m) { return new Program(w, m); })
+    {
+    }
+
     void SetUp() override
     {
         ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("Folva_Report")));
         const QDir shipped(QStringLiteral(FOLVA_SOURCE_DIR "/Folva_Report"));
         for (const QString& name : shipped.entryList(QDir::Files))
             ASSERT_TRUE(QFile::copy(shipped.filePath(name), reportDir().filePath(name)));
-
-        settings = std::make_unique<TSettings>(folder.path());
-        Settings = settings.get();
-        settings->setHost(QString());
-        settings->setDatabase(db.path());
-        module = std::make_unique<Tdm>();
-        dm = module.get();
-        window = std::make_unique<TfMain>();
-        fMain = window.get();
-        program = std::make_unique<Program>(window.get(), module.get());
-        responder = std::make_unique<ScopedResponder>();
-        area = program->findChild<ReportsArea*>();
+        ProgramFixture::SetUp();
+        area = areas->findChild<ReportsArea*>();
         ASSERT_NE(area, nullptr);
         area->setUrlOpener([this](const QUrl& url) {
             opened << url;
             return openerWorks;
         });
-        login(QStringLiteral("admin"), QStringLiteral("test-adm"));
-        ASSERT_TRUE(window->isLoggedIn());
-        responder->clear();
-    }
-
-    void TearDown() override
-    {
-        responder.reset();
-        program.reset();
-        window.reset();
-        module.reset();
-        settings.reset();
-        fMain = nullptr;
-        dm = nullptr;
-        Settings = nullptr;
-    }
-
-    void login(const QString& user, const QString& password)
-    {
-        window->eUSN->setText(user);
-        window->ePSW->setText(password);
-        window->bAccedi->click();
+        login();
     }
 
     QDir reportDir() const { return QDir(folder.filePath(QStringLiteral("Folva_Report"))); }
@@ -150,13 +125,6 @@ protected:
         return nullptr;
     }
 
-    QTemporaryDir folder;
-    TempDatabase db;
-    std::unique_ptr<TSettings> settings;
-    std::unique_ptr<Tdm> module;
-    std::unique_ptr<TfMain> window;
-    std::unique_ptr<Program> program;
-    std::unique_ptr<ScopedResponder> responder;
     ReportsArea* area = nullptr;
     QList<QUrl> opened;
     bool openerWorks = true;

@@ -6,6 +6,7 @@
 #include "data/Errors.h"
 #include "data/Tdm.h"
 #include "ui/FocusColours.h"
+#include "ui/DbNavigator.h"
 #include "ui/Guard.h"
 #include "ui/MessageService.h"
 
@@ -54,17 +55,6 @@ int newestStoreRow(const Dataset& ds)
         }
     }
     return best;
-}
-
-QToolButton* navButton(QWidget* nav, const char* name, const QString& caption, const QString& hint)
-{
-    auto* b = new QToolButton(nav);
-    b->setObjectName(QLatin1String(name));
-    b->setText(caption);
-    b->setToolTip(hint);
-    b->setAutoRaise(true);
-    nav->layout()->addWidget(b);
-    return b;
 }
 
 bool typesSomething(const QKeyEvent* key)
@@ -147,14 +137,11 @@ ListNamesPanel::ListNamesPanel(Tdm& data, std::function<bool()> isAdmin, QWidget
     setTitle(QStringLiteral(" 7.4 Descrizioni assegnate alle 8 liste (32 caratteri max)"));
     installRules(m_data, m_isAdmin);
 
-    auto* nav = new QWidget(this);
+    auto* nav = new DbNavigator(&m_ds, {DbNavigator::Post, DbNavigator::Cancel, DbNavigator::Refresh}, this);
     nav->setObjectName(QStringLiteral("DBNavigatorLISTEDES"));
-    auto* navLayout = new QHBoxLayout(nav);
-    navLayout->setContentsMargins(0, 0, 0, 0);
-    navLayout->setSpacing(1);
-    m_navPost = navButton(nav, "nbPost", QStringLiteral("✓"), QStringLiteral("Salva modifiche in corso"));
-    m_navCancel = navButton(nav, "nbCancel", QStringLiteral("✗"), QStringLiteral("Cancella modifiche in corso"));
-    m_navRefresh = navButton(nav, "nbRefresh", QStringLiteral("↻"), QStringLiteral("Aggiorna dati"));
+    nav->overrideAction(DbNavigator::Post, [this] { postNames(); });
+    nav->overrideAction(DbNavigator::Cancel, [this] { cancelNames(); });
+    nav->overrideAction(DbNavigator::Refresh, [this] { refreshNames(); });
 
     m_date = new QDateTimeEdit(this);
     m_date->setObjectName(QStringLiteral("dtpDataListeDes"));
@@ -220,9 +207,6 @@ ListNamesPanel::ListNamesPanel(Tdm& data, std::function<bool()> isAdmin, QWidget
     box->addLayout(pairs);
     box->addWidget(m_grid, 1);
 
-    connect(m_navPost, &QToolButton::clicked, this, Guard::wrap([this] { postNames(); }));
-    connect(m_navCancel, &QToolButton::clicked, this, Guard::wrap([this] { cancelNames(); }));
-    connect(m_navRefresh, &QToolButton::clicked, this, Guard::wrap([this] { refreshNames(); }));
 
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
@@ -245,10 +229,6 @@ void ListNamesPanel::requireAdmin() const
 void ListNamesPanel::updateControls()
 {
     const bool active = m_ds.isActive();
-    const bool editing = m_ds.isEditing();
-    m_navPost->setEnabled(editing);
-    m_navCancel->setEnabled(editing);
-    m_navRefresh->setEnabled(active);
 
     // Only the newest set of names is edited here; an older one picked in
     // the grid is shown as it is (it can still be deleted).

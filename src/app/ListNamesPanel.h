@@ -65,9 +65,6 @@ private:
     Dataset& m_ds;
     std::function<bool()> m_isAdmin;
     DataMapper* m_mapper;
-    QToolButton* m_navPost;
-    QToolButton* m_navCancel;
-    QToolButton* m_navRefresh;
     QDateTimeEdit* m_date;
     QList<QLineEdit*> m_names;
     QTableView* m_grid;

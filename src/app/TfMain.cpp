@@ -8,6 +8,7 @@
 #include "data/Tdm.h"
 #include "settings/Cipher.h"
 #include "settings/TSettings.h"
+#include "ui/ContextMenuKeeper.h"
 #include "ui/FocusColours.h"
 #include "ui/Guard.h"
 #include "ui/MessageService.h"
@@ -120,6 +121,14 @@ TfMain::TfMain(QWidget* parent) : QMainWindow(parent)
     qApp->installEventFilter(this);
 
     Guard::setHandler([this](std::exception_ptr e) { handleError(e); });
+
+    m_menuKeeper = new ContextMenuKeeper(this);
+    m_menuKeeper->setObjectName(QStringLiteral("menuKeeper"));
+    m_menuKeeper->bindTo(
+        this, [this]() -> QWidget* { return PageControl->currentWidget(); },
+        [this](QWidget* tab) { return currentRowKey(tab); });
+    // No menu of a closed session is offered again.
+    connect(this, &TfMain::loggedOut, this, [this] { m_menuKeeper->forget(); });
 
     restoreGeometryFromSettings();
     QDir().mkpath(m_appPath + QStringLiteral("/Folva_Mail-Inviate"));
@@ -565,6 +574,15 @@ bool TfMain::eventFilter(QObject* watched, QEvent* event)
 
 // ---------------------------------------------------------------------------
 // Status and role
+
+QVariant TfMain::currentRowKey(QWidget* tab) const
+{
+    if (!tab || !dm)
+        return {};
+    const QString name = tab->property(kRowDatasetProperty).toString();
+    const Dataset* d = name.isEmpty() ? nullptr : dm->dataset(name);
+    return d && d->isActive() ? d->bookmark() : QVariant();
+}
 
 QString TfMain::statusText(int index) const
 {

@@ -7,6 +7,7 @@
 #include <functional>
 
 class ConnectionSupervisor;
+class ContextMenuKeeper;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -103,6 +104,14 @@ public:
     QTimer* Timer = nullptr;
     ConnectionSupervisor* supervisor() const { return m_supervisor; }
 
+    // The keeper of the newest run-time menu, shared by every area: a
+    // right-click offers it again only on the tab it was built on, while that
+    // tab shows the same row. A tab names the dataset of its row in the
+    // property kRowDatasetProperty.
+    static constexpr const char* kRowDatasetProperty = "folvaRowDataset";
+    ContextMenuKeeper* menuKeeper() const { return m_menuKeeper; }
+    QVariant currentRowKey(QWidget* tab) const;
+
     // -- status bar ------------------------------------------------------------------
     QLabel* statusPanel(int index) const { return m_status[index]; }
     QString statusText(int index) const;
@@ -174,6 +183,7 @@ private:
     QString m_appPath;
     std::array<QLabel*, 5> m_status{};
     ConnectionSupervisor* m_supervisor = nullptr;
+    ContextMenuKeeper* m_menuKeeper = nullptr;
     QString m_role;
     bool m_loggedIn = false;
     bool m_firstShow = true;

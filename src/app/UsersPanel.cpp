@@ -6,6 +6,7 @@
 #include "data/Errors.h"
 #include "data/Tdm.h"
 #include "ui/FocusColours.h"
+#include "ui/DbNavigator.h"
 #include "ui/Guard.h"
 #include "ui/MessageService.h"
 
@@ -115,17 +116,6 @@ void beforeDelete(Tdm& data, const std::function<bool()>& isAdmin, Dataset& ds)
         throw Abort();
 }
 
-QToolButton* navButton(QWidget* nav, const char* name, const QString& caption, const QString& hint)
-{
-    auto* b = new QToolButton(nav);
-    b->setObjectName(QLatin1String(name));
-    b->setText(caption);
-    b->setToolTip(hint);
-    b->setAutoRaise(true);
-    nav->layout()->addWidget(b);
-    return b;
-}
-
 } // namespace
 
 void UsersPanel::installRules(Tdm& data, std::function<bool()> isAdmin)
@@ -148,16 +138,15 @@ UsersPanel::UsersPanel(Tdm& data, std::function<bool()> isAdmin, QWidget* parent
     installRules(m_data, m_isAdmin);
 
     // -- navigator ----------------------------------------------------------------
-    m_nav = new QWidget(this);
+    m_nav = new DbNavigator(&m_utn, {DbNavigator::Insert, DbNavigator::Delete, DbNavigator::Post, DbNavigator::Cancel,
+                                     DbNavigator::Refresh},
+                            this);
     m_nav->setObjectName(QStringLiteral("NavUTN"));
-    auto* navLayout = new QHBoxLayout(m_nav);
-    navLayout->setContentsMargins(0, 0, 0, 0);
-    navLayout->setSpacing(1);
-    m_navInsert = navButton(m_nav, "nbInsert", QStringLiteral("+"), QStringLiteral("Inserisci nuovo record"));
-    m_navDelete = navButton(m_nav, "nbDelete", QStringLiteral("−"), QStringLiteral("Elimina record"));
-    m_navPost = navButton(m_nav, "nbPost", QStringLiteral("✓"), QStringLiteral("Salva modifiche in corso"));
-    m_navCancel = navButton(m_nav, "nbCancel", QStringLiteral("✗"), QStringLiteral("Cancella modifiche in corso"));
-    m_navRefresh = navButton(m_nav, "nbRefresh", QStringLiteral("↻"), QStringLiteral("Aggiorna dati"));
+    m_nav->overrideAction(DbNavigator::Insert, [this] { insertUser(); });
+    m_nav->overrideAction(DbNavigator::Delete, [this] { deleteUser(); });
+    m_nav->overrideAction(DbNavigator::Post, [this] { postUser(); });
+    m_nav->overrideAction(DbNavigator::Cancel, [this] { cancelUser(); });
+    m_nav->overrideAction(DbNavigator::Refresh, [this] { refreshUsers(); });
 
     m_bMostraTutti = new QPushButton(QStringLiteral("Mostra tutti"), this);
     m_bMostraTutti->setObjectName(QStringLiteral("bMostraTuttiUtenti"));
@@ -238,11 +227,6 @@ UsersPanel::UsersPanel(Tdm& data, std::function<bool()> isAdmin, QWidget* parent
     box->addWidget(m_grid, 1);
 
     // -- commands ------------------------------------------------------------------
-    connect(m_navInsert, &QToolButton::clicked, this, Guard::wrap([this] { insertUser(); }));
-    connect(m_navDelete, &QToolButton::clicked, this, Guard::wrap([this] { deleteUser(); }));
-    connect(m_navPost, &QToolButton::clicked, this, Guard::wrap([this] { postUser(); }));
-    connect(m_navCancel, &QToolButton::clicked, this, Guard::wrap([this] { cancelUser(); }));
-    connect(m_navRefresh, &QToolButton::clicked, this, Guard::wrap([this] { refreshUsers(); }));
     connect(m_bMostraTutti, &QPushButton::clicked, this, Guard::wrap([this] { showAllUsers(); }));
     connect(m_cbRuolo, &QComboBox::activated, this, [this](int index) { Guard::run([&] { chooseRole(index); }); });
     connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
@@ -283,15 +267,9 @@ void UsersPanel::requireAdmin() const
 void UsersPanel::updateControls()
 {
     const bool active = m_utn.isActive();
-    const bool editing = m_utn.isEditing();
     // (recNo is checked against the rows: a reset may announce itself
     // before the current row has been moved onto the new rows.)
     const bool hasRow = active && m_utn.recNo() >= 0 && m_utn.recNo() < m_utn.recordCount();
-    m_navInsert->setEnabled(active);
-    m_navDelete->setEnabled(hasRow);
-    m_navPost->setEnabled(editing);
-    m_navCancel->setEnabled(editing);
-    m_navRefresh->setEnabled(active);
 
     // The role combo shows the current user's role; anything but "A" and
     // "C" shows none.

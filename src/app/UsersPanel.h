@@ -3,6 +3,7 @@
 #include <functional>
 
 class Dataset;
+class DbNavigator;
 class DataMapper;
 class QComboBox;
 class QLineEdit;
@@ -56,12 +57,7 @@ private:
     Dataset& m_utn;
     std::function<bool()> m_isAdmin;
     DataMapper* m_mapper;
-    QWidget* m_nav;
-    QToolButton* m_navInsert;
-    QToolButton* m_navDelete;
-    QToolButton* m_navPost;
-    QToolButton* m_navCancel;
-    QToolButton* m_navRefresh;
+    DbNavigator* m_nav;
     QPushButton* m_bMostraTutti;
     QLineEdit* m_usn;
     QLineEdit* m_psw;

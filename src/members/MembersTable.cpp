@@ -31,19 +31,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "ui/WaitCursor.h"
+
 #include <algorithm>
 
 using namespace MemberQueries;
 
 namespace {
-
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 bool isFourDigits(const QString& s)
 {

@@ -29,27 +29,11 @@ ValueMenus::ValueMenus(MemberCardArea& card)
     connect(card.bMenuRuolo, &SplitButton::menuRequested, this, Guard::wrap([this] { bCaricaMenuRuoloClick(); }));
     connect(card.bMenuGrado, &SplitButton::menuRequested, this, Guard::wrap([this] { bCaricaMenuGradoClick(); }));
     connect(card.bCaricaComune, &SplitButton::menuRequested, this, Guard::wrap([this] { bCaricaComuneClick(); }));
-    // No menu of a closed session is offered again.
-    connect(card.window(), &TfMain::loggedOut, this, [this] { keeper(m_card.window())->forget(); });
 }
 
 ContextMenuKeeper* ValueMenus::keeper(TfMain* window)
 {
-    static const QString name = QStringLiteral("menuKeeper");
-    if (auto* k = window->findChild<ContextMenuKeeper*>(name, Qt::FindDirectChildrenOnly))
-        return k;
-    auto* k = new ContextMenuKeeper(window);
-    k->setObjectName(name);
-    k->bindTo(
-        window, [window]() -> QWidget* { return window->PageControl ? window->PageControl->currentWidget() : nullptr; },
-        [](QWidget* tab) -> QVariant {
-            if (!tab || !dm)
-                return {};
-            const QString dataset = tab->property(kRowDatasetProperty).toString();
-            Dataset* d = dataset.isEmpty() ? nullptr : dm->dataset(dataset);
-            return d && d->isActive() ? d->bookmark() : QVariant();
-        });
-    return k;
+    return window->menuKeeper();
 }
 
 ValueMenu* ValueMenus::newMenu(int pointSize)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/TfMain.h"
+
 #include <QObject>
 #include <QStringList>
 #include <QVariant>
@@ -22,7 +24,7 @@ public:
     // current row its menus belong to with this property (a dataset name of
     // the data module); tabs without it have no row.
     static ContextMenuKeeper* keeper(TfMain* window);
-    static constexpr const char* kRowDatasetProperty = "folvaRowDataset";
+    static constexpr const char* kRowDatasetProperty = TfMain::kRowDatasetProperty;
 
     // Builders (a press on the button or on its arrow).
     void bCaricaMenuStatoIscrizioneClick();

@@ -78,32 +78,6 @@ private:
     int m_row;
 };
 
-QVariant rowKeyOf(QWidget* tab)
-{
-    if (!tab || !dm)
-        return {};
-    const QString dataset = tab->property("folvaRowDataset").toString();
-    Dataset* d = dataset.isEmpty() ? nullptr : dm->dataset(dataset);
-    return d && d->isActive() ? d->bookmark() : QVariant();
-}
-
-// The main window's keeper of the newest run-time menu, shared with every
-// other area that builds one: a right-click offers the menu again only on the
-// tab it was built on, while that tab shows the same row (a tab names the
-// dataset of its row in the property "folvaRowDataset").
-ContextMenuKeeper* menuKeeper(TfMain* window)
-{
-    static const QString name = QStringLiteral("menuKeeper");
-    if (auto* k = window->findChild<ContextMenuKeeper*>(name, Qt::FindDirectChildrenOnly))
-        return k;
-    auto* k = new ContextMenuKeeper(window);
-    k->setObjectName(name);
-    k->bindTo(
-        window, [window]() -> QWidget* { return window->PageControl ? window->PageControl->currentWidget() : nullptr; },
-        rowKeyOf);
-    return k;
-}
-
 // Whether a press falls on the drop-down arrow of a split button (the button
 // has no menu of its own: the list is built at each press).
 bool onArrow(const QToolButton* button, const QPoint& pos)
@@ -134,11 +108,6 @@ ReportsArea::ReportsArea(TfMain* window, Tdm* module, QObject* parent)
     DataMapper::setClickObserver([w](const QString& reference) {
         if (w)
             w->setStatusText(2, reference);
-    });
-
-    connect(window, &TfMain::loggedOut, this, [this] {
-        if (m_menu)
-            menuKeeper(m_window)->forget();
     });
 }
 
@@ -275,7 +244,7 @@ void ReportsArea::bEditReportClick()
 void ReportsArea::showTemplateMenu(QToolButton* button, bool design)
 {
     QWidget* tab = m_window->PageControl ? m_window->PageControl->currentWidget() : nullptr;
-    ValueMenu* menu = menuKeeper(m_window)->newMenu(tab, rowKeyOf(tab));
+    ValueMenu* menu = m_window->menuKeeper()->newMenu(tab, m_window->currentRowKey(tab));
     m_menu = menu;
     const QIcon icon = button->style()->standardIcon(design ? QStyle::SP_FileDialogContentsView : QStyle::SP_FileIcon);
     const QDir folder(reportFolder());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/ValueMenu.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QVariant>
@@ -7,13 +9,13 @@
 
 class QPoint;
 class QWidget;
-class ValueMenu;
 
 // Keeps the newest run-time menu of the main window. Building a new menu
 // deletes the previous one. A right-click offers the newest menu again only
 // on the tab that built it and only while that tab shows the same current
 // row (rowKey; a null key for menus not tied to a row).
 class ContextMenuKeeper : public QObject {
+    Q_OBJECT
 public:
     explicit ContextMenuKeeper(QWidget* owner);
     ~ContextMenuKeeper() override;

@@ -7,21 +7,14 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QToolButton>
+#include "ui/WaitCursor.h"
+
 #include <algorithm>
 #include <numeric>
 
 namespace UiRoutines {
 
 namespace {
-
-// Restores the cursor when the sizing ends, whatever happens on the way.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 const QCollator& gridCollator()
 {

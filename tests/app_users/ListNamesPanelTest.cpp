@@ -72,7 +72,7 @@ TEST_F(ListNamesPanelTest, SectionEditsTheNewestRowAndPostsIt)
     name(2)->setFocus();
     QTest::keyClicks(name(2), QStringLiteral("Direttivo 2"));
     EXPECT_EQ(lists().state(), Dataset::State::Edit);
-    nav("nbPost")->click();
+    nav("navPost")->click();
     EXPECT_EQ(lists().state(), Dataset::State::Browse);
     EXPECT_EQ(readBack(QStringLiteral("SELECT L2DES FROM LISTEDES WHERE DATA = '2025-09-01 09:30:00'")).toString(),
               QStringLiteral("Direttivo 2"));
@@ -84,7 +84,7 @@ TEST_F(ListNamesPanelTest, SectionEditsTheNewestRowAndPostsIt)
     EXPECT_EQ(lists().recNo(), 0);
     EXPECT_EQ(name(1)->text(), QStringLiteral("Lista docenti"));
     EXPECT_TRUE(name(1)->isReadOnly());
-    nav("nbRefresh")->click();
+    nav("navRefresh")->click();
     EXPECT_EQ(lists().recNo(), newestListRow(lists()));
     EXPECT_FALSE(name(1)->isReadOnly());
 }
@@ -106,7 +106,7 @@ TEST_F(ListNamesPanelTest, FirstKeystrokeOnAnEmptyTableCreatesTheRow)
     EXPECT_EQ(name(3)->text(), QStringLiteral("Precari"));
 
     // Posting the names updates that row through its timestamp key.
-    nav("nbPost")->click();
+    nav("navPost")->click();
     EXPECT_EQ(readBack(QStringLiteral("SELECT L3DES FROM LISTEDES")).toString(), QStringLiteral("Precari"));
     EXPECT_EQ(lists().recordCount(), 1);
     EXPECT_EQ(panel->findChild<QDateTimeEdit*>(QStringLiteral("dtpDataListeDes"))->dateTime(), stamp);
@@ -116,7 +116,7 @@ TEST_F(ListNamesPanelTest, RefreshAfterRowsWereDeletedElsewhere)
 {
     QSqlQuery q(QSqlDatabase::database(other));
     ASSERT_TRUE(q.exec(QStringLiteral("DELETE FROM LISTEDES")));
-    nav("nbRefresh")->click();
+    nav("navRefresh")->click();
     EXPECT_TRUE(lists().isEmpty());
     EXPECT_TRUE(name(1)->text().isEmpty());
     EXPECT_FALSE(name(1)->isReadOnly()) << "typing creates the first row";
@@ -147,9 +147,9 @@ TEST_F(ListNamesPanelTest, CollaboratorChangesNothing)
     r.setDefaultAnswer(QMessageBox::Yes);
     admin = false;
     QTest::keyClicks(name(1), QStringLiteral("x"));
-    nav("nbPost")->click();
+    nav("navPost")->click();
     QTest::keyClick(grid(), Qt::Key_Delete, Qt::ControlModifier);
-    nav("nbCancel")->click();
+    nav("navCancel")->click();
     EXPECT_EQ(readBack(QStringLiteral("SELECT L1DES FROM LISTEDES WHERE DATA = '2025-09-01 09:30:00'")).toString(),
               QStringLiteral("Docenti"));
     EXPECT_EQ(rows(), 2);

@@ -53,7 +53,7 @@ protected:
     // The insert button, then the user typing into the two fields.
     void typeNewUser(const QString& usn, const QString& psw)
     {
-        nav("nbInsert")->click();
+        nav("navInsert")->click();
         QTest::keyClicks(edit("USN_U"), usn);
         QTest::keyClicks(edit("PSW_U"), psw);
     }
@@ -131,7 +131,7 @@ TEST_F(UsersPanelTest, TakenUserNameIsRefusedAndTheTypedRowStays)
         EXPECT_NE(r.last().text, kThreeFields);
         EXPECT_EQ(utn().state(), Dataset::State::Insert) << "what was typed stays";
         EXPECT_EQ(edit("USN_U")->text(), c.usn);
-        nav("nbCancel")->click();
+        nav("navCancel")->click();
         EXPECT_EQ(users(), 3);
     }
 
@@ -141,10 +141,10 @@ TEST_F(UsersPanelTest, TakenUserNameIsRefusedAndTheTypedRowStays)
     edit("USN_U")->selectAll();
     QTest::keyClicks(edit("USN_U"), QStringLiteral("admin"));
     ASSERT_EQ(utn().text(QStringLiteral("USN")), QStringLiteral("admin"));
-    nav("nbPost")->click();
+    nav("navPost")->click();
     ASSERT_EQ(r.boxes().size(), 1) << int(utn().state());
     EXPECT_EQ(utn().state(), Dataset::State::Edit);
-    nav("nbCancel")->click();
+    nav("navCancel")->click();
     EXPECT_EQ(countOf(QStringLiteral("SELECT COUNT(*) FROM UTN WHERE USN = 'collab'")), 1);
 
     // Changing only the password keeps the user's own name.
@@ -152,7 +152,7 @@ TEST_F(UsersPanelTest, TakenUserNameIsRefusedAndTheTypedRowStays)
     ASSERT_TRUE(select(QStringLiteral("collab")));
     edit("PSW_U")->selectAll();
     QTest::keyClicks(edit("PSW_U"), QStringLiteral("nuova"));
-    nav("nbPost")->click();
+    nav("navPost")->click();
     EXPECT_TRUE(r.boxes().isEmpty()) << r.boxTexts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(readBack(QStringLiteral("SELECT PSW FROM UTN WHERE USN = 'collab'")).toString(), QStringLiteral("nuova"));
 }
@@ -170,7 +170,7 @@ TEST_F(UsersPanelTest, MissingFieldsShowTheThreeFieldsBoxAndLeaveNoRow)
         r.clear();
         typeNewUser(c.usn, c.psw);
         if (c.role < 0)
-            nav("nbPost")->click();
+            nav("navPost")->click();
         else
             pickRole(c.role);
         ASSERT_EQ(r.boxes().size(), 1) << c.usn.toStdString() << "/" << c.psw.toStdString();
@@ -188,7 +188,7 @@ TEST_F(UsersPanelTest, ServerRefusalShowsTheServersReason)
     ScopedResponder r;
     showAll();
     // Longer than the column: the field limit is bypassed on purpose.
-    nav("nbInsert")->click();
+    nav("navInsert")->click();
     utn().setValue(QStringLiteral("USN"), QStringLiteral("nomelunghissimo"));
     utn().setValue(QStringLiteral("PSW"), QStringLiteral("pw"));
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -196,7 +196,7 @@ TEST_F(UsersPanelTest, ServerRefusalShowsTheServersReason)
         if (attempt == 0)
             pickRole(1);               // through the save routine
         else
-            nav("nbPost")->click();    // direct post
+            nav("navPost")->click();    // direct post
         ASSERT_EQ(r.boxes().size(), 1) << attempt;
         EXPECT_EQ(r.last().flags, 16);
         EXPECT_NE(r.last().text, kThreeFields);
@@ -217,7 +217,7 @@ TEST_F(UsersPanelTest, LastAdministratorIsNeitherDeletedNorDemoted)
     showAll();
     ASSERT_TRUE(select(QStringLiteral("admin")));
 
-    nav("nbDelete")->click();
+    nav("navDelete")->click();
     ASSERT_EQ(r.boxes().size(), 1) << "refused before any question";
     EXPECT_EQ(r.last().flags, 48);
     EXPECT_EQ(countOf(QStringLiteral("SELECT COUNT(*) FROM UTN WHERE USN = 'admin'")), 1);
@@ -238,7 +238,7 @@ TEST_F(UsersPanelTest, LastAdministratorIsNeitherDeletedNorDemoted)
     EXPECT_EQ(roleOnServer(QStringLiteral("admin")), QStringLiteral("C"));
     ASSERT_TRUE(select(QStringLiteral("admin")));
     r.clear();
-    nav("nbDelete")->click();
+    nav("navDelete")->click();
     ASSERT_EQ(r.boxes().size(), 1);
     EXPECT_EQ(r.last().text, QStringLiteral("Eliminare l'utente selezionato?"));
     EXPECT_EQ(r.last().title, QStringLiteral("FOLVA TRESK: conferma eliminazione utente"));
@@ -260,7 +260,7 @@ TEST_F(UsersPanelTest, DeleteAsksAndNoKeepsTheUser)
     showAll();
     ASSERT_TRUE(select(QStringLiteral("collab")));
     r.answerNo();
-    nav("nbDelete")->click();
+    nav("navDelete")->click();
     EXPECT_EQ(users(), 2);
     EXPECT_EQ(utn().recordCount(), 2);
     r.answerYes();
@@ -278,14 +278,14 @@ TEST_F(UsersPanelTest, CollaboratorIsRefusedInEveryCommand)
     ASSERT_TRUE(select(QStringLiteral("collab")));
 
     const std::function<void()> commands[] = {
-        [&] { nav("nbInsert")->click(); },
+        [&] { nav("navInsert")->click(); },
         [&] { pickRole(0); },
-        [&] { nav("nbDelete")->click(); },
+        [&] { nav("navDelete")->click(); },
         [&] { QTest::keyClick(grid(), Qt::Key_Delete, Qt::ControlModifier); },
         [&] { showAll(); },
         [&] {
             QTest::keyClicks(edit("USN_U"), QStringLiteral("x"));
-            nav("nbPost")->click();
+            nav("navPost")->click();
         },
     };
     int expected = 0;
@@ -301,7 +301,7 @@ TEST_F(UsersPanelTest, CollaboratorIsRefusedInEveryCommand)
     EXPECT_EQ(countOf(QStringLiteral("SELECT COUNT(*) FROM UTN WHERE USN = 'collab'")), 1);
 
     // Straight on the dataset (another control bound to it): the same rule.
-    nav("nbCancel")->click();
+    nav("navCancel")->click();
     EXPECT_THROW(utn().remove(), AppError);
     EXPECT_EQ(users(), 2);
 }

@@ -68,8 +68,7 @@ protected:
 
     ValueMenu* newestMenu() const
     {
-        auto* k = window->findChild<ContextMenuKeeper*>(QStringLiteral("menuKeeper"));
-        return k ? k->current() : nullptr;
+        return window->menuKeeper()->current();
     }
 
     // The newest menu's item carrying `data` (a null QVariant: "CANCELLA").

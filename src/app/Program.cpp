@@ -2,6 +2,7 @@
 #include "app/TfMain.h"
 
 #include "app/ListNamesPanel.h"
+#include "app/TabFrames.h"
 #include "app/UsersPanel.h"
 #include "data/Tdm.h"
 #include "mail/MailAccountsPanel.h"
@@ -18,6 +19,9 @@ Program::Program(TfMain* window, Tdm* module)
     // The member register: rules, search bar, filter panel, tab 1.
     new MembersArea(window, module, this);
     new MemberCardArea(window, module, MembersArea::instance()->rules(), this);
+
+    // Tabs 3, 4, 6 and 8: their frames and the controls the role acts on.
+    new TabFrames(window, module, this);
 
     // Tab 7: users, list names, mail accounts.
     auto* users = new UsersPanel(*module, isAdmin);

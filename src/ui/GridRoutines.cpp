@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCollator>
 #include <QHeaderView>
+#include <QStyle>
 #include <QTableView>
 #include <QTableWidget>
 #include <QToolButton>
@@ -122,6 +123,13 @@ QList<int> exchangeSortOrder(const QStringList& keys)
     return order;
 }
 
+int titleWidth(const QHeaderView* header, const QString& title)
+{
+    // The text as the header paints it: its own margins on both sides.
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    return header->fontMetrics().horizontalAdvance(title) + 2 * margin;
+}
+
 void AutoSizeDBGrid(QTableView* grid)
 {
     if (!grid)
@@ -132,13 +140,11 @@ void AutoSizeDBGrid(QTableView* grid)
 
     WaitCursor wait;
     QHeaderView* header = grid->horizontalHeader();
-    const QFontMetrics metrics = header->fontMetrics();
     const int columns = model->columnCount();
     for (int c = 0; c < columns; ++c) {
         if (grid->isColumnHidden(c))
             continue;
-        const QString title = model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-        setExactWidth(grid, c, metrics.horizontalAdvance(title) + 10);
+        setExactWidth(grid, c, titleWidth(header, model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()) + 10);
     }
     grid->viewport()->update();
 }

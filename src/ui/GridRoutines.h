@@ -3,6 +3,7 @@
 #include <QString>
 #include <functional>
 
+class QHeaderView;
 class QTableView;
 class QTableWidget;
 class QToolButton;
@@ -10,10 +11,13 @@ class QWidget;
 
 namespace UiRoutines {
 
-// Fits every visible column of a data grid to its title: title width (header
-// font) + 10. Cell contents are never measured, so the cost does not depend on
-// the number of rows. Does nothing when the view has no model or the model
-// shows no rows; hidden columns keep their width.
+// The width a header needs to show a title whole (its text and margins).
+int titleWidth(const QHeaderView* header, const QString& title);
+
+// Fits every visible column of a data grid to its title: titleWidth() + 10.
+// Cell contents are never measured, so the cost does not depend on the number
+// of rows. Does nothing when the view has no model or the model shows no
+// rows; hidden columns keep their width.
 void AutoSizeDBGrid(QTableView* grid);
 
 // Fits every column of a string grid: 14 at least, else the widest text + 6,

@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QRandomGenerator>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QTableView>
 #include <QTableWidget>
 #include <QToolButton>
@@ -142,8 +143,9 @@ TEST(AutoSizeDBGrid, VisibleColumnsFitTitlesOnly)
     AutoSizeDBGrid(&view);
 
     const QFontMetrics fm = view.horizontalHeader()->fontMetrics();
-    EXPECT_EQ(view.columnWidth(0), fm.horizontalAdvance("N") + 10);
-    EXPECT_EQ(view.columnWidth(2), fm.horizontalAdvance("Indirizzo") + 10);
+    const int margins = 2 * view.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, view.horizontalHeader());
+    EXPECT_EQ(view.columnWidth(0), fm.horizontalAdvance("N") + margins + 10);
+    EXPECT_EQ(view.columnWidth(2), fm.horizontalAdvance("Indirizzo") + margins + 10);
     EXPECT_TRUE(view.isColumnHidden(1));
     view.setColumnHidden(1, false);
     EXPECT_EQ(view.columnWidth(1), 77);

@@ -1,4 +1,4 @@
-#include "DataTestSupport.h"
+#include "support/DataModuleTest.h"
 #include "data/DatabaseScripts.h"
 
 #include <QDate>

@@ -37,30 +37,6 @@ QString titled(const QString& title)
         .arg(title);
 }
 
-// Answers each modal dialog that opens while `run` executes with `handler`,
-// which must close it. Returns how many dialogs were handled.
-int withModalDialogs(const std::function<void(QWidget*)>& handler, const std::function<void()>& run)
-{
-    int handled = 0;
-    QWidget* last = nullptr;
-    QTimer timer;
-    timer.setInterval(10);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w || w == last || !w->isVisible())
-            return;
-        if (!qobject_cast<ReportDesignerDialog*>(w) && !qobject_cast<ReportPreviewDialog*>(w))
-            return; // e.g. a progress box
-        last = w;
-        ++handled;
-        handler(w);
-    });
-    timer.start();
-    run();
-    timer.stop();
-    return handled;
-}
-
 class ReportDialogTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -92,7 +68,7 @@ TEST_F(ReportDialogTest, DesignerClosedWithoutSavingPreviewsTheFileOnDisk)
 {
     reporttest::writeFile(path, titled(QStringLiteral("Su disco")).toUtf8());
     QStringList previewed;
-    const int dialogs = withModalDialogs(
+    const int dialogs = reporttest::withReportDialogs(
         [&](QWidget* w) {
             if (auto* d = qobject_cast<ReportDesignerDialog*>(w)) {
                 EXPECT_TRUE(d->sourceText().contains(QStringLiteral("Su disco")));
@@ -114,7 +90,7 @@ TEST_F(ReportDialogTest, DesignerSavedPreviewsTheNewText)
 {
     reporttest::writeFile(path, titled(QStringLiteral("Prima")).toUtf8());
     QStringList previewed;
-    withModalDialogs(
+    reporttest::withReportDialogs(
         [&](QWidget* w) {
             if (auto* d = qobject_cast<ReportDesignerDialog*>(w)) {
                 d->setSourceText(titled(QStringLiteral("Dopo")));
@@ -144,7 +120,7 @@ TEST_F(ReportDialogTest, NewTemplateStartsFromTheDefaults)
     EXPECT_GT(d.findChild<QTreeWidget*>(QStringLiteral("treeStructure"))->topLevelItemCount(), 1);
 
     // Closed without saving: no file, nothing to preview.
-    const int dialogs = withModalDialogs([](QWidget* w) { static_cast<QDialog*>(w)->reject(); },
+    const int dialogs = reporttest::withReportDialogs([](QWidget* w) { static_cast<QDialog*>(w)->reject(); },
                                          [&] { EXPECT_FALSE(ReportService::design(fresh, data, nullptr, ui)); });
     EXPECT_EQ(dialogs, 1);
     EXPECT_FALSE(QFile::exists(fresh));
@@ -238,13 +214,13 @@ TEST_F(ReportDialogTest, PreviewNavigationAndExport)
 
 TEST_F(ReportDialogTest, PreviewOfMissingOrBrokenTemplateOpensNothing)
 {
-    int dialogs = withModalDialogs([](QWidget* w) { static_cast<QDialog*>(w)->reject(); }, [&] {
+    int dialogs = reporttest::withReportDialogs([](QWidget* w) { static_cast<QDialog*>(w)->reject(); }, [&] {
         EXPECT_FALSE(ReportService::preview(dir.filePath(QStringLiteral("manca.fqr")), data, nullptr, ui));
     });
     EXPECT_EQ(dialogs, 0);
 
     reporttest::writeFile(path, "<report><data dataset=\"NOPE\"/></report>");
-    dialogs = withModalDialogs([](QWidget* w) { static_cast<QDialog*>(w)->reject(); },
+    dialogs = reporttest::withReportDialogs([](QWidget* w) { static_cast<QDialog*>(w)->reject(); },
                                [&] { EXPECT_THROW(ReportService::preview(path, data, nullptr, ui), ReportTemplateError); });
     EXPECT_EQ(dialogs, 0);
 }

@@ -1,14 +1,46 @@
 #pragma once
+#include "reports/ReportDesignerDialog.h"
 #include "reports/ReportDocument.h"
+#include "reports/ReportPreviewDialog.h"
 #include "reports/ReportTemplateReader.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QStringList>
+#include <QTimer>
+
+#include <functional>
 
 #include <quazip.h>
 #include <quazipfile.h>
 
 namespace reporttest {
+
+// Answers each report dialog (preview or designer) that opens while `run`
+// executes with `handler`, which must close it; other modal boxes, such as a
+// progress box, are left alone. Returns how many were handled.
+inline int withReportDialogs(const std::function<void(QDialog*)>& handler, const std::function<void()>& run)
+{
+    int handled = 0;
+    QWidget* last = nullptr;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || w == last || !w->isVisible())
+            return;
+        if (!qobject_cast<ReportDesignerDialog*>(w) && !qobject_cast<ReportPreviewDialog*>(w))
+            return;
+        last = w;
+        ++handled;
+        handler(static_cast<QDialog*>(w));
+    });
+    timer.start();
+    run();
+    timer.stop();
+    return handled;
+}
 
 inline ReportTemplate parse(const QString& xml, const QString& baseDir = QString())
 {

@@ -27,6 +27,8 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include "ReportTestUtil.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -35,30 +37,6 @@
 namespace {
 
 const QString kMemberList = QStringLiteral("Elenco iscritti.fqr");
-
-// Answers each report dialog that opens while `run` executes with `handler`,
-// which must close it. Returns how many were handled.
-int withReportDialogs(const std::function<void(QDialog*)>& handler, const std::function<void()>& run)
-{
-    int handled = 0;
-    QWidget* last = nullptr;
-    QTimer timer;
-    timer.setInterval(10);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w || w == last || !w->isVisible())
-            return;
-        if (!qobject_cast<ReportDesignerDialog*>(w) && !qobject_cast<ReportPreviewDialog*>(w))
-            return; // a progress box
-        last = w;
-        ++handled;
-        handler(static_cast<QDialog*>(w));
-    });
-    timer.start();
-    run();
-    timer.stop();
-    return handled;
-}
 
 QStringList detailTexts(const ReportDocument& doc)
 {
@@ -154,7 +132,7 @@ TEST_F(ReportsAreaTest, FilteredSortedMemberListToCsvAndPdfKeepsTheMembersRow)
     ASSERT_NE(menu, nullptr);
     QAction* list = item(menu, kMemberList);
     ASSERT_NE(list, nullptr);
-    const int dialogs = withReportDialogs(
+    const int dialogs = reporttest::withReportDialogs(
         [&](QDialog* d) {
             auto* p = qobject_cast<ReportPreviewDialog*>(d);
             ASSERT_NE(p, nullptr);
@@ -217,7 +195,7 @@ TEST_F(ReportsAreaTest, TemplateListItemsCarryTheirPaths)
     ASSERT_NE(amp, nullptr);
     EXPECT_EQ(amp->text(), QStringLiteral("Soci && amici.fqr"));
     QString title;
-    const int dialogs = withReportDialogs(
+    const int dialogs = reporttest::withReportDialogs(
         [&](QDialog* d) {
             title = d->windowTitle();
             d->reject();
@@ -243,9 +221,9 @@ TEST_F(ReportsAreaTest, MissingFolderOrFileShowsNothing)
     QAction* gone = item(menu, kMemberList);
     ASSERT_NE(gone, nullptr);
     ASSERT_TRUE(reportDir().remove(kMemberList));
-    EXPECT_EQ(withReportDialogs([](QDialog* d) { d->reject(); }, [&] { gone->trigger(); }), 0);
+    EXPECT_EQ(reporttest::withReportDialogs([](QDialog* d) { d->reject(); }, [&] { gone->trigger(); }), 0);
     menu = press(window->bEditReport);
-    EXPECT_EQ(withReportDialogs([](QDialog* d) { d->reject(); }, [&] { area->OnClickEditReportHandler(reportDir().filePath(kMemberList)); }), 0);
+    EXPECT_EQ(reporttest::withReportDialogs([](QDialog* d) { d->reject(); }, [&] { area->OnClickEditReportHandler(reportDir().filePath(kMemberList)); }), 0);
     EXPECT_FALSE(reportDir().exists(kMemberList));
     EXPECT_TRUE(responder->calls().isEmpty());
 
@@ -277,7 +255,7 @@ TEST_F(ReportsAreaTest, FailingTemplateRestoresTheMembersRowAndReportsTheFault)
         ValueMenu* menu = press(window->bStampa);
         QAction* bad = item(menu, QString::fromLatin1(c.file));
         ASSERT_NE(bad, nullptr);
-        EXPECT_EQ(withReportDialogs([](QDialog* d) { d->reject(); }, [&] { bad->trigger(); }), 0);
+        EXPECT_EQ(reporttest::withReportDialogs([](QDialog* d) { d->reject(); }, [&] { bad->trigger(); }), 0);
         ASSERT_EQ(responder->boxes().size(), 1);
         EXPECT_EQ(responder->last().flags, 16);
         EXPECT_TRUE(responder->last().text.contains(QString::fromLatin1(c.named))) << responder->last().text.toStdString();
@@ -295,7 +273,7 @@ TEST_F(ReportsAreaTest, ClosedDatasetGivesNoRowsAndStaysClosed)
         EXPECT_NE(area->data().source(name), nullptr) << name.toStdString();
 
     QStringList printed = {QStringLiteral("-")};
-    withReportDialogs(
+    reporttest::withReportDialogs(
         [&](QDialog* d) {
             printed = detailTexts(static_cast<ReportPreviewDialog*>(d)->document());
             d->reject();
@@ -313,7 +291,7 @@ TEST_F(ReportsAreaTest, DesignerClosedWithoutSavingPreviewsTheFileOnDisk)
     QAction* a = item(menu, QStringLiteral("Classi di concorso.fqr"));
     ASSERT_NE(a, nullptr);
     QStringList first;
-    const int dialogs = withReportDialogs(
+    const int dialogs = reporttest::withReportDialogs(
         [&](QDialog* d) {
             if (auto* designer = qobject_cast<ReportDesignerDialog*>(d)) {
                 QString text = designer->sourceText();

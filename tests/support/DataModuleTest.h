@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
-// A data module connected to a fresh copy of the schema (no rows), plus a
-// second, independent attachment to the same file for reading back what was
-// really committed.
+// A data module connected to a fresh database made from the given scripts
+// (by default the schema alone, no rows), plus a second, independent
+// attachment to the same file for reading back what was really committed.
 class DataModuleTest : public ::testing::Test {
 protected:
     explicit DataModuleTest(const QStringList& scripts = {QStringLiteral("schema.sql")}) : db(scripts) {}
@@ -47,6 +47,7 @@ protected:
         EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
         return q.next() ? q.value(0) : QVariant(QStringLiteral("<no row>"));
     }
+    int countOf(const QString& sql, const QVariantList& params = {}) { return readBack(sql, params).toInt(); }
 
     void execOther(const QString& sql)
     {

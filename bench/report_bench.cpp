@@ -105,6 +105,22 @@ int main(int argc, char** argv)
         const qint64 pdfMs = step.elapsed();
         const qint64 totalMs = total.elapsed();
 
+        // The tabular exports of the same document, beside the PDF.
+        struct Other {
+            ReportFormat format;
+            QString path;
+            qint64 ms;
+        };
+        QList<Other> others;
+        for (ReportFormat f : {ReportFormat::Xlsx, ReportFormat::Docx, ReportFormat::Csv}) {
+            const QFileInfo pdf(pdfPath);
+            Other o{f, pdf.dir().filePath(pdf.completeBaseName() + QLatin1Char('.') + ReportService::suffix(f)), 0};
+            step.restart();
+            ReportService::exportDocument(f, doc, o.path);
+            o.ms = step.elapsed();
+            others << o;
+        }
+
         std::printf("report benchmark: %s\n", qPrintable(QFileInfo(templatePath).fileName()));
         std::printf("  members           %d\n", rows);
         std::printf("  pages             %d\n", doc.pageCount());
@@ -113,6 +129,9 @@ int main(int argc, char** argv)
         std::printf("  write PDF         %lld ms (%.1f MB)\n", static_cast<long long>(pdfMs),
                     QFileInfo(pdfPath).size() / (1024.0 * 1024.0));
         std::printf("  total             %lld ms\n", static_cast<long long>(totalMs));
+        for (const Other& o : others)
+            std::printf("  write %-4s        %lld ms (%.1f MB)\n", qPrintable(ReportService::formatName(o.format)),
+                        static_cast<long long>(o.ms), QFileInfo(o.path).size() / (1024.0 * 1024.0));
         std::printf("  peak memory       %ld kB (VmHWM)\n", peakMemoryKb());
     } catch (const AppError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));

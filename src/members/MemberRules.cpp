@@ -76,14 +76,15 @@ void MemberRules::install()
         if (row.kind() != Dataset::ChangeKind::Delete)
             row.setValue(QStringLiteral("MODDATA2"), QDate::currentDate());
     };
+    // A change the server refused goes back to the stored values; one cut
+    // off by a lost connection stays as typed, for the user to save again.
     isc.onApplyError = [this](Dataset&, const DbError& e) {
+        if (e.isLostConnection())
+            return Dataset::ErrorAction::Fail;
         reportRefused(e);
         return Dataset::ErrorAction::Revert;
     };
-    isc.onPostError = [this](Dataset&, const DbError& e) {
-        reportRefused(e);
-        return Dataset::ErrorAction::Revert;
-    };
+    isc.onPostError = isc.onApplyError;
 }
 
 void MemberRules::reportRefused(const DbError& e)
@@ -169,8 +170,13 @@ void MemberRules::SaveISC()
     m_reverted = false;
     try {
         m_dm->save(d);
+    } catch (const DbError& e) {
+        // The change is not saved: the member shows what is stored, unless
+        // the connection was lost on the way (then what was typed stays).
+        if (d.isEditing() && !e.isLostConnection())
+            d.cancel();
+        throw;
     } catch (...) {
-        // The change is not saved: the member shows what is stored.
         if (d.isEditing())
             d.cancel();
         throw;

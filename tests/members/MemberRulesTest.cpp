@@ -2,6 +2,7 @@
 
 #include "members/MemberRules.h"
 #include "ui/DbNavigator.h"
+#include "ui/Guard.h"
 
 #include <QDate>
 #include <QLoggingCategory>
@@ -261,6 +262,37 @@ TEST_F(MemberRulesTest, ApplyOnlineReconnectsKeepingRowsAndCursor)
     EXPECT_EQ(isc().recordCount(), 12);
     EXPECT_EQ(isc().bookmark(), mark);
     EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM ISC")).toInt(), 13);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MemberRulesTest, SaveCutOffByALostConnectionKeepsWhatWasTyped)
+{
+    login();
+    go(1);
+    isc().edit();
+    isc().setValue(QStringLiteral("NOTE"), QStringLiteral("scritta prima del guasto"));
+
+    // Another attachment ends this program's one, as a server restart would.
+    const QString other = QUuid::createUuid().toString();
+    {
+        QSqlDatabase o = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), other);
+        o.setDatabaseName(db.path());
+        o.setUserName(QStringLiteral("SYSDBA"));
+        ASSERT_TRUE(o.open());
+        QSqlQuery kill(o);
+        ASSERT_TRUE(kill.exec(QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION")));
+        o.close();
+    }
+    QSqlDatabase::removeDatabase(other);
+
+    responder->answerNo();   // stay offline
+    Guard::run([&] { area().rules()->SaveISC(); });
+    EXPECT_TRUE(isc().isEditing());
+    EXPECT_EQ(isc().text(QStringLiteral("NOTE")), QStringLiteral("scritta prima del guasto"));
+    EXPECT_FALSE(responder->boxTexts().contains(kUnique));
 }
 
 } // namespace

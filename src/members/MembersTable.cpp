@@ -257,8 +257,8 @@ void MembersTable::buildGrid()
     titles->setSectionsClickable(true);
     titles->setHighlightSections(false);
     titles->setMinimumSectionSize(50);
-    // Only the last column takes the room left over; fixed widths stay fixed.
-    titles->setStretchLastSection(true);
+    // The columns share the room left over in proportion to their widths
+    // (stretchColumns), so that a wide window shows every text whole.
     for (const GridColumn& c : gridColumns())
         setColumnWidth(c.field, c.width);
 
@@ -306,6 +306,8 @@ bool MembersTable::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_window->tab(0)) {
         if (event->type() == QEvent::Show)
             Guard::run([this] { Tab1Show(); });
+    } else if (watched == DBGridISC->viewport() && event->type() == QEvent::Resize) {
+        stretchColumns();
     } else if ((watched == DBGridISC && event->type() == QEvent::KeyRelease)
                || (watched == DBGridISC->viewport() && event->type() == QEvent::MouseButtonRelease)) {
         updateRowLabel();
@@ -353,6 +355,34 @@ void MembersTable::bAutoSizeDBGridISCClick()
     DBGridISC->setColumnHidden(gridColumn(QStringLiteral("PAGANTE")), false);
     for (const auto& [field, width] : fixedWidths())
         setColumnWidth(field, width);
+    stretchColumns();
+}
+
+void MembersTable::stretchColumns()
+{
+    QHeaderView* header = DBGridISC->horizontalHeader();
+    const int room = DBGridISC->viewport()->width();
+    QList<int> shown;
+    int total = 0;
+    for (int c = 0; c < header->count(); ++c)
+        if (!header->isSectionHidden(c)) {
+            shown << c;
+            total += header->sectionSize(c);
+        }
+    // Only the room left over is shared: a narrow grid keeps the set widths
+    // and scrolls.
+    if (shown.isEmpty() || total <= 0 || total >= room)
+        return;
+    // Proportional shares, the last column taking what rounding leaves.
+    int used = 0;
+    for (int i = 0; i < shown.size(); ++i) {
+        const int c = shown[i];
+        const int w = i + 1 < shown.size() ? std::max(header->minimumSectionSize(),
+                                                      int(qint64(header->sectionSize(c)) * room / total))
+                                           : std::max(header->minimumSectionSize(), room - used);
+        header->resizeSection(c, w);
+        used += w;
+    }
 }
 
 void MembersTable::cbFiltroColonneClick(int item)

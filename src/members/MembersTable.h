@@ -68,6 +68,7 @@ public:
 
     // -- commands (bound to the controls; they throw) -------------------------
     void bAutoSizeDBGridISCClick();             // the fixed column layout
+    void stretchColumns();                      // the shown columns fill the grid's width
     void cbFiltroColonneClick(int item);         // a column set
     void showLoginColumns();                     // the eight columns of a login
     void DBGridISCTitleClick(int column);        // ascending client-side sort

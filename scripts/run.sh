@@ -3,7 +3,7 @@
 # program when they are missing, and starts the program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh setup
 scripts/build.sh
 scripts/make-comuni.sh
 build/bin/folva-setup --demo --comuni-json build/comuni/comuni.json

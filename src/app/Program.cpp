@@ -34,10 +34,8 @@ Program::Program(TfMain* window, Tdm* module)
         QObject::connect(window, &TfMain::loggedIn, mail, &MailAccountsPanel::loadForLogin);
         QObject::connect(window, &TfMain::loggedOut, mail, &MailAccountsPanel::onLogout);
     }
-    QObject::connect(window, &TfMain::roleApplied, users, [users](bool admin) {
-        if (admin)
-            users->showAllUsers();
-    });
+    // After a login the users section shows the logged-in user's row alone
+    // (what the login's own query left); "Mostra tutti" lists everyone.
 
     new ReportsArea(window, module, this);
     new TaxCodeArea(window, module, {}, this);

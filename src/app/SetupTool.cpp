@@ -57,22 +57,30 @@ void createDemoDatabase(const QString& path)
     DatabaseScripts::createDatabase(path, {dir + QStringLiteral("/schema.sql"), dir + QStringLiteral("/demo.sql")});
 
     const QString password = generatedPassword();
+    QString failure;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), QStringLiteral("setup"));
         db.setDatabaseName(path);
         db.setUserName(QStringLiteral("SYSDBA"));
         db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
-        if (!db.open())
-            throw AppError(db.lastError().text());
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("INSERT INTO UTN (USN, PSW, LEV) VALUES (?, ?, 'A')"));
-        q.addBindValue(QStringLiteral("admin"));
-        q.addBindValue(password);
-        if (!q.exec())
-            throw AppError(q.lastError().text());
+        if (db.open()) {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("INSERT INTO UTN (USN, PSW, LEV) VALUES (?, ?, 'A')"));
+            q.addBindValue(QStringLiteral("admin"));
+            q.addBindValue(password);
+            if (!q.exec())
+                failure = q.lastError().text();
+        } else {
+            failure = db.lastError().text();
+        }
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("setup"));
+    if (!failure.isEmpty()) {
+        // A database nobody can log in to is no use: the next set-up makes it again.
+        QFile::remove(path);
+        throw AppError(failure);
+    }
     out() << "Database dimostrativo creato: " << path << "\n"
           << "  Primo amministratore:  utente \"admin\"  password \"" << password << "\"\n"
           << "  (annotare la password: non verrà mostrata di nuovo)\n";

@@ -2,6 +2,7 @@
 #include "app/ConnectionSupervisor.h"
 #include "app/LoginService.h"
 
+#include "data/DataMapper.h"
 #include "data/Dataset.h"
 #include "data/Errors.h"
 #include "data/Sql.h"
@@ -121,6 +122,7 @@ TfMain::TfMain(QWidget* parent) : QMainWindow(parent)
     qApp->installEventFilter(this);
 
     Guard::setHandler([this](std::exception_ptr e) { handleError(e); });
+    DataMapper::setFailureHandler([](std::exception_ptr e) { Guard::run([&] { std::rethrow_exception(e); }); });
 
     m_menuKeeper = new ContextMenuKeeper(this);
     m_menuKeeper->setObjectName(QStringLiteral("menuKeeper"));
@@ -141,6 +143,7 @@ TfMain::TfMain(QWidget* parent) : QMainWindow(parent)
 TfMain::~TfMain()
 {
     qApp->removeEventFilter(this);
+    DataMapper::setFailureHandler({});
     Guard::setHandler({});
 }
 

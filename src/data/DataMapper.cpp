@@ -14,7 +14,18 @@ std::function<void(const QString&)>& clickObserver()
     static std::function<void(const QString&)> observer;
     return observer;
 }
+
+std::function<void(std::exception_ptr)>& failureHandler()
+{
+    static std::function<void(std::exception_ptr)> handler;
+    return handler;
+}
 } // namespace
+
+void DataMapper::setFailureHandler(std::function<void(std::exception_ptr)> handler)
+{
+    failureHandler() = std::move(handler);
+}
 
 void DataMapper::setClickObserver(std::function<void(const QString& reference)> observer)
 {
@@ -57,9 +68,13 @@ void DataMapper::userEdited(const QString& field, const QVariant& value)
             m_ds->edit();
         m_ds->setValue(field, value);
     } catch (...) {
+        // Called from a widget's signal: nothing may leave towards the event loop.
         m_showing = false;
         refresh();
-        throw;
+        if (failureHandler())
+            failureHandler()(std::current_exception());
+        else
+            qWarning("DataMapper: a typed value was refused");
     }
     m_showing = false;
 }

@@ -2,6 +2,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <exception>
 #include <functional>
 
 class Dataset;
@@ -34,6 +35,10 @@ public:
     // Told of every click on any bound widget of any mapper (the status bar
     // shows the field's report reference).
     static void setClickObserver(std::function<void(const QString& reference)> observer);
+
+    // Where a value the dataset refuses while the user types goes (the main
+    // window's error handler); the widget then shows the stored value again.
+    static void setFailureHandler(std::function<void(std::exception_ptr)> handler);
 
 Q_SIGNALS:
     // The user clicked a bound widget: "<dataset>.\"<field>\"".

@@ -134,8 +134,10 @@ void Dataset::open()
 
 void Dataset::load()
 {
+    // A row being edited is written before the rows are read again, so a
+    // reload never drops what was typed (a refused post stops the reload).
     if (isEditing())
-        cancel();
+        post();
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     if (!db.isValid() || !db.isOpen())
         throw DbError(QStringLiteral("La connessione al database non è aperta."));

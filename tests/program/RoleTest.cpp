@@ -105,4 +105,16 @@ TEST_F(RoleTest, TabGridsShowTheLoadedRows)
     EXPECT_GT(find<QTableView>("DBGridCLA")->model()->rowCount(), 0);
 }
 
+TEST_F(RoleTest, UsersSectionShowsTheLoggedInUserAloneUntilShowAll)
+{
+    login();
+    const int everyone = stored(QStringLiteral("SELECT COUNT(*) FROM UTN")).toInt();
+    ASSERT_GT(everyone, 1);
+    auto* grid = find<QTableView>("DBGridUTN");
+    ASSERT_EQ(grid->model()->rowCount(), 1);
+    EXPECT_EQ(module->UTN->text(QStringLiteral("USN")), QStringLiteral("admin"));
+    find<QPushButton>("bMostraTuttiUtenti")->click();
+    EXPECT_EQ(grid->model()->rowCount(), everyone);
+}
+
 } // namespace

@@ -104,6 +104,8 @@ int main(int argc, char** argv)
         ReportService::exportDocument(ReportFormat::Pdf, doc, pdfPath);
         const qint64 pdfMs = step.elapsed();
         const qint64 totalMs = total.elapsed();
+        // The peak of the PDF run itself, before the other exports add theirs.
+        const long pdfPeakKb = peakMemoryKb();
 
         // The tabular exports of the same document, beside the PDF.
         struct Other {
@@ -132,7 +134,8 @@ int main(int argc, char** argv)
         for (const Other& o : others)
             std::printf("  write %-4s        %lld ms (%.1f MB)\n", qPrintable(ReportService::formatName(o.format)),
                         static_cast<long long>(o.ms), QFileInfo(o.path).size() / (1024.0 * 1024.0));
-        std::printf("  peak memory       %ld kB (VmHWM)\n", peakMemoryKb());
+        std::printf("  peak memory       %ld kB (VmHWM, load to PDF)\n", pdfPeakKb);
+        std::printf("  peak memory       %ld kB (VmHWM, all exports)\n", peakMemoryKb());
     } catch (const AppError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
         return 1;

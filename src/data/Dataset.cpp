@@ -768,10 +768,12 @@ void Dataset::remove()
     }
     if (m_current < 0)
         throw AppError(QStringLiteral("Nessun record da cancellare."));
-    if (m_state == State::Edit)
-        cancel();
+    // The owner's confirmation comes first: a "No" leaves a row being edited
+    // as it was typed.
     if (beforeDelete)
         beforeDelete(*this);
+    if (m_state == State::Edit)
+        cancel();
     const int storeRow = m_view[m_current];
     Change c;
     c.kind = ChangeKind::Delete;

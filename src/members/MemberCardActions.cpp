@@ -77,12 +77,20 @@ bool sameValue(const QVariant& a, const QVariant& b)
 // A walk over the shown members with the dataset's controls suspended: the
 // current member is remembered and comes back at the end, also after a
 // failure, and a row left in edit by a failed post goes back to what is
-// stored before the walk ends.
+// stored before the walk ends. A change the user was typing is posted
+// before the walk starts, so that ending the walk never drops it.
 struct MemberCardActions::Walk {
     Dataset& ds;
     QVariant mark;
 
-    explicit Walk(Dataset& d) : ds(d), mark(d.bookmark()) { ds.disableControls(); }
+    explicit Walk(Dataset& d) : ds(d), mark(postPending(d)) { ds.disableControls(); }
+
+    static QVariant postPending(Dataset& d)
+    {
+        if (d.isEditing())
+            d.post();
+        return d.bookmark();
+    }
 
     void end()
     {

@@ -9,6 +9,7 @@
 
 #include "app/TfMain.h"
 #include "data/DataMapper.h"
+#include "data/DatasetModel.h"
 #include "data/Dataset.h"
 #include "data/Errors.h"
 #include "data/Tdm.h"
@@ -604,7 +605,10 @@ void MemberCardArea::applyRole(bool admin)
 
 void MemberCardArea::setPasswordShown(bool shown)
 {
-    edit(QStringLiteral("PSW"))->setEchoMode(shown && m_window->isAdmin() ? QLineEdit::Normal : QLineEdit::Password);
+    // One switch for the card and the members grid.
+    const bool visible = shown && m_window->isAdmin();
+    edit(QStringLiteral("PSW"))->setEchoMode(visible ? QLineEdit::Normal : QLineEdit::Password);
+    m_module->dsISC->setMasked(QStringLiteral("PSW"), !visible);
 }
 
 void MemberCardArea::memberMoved()

@@ -257,8 +257,9 @@ void MembersTable::buildGrid()
     titles->setSectionsClickable(true);
     titles->setHighlightSections(false);
     titles->setMinimumSectionSize(50);
-    // The columns share the room left over in proportion to their widths
-    // (stretchColumns), so that a wide window shows every text whole.
+    // A wide grid gives the room left over to its last column
+    // (stretchColumns); the others keep the widths set here and by the fit
+    // button.
     for (const GridColumn& c : gridColumns())
         setColumnWidth(c.field, c.width);
 
@@ -326,6 +327,8 @@ void MembersTable::setColumnWidth(const QString& field, int width)
     if (header->minimumSectionSize() > width)
         header->setMinimumSectionSize(width);
     header->resizeSection(c, width);
+    if (c == m_stretched.column)
+        m_stretched = {};   // its own width now
 }
 
 int MembersTable::columnWidth(const QString& field) const
@@ -361,28 +364,29 @@ void MembersTable::bAutoSizeDBGridISCClick()
 void MembersTable::stretchColumns()
 {
     QHeaderView* header = DBGridISC->horizontalHeader();
+    // The column stretched last time goes back to its own width first, so
+    // that a narrower grid or another column set starts from the set widths.
+    if (m_stretched.column >= 0 && m_stretched.column < header->count()
+        && header->sectionSize(m_stretched.column) == m_stretched.stretchedWidth)
+        header->resizeSection(m_stretched.column, m_stretched.ownWidth);
+    m_stretched = {};
+
     const int room = DBGridISC->viewport()->width();
-    QList<int> shown;
+    int last = -1;
     int total = 0;
     for (int c = 0; c < header->count(); ++c)
         if (!header->isSectionHidden(c)) {
-            shown << c;
+            last = c;
             total += header->sectionSize(c);
         }
-    // Only the room left over is shared: a narrow grid keeps the set widths
-    // and scrolls.
-    if (shown.isEmpty() || total <= 0 || total >= room)
+    // Only the room left over goes, all of it, to the last column: the set
+    // widths stay as they are, and a narrow grid keeps them and scrolls.
+    if (last < 0 || total >= room)
         return;
-    // Proportional shares, the last column taking what rounding leaves.
-    int used = 0;
-    for (int i = 0; i < shown.size(); ++i) {
-        const int c = shown[i];
-        const int w = i + 1 < shown.size() ? std::max(header->minimumSectionSize(),
-                                                      int(qint64(header->sectionSize(c)) * room / total))
-                                           : std::max(header->minimumSectionSize(), room - used);
-        header->resizeSection(c, w);
-        used += w;
-    }
+    const int own = header->sectionSize(last);
+    const int stretched = own + room - total;
+    header->resizeSection(last, stretched);
+    m_stretched = {last, own, stretched};
 }
 
 void MembersTable::cbFiltroColonneClick(int item)
@@ -395,6 +399,7 @@ void MembersTable::cbFiltroColonneClick(int item)
         DBGridISC->setColumnHidden(c, !set.fields.isEmpty() && !set.fields.contains(gridColumns()[c].field));
     bAutoSizeDBGridISCClick();
     setColumnWidth(QStringLiteral("COGN"), 150);
+    stretchColumns();
     DBGridISC->setUpdatesEnabled(true);
 }
 

@@ -108,4 +108,10 @@ private:
     MembersGridModel* m_model = nullptr;
     DataMapper* m_mapper = nullptr;
     bool m_syncing = false;
+    // The last column and the width it had before it took the room left.
+    struct Stretched {
+        int column = -1;
+        int ownWidth = 0;
+        int stretchedWidth = 0;
+    } m_stretched;
 };

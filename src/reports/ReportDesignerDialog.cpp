@@ -5,6 +5,7 @@
 #include "reports/ReportTemplateError.h"
 #include "reports/ReportTemplateReader.h"
 #include "reports/ReportTemplateWriter.h"
+#include "ui/MessageService.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
@@ -220,6 +222,20 @@ bool ReportDesignerDialog::save()
     else
         m_message->setText(QStringLiteral("Modello salvato, ma contiene errori. ") + m_message->text());
     return true;
+}
+
+void ReportDesignerDialog::reject()
+{
+    if (m_editor->document()->isModified()) {
+        const int answer = Msg::box(QStringLiteral("Il modello \"%1\" è stato modificato.\n\rSalvare le modifiche?")
+                                        .arg(QFileInfo(m_path).fileName()),
+                                    QStringLiteral("FOLVA TRESK: modifica report"), 32 + 3); // question, Sì/No/Annulla
+        if (answer == QMessageBox::Cancel)
+            return;
+        if (answer == QMessageBox::Yes && !save())
+            return;
+    }
+    QDialog::reject();
 }
 
 void ReportDesignerDialog::goToLine(int line, int column)

@@ -13,7 +13,7 @@ struct ReportTemplate;
 // objects as a tree, the report datasets and their fields to insert as
 // references at the cursor, a check that names the line and column of a
 // fault, and save. A file that does not exist starts from the default
-// template. Closing does not save.
+// template. Closing saves only when the user says so.
 class ReportDesignerDialog : public QDialog {
     Q_OBJECT
 public:
@@ -29,6 +29,11 @@ public:
     // typed is lost) and then checks it. False when writing failed.
     bool save();
     QString message() const;
+
+public Q_SLOTS:
+    // Closing (button, Escape, window frame) with unsaved changes asks
+    // whether to save them first; "Annulla" keeps the designer open.
+    void reject() override;
 
 private:
     void build();

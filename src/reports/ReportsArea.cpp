@@ -317,16 +317,22 @@ void ReportsArea::bResetReportPathClick()
 
 void ReportsArea::EsploraCartelleClick(int tag)
 {
+    static const char* const titles[] = {
+        "Contenuto della cartella principale",
+        "Contenuto della cartella Folva_Report",
+        "Contenuto della cartella condivisa Folva_Report",
+        "Contenuto della cartella Folva_Mail-Inviate",
+    };
     const QString folder = exploreFolder(tag);
-    if (folder.isEmpty())
+    if (folder.isEmpty() || tag < 0 || tag > 3)
         return;
     if (!isFolder(folder)) {
         Msg::box(QStringLiteral("La cartella \"%1\" non è stata trovata.").arg(folder), kExploreTitle, MsgFlags::Error);
         return;
     }
-    if (!open(QUrl::fromLocalFile(folder)))
-        Msg::box(QStringLiteral("Impossibile mostrare il contenuto della cartella \"%1\".").arg(folder), kExploreTitle,
-                 MsgFlags::Error);
+    // The file dialog only shows the folder's content: whatever the user
+    // picks or cancels is ignored.
+    Msg::openFile(QString::fromUtf8(titles[tag]), QString(), folder);
 }
 
 void ReportsArea::FolvadiTavrennaHomePageClick()

@@ -26,7 +26,7 @@ class TfMain;
 class ReportsArea : public QObject {
     Q_OBJECT
 public:
-    // Opens a folder or an address outside the program; false when it could not.
+    // Opens a web address outside the program; false when it could not.
     using UrlOpener = std::function<bool(const QUrl&)>;
 
     ReportsArea(TfMain* window, Tdm* module, QObject* parent = nullptr);

@@ -157,3 +157,20 @@ TEST_F(DatasetTest, MapperKeepsTypingInTheRowAndHandsRefusedValuesToTheHandler)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DatasetTest, DeleteRefusedByTheOwnerKeepsTheRowBeingEdited)
+{
+    isc().first();
+    isc().edit();
+    isc().setValue(QStringLiteral("NOTE"), QStringLiteral("scritta"));
+    isc().beforeDelete = [](Dataset&) { throw Abort(); };   // "No" to the question
+    EXPECT_THROW(isc().remove(), Abort);
+    EXPECT_EQ(isc().state(), Dataset::State::Edit);
+    EXPECT_EQ(isc().text(QStringLiteral("NOTE")), QStringLiteral("scritta"));
+    EXPECT_EQ(isc().recordCount(), 5);
+    isc().beforeDelete = nullptr;
+}
+
+} // namespace

@@ -1,5 +1,7 @@
 #include "MemberCardFixture.h"
 
+#include "data/DatasetModel.h"
+
 #include "members/MemberCardActions.h"
 #include "members/MemberCardWidgets.h"
 #include "ui/DbNavigator.h"
@@ -212,6 +214,33 @@ TEST_F(MemberCardTest, BulkGradeAfterAFailedPostStillRestores)
     EXPECT_EQ(card().edit(QStringLiteral("COGN"))->text(), QStringLiteral("MARINO"));
 }
 
+TEST_F(MemberCardTest, BulkDerivationsKeepAChangeTypedOnTheOnlyMemberShown)
+{
+    login();
+    const int id = isc().fieldIndex(QStringLiteral("ID"));
+    isc().setFilter([id](const Dataset::Row& r) { return r.value(id).toInt() == 6; });
+    isc().setFiltered(true);
+    ASSERT_EQ(isc().recordCount(), 1);
+    card().cboxTuttiCodiceStato->setChecked(true);
+    card().cboxTuttiUfficio->setChecked(true);
+    // member 6: no grade rule applies; 'Tutti' for the office too
+    const struct {
+        QPushButton* button;
+        const char* note;
+    } cases[] = {{card().bAggiornaGradoScolastico, "scritto prima del grado"},
+                 {card().bAggiornaComuneAlias, "scritto prima del comune"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.note);
+        isc().edit();
+        isc().setValue(QStringLiteral("NOTE"), QString::fromUtf8(c.note));
+        responder->answerYes();
+        c.button->click();
+        EXPECT_FALSE(isc().isEditing());
+        EXPECT_EQ(storedText(6, QStringLiteral("NOTE")), QString::fromUtf8(c.note));
+        EXPECT_EQ(isc().text(QStringLiteral("NOTE")), QString::fromUtf8(c.note));
+    }
+}
+
 TEST_F(MemberCardTest, AliasAndMunicipalityFromTheOffice)
 {
     login();
@@ -341,13 +370,18 @@ TEST_F(MemberCardTest, TabShownRoleAndPasswordMask)
     QLineEdit* psw = card().edit(QStringLiteral("PSW"));
     EXPECT_EQ(psw->echoMode(), QLineEdit::Password);
     EXPECT_TRUE(card().bMostraPSW->isEnabled());
+    DatasetModel* model = module->dsISC;
+    const QModelIndex gridPsw = model->index(isc().recNo(), model->columnOfField(QStringLiteral("PSW")));
+    EXPECT_EQ(model->data(gridPsw).toString(), QStringLiteral("********"));
     card().bMostraPSW->setChecked(true);
     EXPECT_EQ(psw->echoMode(), QLineEdit::Normal);
+    EXPECT_EQ(model->data(gridPsw).toString(), isc().text(QStringLiteral("PSW")));   // the grid shows it too
     EXPECT_TRUE(card().NavIscAdm->isVisibleTo(card().Tab2));
     EXPECT_FALSE(card().NavIscCol->isVisibleTo(card().Tab2));
 
     window->bCloseConnClick();
     EXPECT_EQ(psw->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(model->columns()[model->columnOfField(QStringLiteral("PSW"))].masked);
     login(QStringLiteral("collab"), QStringLiteral("test-col"));
     EXPECT_FALSE(card().PageControlISC->isEnabled());
     EXPECT_FALSE(card().bMostraPSW->isEnabled());

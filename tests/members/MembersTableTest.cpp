@@ -66,6 +66,34 @@ TEST_F(MembersTableTest, ColumnSetsShowTheirColumnsAndAlwaysThePayingMark)
     EXPECT_EQ(table().columnWidth(QStringLiteral("STATO")), 40);
 }
 
+TEST_F(MembersTableTest, OnAWideGridOnlyTheLastColumnTakesTheRoomLeft)
+{
+    login();
+    window->resize(2400, 800);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QHeaderView* header = table().DBGridISC->horizontalHeader();
+    for (int item : {0, 3}) {
+        SCOPED_TRACE(item);
+        table().cbFiltroColonneClick(item);
+        const QStringList shown = table().shownColumns();
+        ASSERT_EQ(shown.last(), QStringLiteral("PAGANTE"));
+        EXPECT_EQ(table().columnWidth(QStringLiteral("COGN")), 150);
+        EXPECT_EQ(table().columnWidth(QStringLiteral("NOME")), 120);
+        int total = 0;
+        for (const QString& f : shown)
+            total += table().columnWidth(f);
+        EXPECT_EQ(total, table().DBGridISC->viewport()->width());
+        EXPECT_GT(table().columnWidth(QStringLiteral("PAGANTE")), 60);
+        EXPECT_EQ(header->length(), total);
+    }
+    // A narrower grid gives the last column its own width back.
+    window->resize(500, 800);
+    QTest::qWait(50);
+    EXPECT_EQ(table().columnWidth(QStringLiteral("PAGANTE")), 60);
+    EXPECT_EQ(table().columnWidth(QStringLiteral("COGN")), 150);
+}
+
 TEST_F(MembersTableTest, SexAndPaymentMarksAndMaskedPasswords)
 {
     login();

@@ -7,11 +7,13 @@
 #include "reports/ReportPreviewDialog.h"
 #include "reports/ReportService.h"
 #include "reports/ReportTemplateError.h"
+#include "ui/ScopedResponder.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -105,6 +107,42 @@ TEST_F(ReportDialogTest, DesignerSavedPreviewsTheNewText)
         [&] { ReportService::design(path, data, nullptr, ui); });
     ASSERT_FALSE(previewed.isEmpty());
     EXPECT_EQ(previewed.first(), QStringLiteral("10:Dopo"));
+}
+
+TEST_F(ReportDialogTest, DesignerClosedWithUnsavedEditsAsksFirst)
+{
+    const QByteArray onDisk = titled(QStringLiteral("Su disco")).toUtf8();
+    const struct {
+        int answer;
+        bool closed;
+        bool saved;
+    } cases[] = {
+        {QMessageBox::Cancel, false, false},
+        {QMessageBox::No, true, false},
+        {QMessageBox::Yes, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        reporttest::writeFile(path, onDisk);
+        ScopedResponder responder;
+        responder.answer(c.answer);
+        ReportDesignerDialog d(path, ui);
+        d.show();
+        d.insertAtCursor(QStringLiteral("<!-- nota -->"));
+        d.reject();
+        ASSERT_EQ(responder.boxes().size(), 1);
+        EXPECT_EQ(responder.last().title, QStringLiteral("FOLVA TRESK: modifica report"));
+        EXPECT_EQ(d.isVisible(), !c.closed);
+        EXPECT_EQ(reporttest::readFile(path), c.saved ? QStringLiteral("<!-- nota -->").toUtf8() + onDisk : onDisk);
+    }
+
+    // Nothing typed (or everything saved): it closes without a question.
+    ScopedResponder responder;
+    ReportDesignerDialog d(path, ui);
+    d.show();
+    d.reject();
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_TRUE(responder.calls().isEmpty());
 }
 
 TEST_F(ReportDialogTest, NewTemplateStartsFromTheDefaults)

@@ -389,7 +389,7 @@ TEST_F(ReportsAreaTest, SharedReportFolderIsForAdministratorsOnly)
     EXPECT_TRUE(settings->LoadReportPath().isEmpty());
 }
 
-TEST_F(ReportsAreaTest, EsploraOpensExistingFoldersAndNamesMissingOnes)
+TEST_F(ReportsAreaTest, EsploraShowsExistingFoldersAndNamesMissingOnes)
 {
     const QString notFound = QStringLiteral("La cartella \"%1\" non è stata trovata.");
     const QString base = QDir(folder.path()).absolutePath();
@@ -397,40 +397,50 @@ TEST_F(ReportsAreaTest, EsploraOpensExistingFoldersAndNamesMissingOnes)
                         window->CartellalocaleTempData1};
 
     // As installed: the shared folder is not set yet.
-    const QString expected[] = {base, base + QStringLiteral("/Folva_Report"), QString(),
-                                base + QStringLiteral("/Folva_Mail-Inviate")};
+    const struct {
+        QString folder;
+        const char* title;
+    } cases[] = {
+        {base, "Contenuto della cartella principale"},
+        {base + QStringLiteral("/Folva_Report"), "Contenuto della cartella Folva_Report"},
+        {QString(), nullptr},
+        {base + QStringLiteral("/Folva_Mail-Inviate"), "Contenuto della cartella Folva_Mail-Inviate"},
+    };
     for (int tag = 0; tag < 4; ++tag) {
         SCOPED_TRACE(tag);
-        opened.clear();
         responder->clear();
         items[tag]->trigger();
-        if (expected[tag].isEmpty()) {
-            EXPECT_TRUE(opened.isEmpty());
-            ASSERT_EQ(responder->boxes().size(), 1);
-            EXPECT_EQ(responder->last().text, notFound.arg(QStringLiteral("Cartella condivisa dei report non ancora creata")));
-            EXPECT_EQ(responder->last().title, QStringLiteral("FOLVA TRESK: esplora cartella"));
-            EXPECT_EQ(responder->last().flags, 16);
+        ASSERT_EQ(responder->calls().size(), 1);
+        const MsgCall call = responder->last();
+        if (cases[tag].folder.isEmpty()) {
+            EXPECT_EQ(call.kind, MsgCall::Box);
+            EXPECT_EQ(call.text, notFound.arg(QStringLiteral("Cartella condivisa dei report non ancora creata")));
+            EXPECT_EQ(call.title, QStringLiteral("FOLVA TRESK: esplora cartella"));
+            EXPECT_EQ(call.flags, 16);
         } else {
-            EXPECT_TRUE(responder->calls().isEmpty());
-            EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(expected[tag])});
+            EXPECT_EQ(call.kind, MsgCall::OpenFile);
+            EXPECT_EQ(call.title, QString::fromUtf8(cases[tag].title));
+            EXPECT_EQ(call.dir, cases[tag].folder);
         }
     }
+    settings->SaveReportPath(base + QStringLiteral("/Folva_Mail-Inviate"));
+    responder->clear();
+    items[2]->trigger();
+    ASSERT_EQ(responder->calls().size(), 1);
+    EXPECT_EQ(responder->last().kind, MsgCall::OpenFile);
+    EXPECT_EQ(responder->last().title, QStringLiteral("Contenuto della cartella condivisa Folva_Report"));
+    EXPECT_EQ(responder->last().dir, base + QStringLiteral("/Folva_Mail-Inviate"));
 
-    // Missing folders, a relative stored path, an opener that fails.
+    // Missing folders and a relative stored path: the box, no dialog.
     ASSERT_TRUE(reportDir().removeRecursively());
     settings->SaveReportPath(QStringLiteral("Folva_Mail-Inviate"));
-    opened.clear();
     responder->clear();
     items[1]->trigger();
     items[2]->trigger();
-    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(responder->boxes().size(), responder->calls().size());
     EXPECT_EQ(responder->boxTexts(), (QStringList{notFound.arg(base + QStringLiteral("/Folva_Report")),
                                                   notFound.arg(QStringLiteral("Folva_Mail-Inviate"))}));
-    openerWorks = false;
-    responder->clear();
-    items[0]->trigger();
-    EXPECT_EQ(responder->boxTexts(),
-              QStringList{QStringLiteral("Impossibile mostrare il contenuto della cartella \"%1\".").arg(base)});
+    EXPECT_TRUE(opened.isEmpty());
 }
 
 TEST_F(ReportsAreaTest, HomePageOpensOnlyWebAddresses)

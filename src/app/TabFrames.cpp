@@ -42,6 +42,8 @@ DbNavigator* navigator(const char* name, Dataset* ds, const DbNavigator::Buttons
 {
     auto* n = new DbNavigator(ds, buttons, parent);
     n->setObjectName(QLatin1String(name));
+    // Hidden from collaborators, and refused to them all the same.
+    n->setChangeCheck([] { fMain->requireAdmin(); });
     return n;
 }
 

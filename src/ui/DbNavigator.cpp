@@ -99,6 +99,9 @@ void DbNavigator::click(Button b)
     if (!m_ds || !m_ds->isActive())
         return;
     Guard::run([&] {
+        const bool changes = b == Insert || b == Delete || b == Edit || b == Post;
+        if (changes && m_changeCheck)
+            m_changeCheck();
         if (m_overrides[b])
             m_overrides[b]();
         else

@@ -31,6 +31,9 @@ public:
     void overrideAction(Button b, std::function<void()> action);
     // Runs after the button's action succeeded.
     void setAfterClick(std::function<void(Button)> handler) { m_after = std::move(handler); }
+    // Run before every button that changes data (insert, delete, edit, post):
+    // the owner's role check, which stops the action by throwing.
+    void setChangeCheck(std::function<void()> check) { m_changeCheck = std::move(check); }
     // Asked before the built-in delete; false cancels it silently.
     void setConfirmDelete(std::function<bool()> confirm) { m_confirmDelete = std::move(confirm); }
 
@@ -46,4 +49,5 @@ private:
     std::array<std::function<void()>, ButtonCount> m_overrides{};
     std::function<void(Button)> m_after;
     std::function<bool()> m_confirmDelete;
+    std::function<void()> m_changeCheck;
 };

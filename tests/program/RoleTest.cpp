@@ -118,3 +118,19 @@ TEST_F(RoleTest, UsersSectionShowsTheLoggedInUserAloneUntilShowAll)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RoleTest, TabNavigatorsRefuseChangesToCollaboratorsInTheirHandler)
+{
+    loginCollaborator();
+    const int schools = module->SCU->recordCount();
+    auto* nav = find<DbNavigator>("NavScuAdm");
+    nav->click(DbNavigator::Insert);
+    nav->click(DbNavigator::Delete);
+    EXPECT_EQ(responder->boxTexts(), QStringList(2, QStringLiteral("Comando riservato agli amministratori.")));
+    EXPECT_EQ(module->SCU->recordCount(), schools);
+    EXPECT_FALSE(module->SCU->isEditing());
+}
+
+} // namespace

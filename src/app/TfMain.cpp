@@ -121,7 +121,7 @@ TfMain::TfMain(QWidget* parent) : QMainWindow(parent)
     Timer->start();
     qApp->installEventFilter(this);
 
-    Guard::setHandler([this](std::exception_ptr e) { handleError(e); });
+    m_previousHandler = Guard::setHandler([this](std::exception_ptr e) { handleError(e); });
     DataMapper::setFailureHandler([](std::exception_ptr e) { Guard::run([&] { std::rethrow_exception(e); }); });
 
     m_menuKeeper = new ContextMenuKeeper(this);
@@ -144,7 +144,7 @@ TfMain::~TfMain()
 {
     qApp->removeEventFilter(this);
     DataMapper::setFailureHandler({});
-    Guard::setHandler({});
+    Guard::setHandler(std::move(m_previousHandler));
 }
 
 QString TfMain::AppPath() const

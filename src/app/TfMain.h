@@ -184,6 +184,7 @@ private:
     std::array<QLabel*, 5> m_status{};
     ConnectionSupervisor* m_supervisor = nullptr;
     ContextMenuKeeper* m_menuKeeper = nullptr;
+    std::function<void(std::exception_ptr)> m_previousHandler;
     QString m_role;
     bool m_loggedIn = false;
     bool m_firstShow = true;

@@ -6,27 +6,16 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "FileInFolder.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 namespace {
 
-class IniFileTest : public ::testing::Test {
+class IniFileTest : public FileInFolder {
 protected:
-    QTemporaryDir dir;
-    QString path = dir.filePath(QStringLiteral("test.ini"));
-
-    void put(const QByteArray& bytes)
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
-    QByteArray bytes() const
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
+    IniFileTest() : FileInFolder(QStringLiteral("test.ini")) {}
 };
 
 TEST_F(IniFileTest, MissingFileGivesDefaults)

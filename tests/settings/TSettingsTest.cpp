@@ -7,29 +7,18 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "FileInFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 namespace {
 
-class TSettingsTest : public ::testing::Test {
+class TSettingsTest : public FileInFolder {
 protected:
-    QTemporaryDir dir;
+    TSettingsTest() : FileInFolder(QStringLiteral("FolvaConf.ini")) {}
     TSettings s{dir.path()};
-    QString path = dir.filePath(QStringLiteral("FolvaConf.ini"));
-
-    void put(const QByteArray& bytes)
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
-    QByteArray bytes() const
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
 };
 
 TEST_F(TSettingsTest, FileInProgramFolder)

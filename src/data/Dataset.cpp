@@ -122,8 +122,6 @@ void Dataset::open()
 {
     if (beforeOpen)
         beforeOpen(*this);
-    const QVariant keep = isActive() ? QVariant() : QVariant();
-    Q_UNUSED(keep);
     load();
     setState(State::Browse);
     notifyReset();
@@ -321,7 +319,7 @@ void Dataset::load()
     }
     if (calcFields)
         for (Row& r : m_rows)
-            calcFields(*this, r);
+            runCalc(r);
     rebuildView();
     // The old position may lie past the rows now loaded.
     if (m_current >= recordCount())
@@ -509,8 +507,8 @@ void Dataset::setValue(int i, const QVariant& value)
         throw AppError(QStringLiteral("Campo inesistente nella tabella %1.").arg(m_name));
     m_buffer[i] = normalised(i, value);
     m_changed[i] = true;
-    if (calcFields && !m_fields[i].calculated)
-        calcFields(*this, m_buffer);
+    if (!m_fields[i].calculated)
+        runCalc(m_buffer);
     notifyRow(m_current);
 }
 
@@ -684,8 +682,7 @@ void Dataset::post()
     requireEditing();
     if (beforePost)
         beforePost(*this);
-    if (calcFields)
-        calcFields(*this, m_buffer);
+    runCalc(m_buffer);
 
     Change c;
     c.kind = m_state == State::Insert ? ChangeKind::Insert : ChangeKind::Update;
@@ -908,13 +905,9 @@ void Dataset::restorePendingToEdit()
         setCurrent(std::clamp(last.shownRow, 0, recordCount() - 1), true);
         return;
     }
-    int storeRow = last.storeRow;
-    if (last.kind == ChangeKind::Insert) {
-        // cancelUpdates() dropped nothing of this row (it was taken out of the log first)
-        m_rows[storeRow] = last.original;
-    } else {
-        m_rows[storeRow] = last.original;
-    }
+    // The store shows the row as stored; the edit buffer holds what was typed.
+    const int storeRow = last.storeRow;
+    m_rows[storeRow] = last.original;
     const auto it = std::find(m_view.begin(), m_view.end(), storeRow);
     const int shown = it == m_view.end() ? -1 : int(it - m_view.begin());
     if (shown >= 0)

@@ -6,9 +6,10 @@ set -euo pipefail
 export DEBIAN_FRONTEND=noninteractive
 packages=(
   cmake g++ make pkg-config
-  qt6-base-dev libqt6sql6-ibase qt6-charts-dev libgl-dev
+  qt6-base-dev libqt6sql6-ibase qt6-charts-dev qt6-translations-l10n
+  libqt6opengl6-dev libxkbcommon-dev libgl-dev libopengl-dev libegl-dev
   firebird3.0-server firebird3.0-utils firebird-dev
-  libxlsxwriter-dev libquazip1-qt6-dev
+  libxlsxwriter-dev libquazip1-qt6-dev libfreexl-dev
   libgtest-dev
   fonts-liberation2
 )

@@ -123,6 +123,19 @@ QList<int> exchangeSortOrder(const QStringList& keys)
     return order;
 }
 
+double designScale(const QWidget* widget)
+{
+    if (!widget)
+        return 1.0;
+    const double ratio = double(widget->fontMetrics().height()) / kDesignLineHeight;
+    return ratio > 1.0 ? ratio : 1.0;
+}
+
+int designWidth(const QWidget* widget, int pixels)
+{
+    return int(pixels * designScale(widget) + 0.5);
+}
+
 int titleWidth(const QHeaderView* header, const QString& title)
 {
     // The text as the header paints it: its own margins on both sides.

@@ -11,6 +11,15 @@ class QWidget;
 
 namespace UiRoutines {
 
+// Widths and heights given in pixels were designed for a small font: 8 pt
+// Tahoma on a 96 dpi screen, 13 pixels a line. The factor that scales such
+// a measure to the font `widget` uses now (as a form scales with its font),
+// never below 1, so nothing designed for the small font is cut.
+constexpr int kDesignLineHeight = 13;
+double designScale(const QWidget* widget);
+// A design measure in pixels, scaled to `widget`'s font.
+int designWidth(const QWidget* widget, int pixels);
+
 // The width a header needs to show a title whole (its text and margins).
 int titleWidth(const QHeaderView* header, const QString& title);
 

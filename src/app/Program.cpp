@@ -7,10 +7,13 @@
 #include "data/Tdm.h"
 #include "mail/MailAccountsPanel.h"
 #include "members/MemberCardArea.h"
+#include "members/MemberRules.h"
 #include "members/MembersArea.h"
 #include "reports/ReportsArea.h"
 #include "settings/TSettings.h"
 #include "taxcode/TaxCodeArea.h"
+
+#include <QPointer>
 
 Program::Program(TfMain* window, Tdm* module)
 {
@@ -19,6 +22,10 @@ Program::Program(TfMain* window, Tdm* module)
     // The member register: rules, search bar, filter panel, tab 1.
     new MembersArea(window, module, this);
     new MemberCardArea(window, module, MembersArea::instance()->rules(), this);
+    // A member edit still in progress at logout or exit goes through the
+    // member save routine.
+    QPointer<MemberRules> rules = MembersArea::instance()->rules();
+    window->setSaveRoutine(module->ISC, [rules, module] { rules ? rules->SaveISC() : module->SaveISC(); });
 
     // Tabs 3, 4, 6 and 8: their frames and the controls the role acts on.
     new TabFrames(window, module, this);

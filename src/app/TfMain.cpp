@@ -11,6 +11,7 @@
 #include "settings/TSettings.h"
 #include "ui/ContextMenuKeeper.h"
 #include "ui/FocusColours.h"
+#include "ui/FormRoutines.h"
 #include "ui/Guard.h"
 #include "ui/MessageService.h"
 
@@ -490,6 +491,17 @@ void TfMain::restoreGeometryFromSettings()
 
 void TfMain::closeEvent(QCloseEvent* event)
 {
+    // An edit in progress is saved first; one that cannot be saved keeps the
+    // window open, with what was typed, after its message.
+    bool saved = false;
+    Guard::run([&] {
+        postPendingEdits();
+        saved = true;
+    });
+    if (!saved) {
+        event->ignore();
+        return;
+    }
     // The window's geometry is kept for the next start; a settings file that
     // cannot be written is reported but never keeps the program open.
     if (Settings) {
@@ -532,32 +544,41 @@ void TfMain::showEvent(QShowEvent* event)
 
 void TfMain::scaleContents(int percent)
 {
-    QFont f = centralWidget()->font();
-    const qreal size = f.pointSizeF() > 0 ? f.pointSizeF() : 9.0;
-    const qreal next = size * percent / 100.0;
+    const QFont f = font();
+    const qreal size = f.pointSizeF() > 0 ? f.pointSizeF() : f.pixelSize() * 72.0 / logicalDpiY();
     // Scaling down stops where text would no longer be readable.
-    if (next < 7.0 && percent < 100)
+    if (percent < 100 && size * percent / 100.0 < 7.0)
         return;
-    f.setPointSizeF(next);
-    centralWidget()->setFont(f);
+    UiRoutines::ScaleBy(this, percent, 100);
+    placeLoginBox();
 }
 
-void TfMain::keyReleaseEvent(QKeyEvent* event)
+bool TfMain::scalingKey(QObject* watched, QEvent* event)
 {
-    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
-    if (mods == Qt::ControlModifier && event->modifiers().testFlag(Qt::KeypadModifier)) {
-        if (event->key() == Qt::Key_Plus) {
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Plus && key->key() != Qt::Key_Minus)
+        return false;
+    // Exactly Ctrl, on the numeric keypad.
+    const Qt::KeyboardModifiers mods = key->modifiers();
+    if (!mods.testFlag(Qt::KeypadModifier) || (mods & ~Qt::KeypadModifier) != Qt::ControlModifier)
+        return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != this)
+        return false;
+    // The press is taken from the focused control; the window scales when
+    // the key goes up.
+    if (event->type() == QEvent::KeyRelease && !key->isAutoRepeat()) {
+        if (key->key() == Qt::Key_Plus) {
             const QScreen* s = screen();
             if (s && s->availableGeometry().height() > frameGeometry().height())
                 scaleContents(110);
-            return;
-        }
-        if (event->key() == Qt::Key_Minus) {
+        } else {
             scaleContents(90);
-            return;
         }
     }
-    QMainWindow::keyReleaseEvent(event);
+    return true;
 }
 
 bool TfMain::eventFilter(QObject* watched, QEvent* event)
@@ -572,6 +593,8 @@ bool TfMain::eventFilter(QObject* watched, QEvent* event)
     default:
         break;
     }
+    if (scalingKey(watched, event))
+        return true;
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -669,9 +692,14 @@ void TfMain::bAccediClick()
     try {
         role = LoginService::login(*dm, params, eUSN->text(), ePSW->text());
     } catch (...) {
+        // A server that cannot be reached, a wrong database, refused
+        // administrator credentials: a failed login, with the server's
+        // reason. Nothing stays connected and no reconnection is offered.
         QGuiApplication::restoreOverrideCursor();
+        dm->disconnectServer();
         setStatusText(0, kClosed);
-        throw;
+        showLoginFailure(std::current_exception());
+        return;
     }
     QGuiApplication::restoreOverrideCursor();
     if (!role) {
@@ -731,17 +759,14 @@ void TfMain::bSalvaCredenzialiClick()
         return;
     }
     const quint16 key = Settings->cipherKey();
-    Settings->SaveUsername(EncryptStr(eUSN->text(), key));
-    Settings->SavePassword(EncryptStr(ePSW->text(), key));
+    Settings->SaveLogin(EncryptStr(eUSN->text(), key), EncryptStr(ePSW->text(), key));
     Msg::box(QStringLiteral("Le credenziali sono state memorizzate con successo."),
              QStringLiteral("Tessimo: salvataggio credenziali"), MsgFlags::Information);
 }
 
 void TfMain::bCancellaCredenzialSalvateClick()
 {
-    Settings->SaveUsername(QString());
-    Settings->SavePassword(QString());
-    Settings->SaveIndexRuolo(QStringLiteral("0"));
+    Settings->ClearLogin();
     Msg::box(QStringLiteral("Le credenziali sono state cancellate."), QStringLiteral("FolvaTresk informa"),
              MsgFlags::Information);
 }
@@ -756,6 +781,9 @@ void TfMain::bLoginAutomaticoClick()
 
 void TfMain::bCloseConnClick()
 {
+    // Nothing typed is dropped silently: an edit that cannot be saved stops
+    // the logout after its message, and the session goes on as it was.
+    postPendingEdits();
     eUSN->clear();
     ePSW->clear();
     m_loggedIn = false;
@@ -778,8 +806,39 @@ void TfMain::bCloseConnClick()
 
 void TfMain::Esci1Click()
 {
-    bCloseConnClick();
+    bCloseConnClick();   // throws, logged in, when an edit cannot be saved
     close();
+}
+
+void TfMain::setSaveRoutine(Dataset* dataset, std::function<void()> routine)
+{
+    for (auto& [d, r] : m_saveRoutines)
+        if (d == dataset) {
+            r = std::move(routine);
+            return;
+        }
+    m_saveRoutines.append({dataset, std::move(routine)});
+}
+
+void TfMain::postPendingEdits()
+{
+    if (!dm)
+        return;
+    for (Dataset* d : dm->serverDatasets()) {
+        if (!d->isActive() || !d->isEditing())
+            continue;
+        std::function<void()> routine;
+        for (const auto& [owner, r] : std::as_const(m_saveRoutines))
+            if (owner == d)
+                routine = r;
+        if (routine)
+            routine();
+        else
+            dm->save(*d);
+        // A row still in edit was not saved: the session must not end over it.
+        if (d->isEditing())
+            throw AppError(QStringLiteral("Le modifiche in corso alla tabella %1 non sono state salvate.").arg(d->name()));
+    }
 }
 
 void TfMain::Forzachiusuraprogramma1Click()
@@ -850,28 +909,61 @@ void TfMain::CloseAllConnClick()
              QStringLiteral("FOLVA TRESK: chiusura connessioni"), MsgFlags::Information);
 }
 
+namespace {
+
+// The words of the server under the program's own: a message without the
+// line that tells of a lost connection.
+QString serverReason(const QString& message)
+{
+    const QString lost = QString::fromUtf8(Sql::kLostConnection);
+    QStringList lines = message.split(QLatin1Char('\n'));
+    lines.removeIf([&](const QString& line) { return line.trimmed() == lost; });
+    return lines.join(QLatin1Char('\n')).trimmed();
+}
+
+} // namespace
+
+void TfMain::showLoginFailure(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const Abort&) {
+    } catch (const AppError& e) {
+        Msg::box(serverReason(e.message()), e.title().isEmpty() ? Msg::applicationTitle() : e.title(),
+                 MsgFlags::Error);
+    } catch (...) {
+        Guard::showError(failure);
+    }
+}
+
 void TfMain::handleError(std::exception_ptr error)
 {
     try {
         std::rethrow_exception(error);
     } catch (const DbError& e) {
-        if (!e.message().contains(QString::fromUtf8(Sql::kLostConnection).chopped(1))) {
+        const bool lost = e.message().contains(QString::fromUtf8(Sql::kLostConnection).chopped(1));
+        // Only a session that was logged in has a connection to get back.
+        if (!lost || !m_loggedIn) {
             Guard::showError(error);
             return;
         }
         Msg::plain(QStringLiteral("Esegui nuovamente l'interrogazione al database."));
         if (!dm->ping())
-            recoverConnection();
+            recoverConnection(serverReason(e.message()));
     } catch (...) {
         Guard::showError(error);
     }
 }
 
-bool TfMain::recoverConnection()
+bool TfMain::recoverConnection(const QString& reason)
 {
+    if (!m_loggedIn)
+        return false;
     setStatusText(0, QStringLiteral("Stato della connessione: INTERROTTA"));
-    const bool again = Msg::ask(QStringLiteral("La connessione al database si è interrotta. Vuoi connetterti nuovamente?"),
-                                QStringLiteral("Folva: ripristino connessione"), MsgFlags::Question);
+    QString question = QStringLiteral("La connessione al database si è interrotta. Vuoi connetterti nuovamente?");
+    if (!reason.isEmpty())
+        question += QStringLiteral("\n\r\n\r") + reason;
+    const bool again = Msg::ask(question, QStringLiteral("Folva: ripristino connessione"), MsgFlags::Question);
     bool connected = false;
     if (again) {
         try {

@@ -1,5 +1,7 @@
 #pragma once
 #include <QMainWindow>
+#include <QList>
+#include <QPair>
 #include <QStringList>
 
 #include <array>
@@ -8,6 +10,7 @@
 
 class ConnectionSupervisor;
 class ContextMenuKeeper;
+class Dataset;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -131,7 +134,7 @@ public:
     void bSalvaCredenzialiClick();
     void bCancellaCredenzialSalvateClick();
     void bLoginAutomaticoClick();
-    void bCloseConnClick();   // logout
+    void bCloseConnClick();   // logout; stops, logged in, when a pending edit cannot be saved
     void Esci1Click();
     void Forzachiusuraprogramma1Click();
     void bCloseConn2Click();
@@ -142,8 +145,19 @@ public:
 
     // The application-wide handler of every failure no routine catches.
     void handleError(std::exception_ptr error);
-    // The question after a lost connection; true when connected again.
-    bool recoverConnection();
+    // The question after a lost connection of a logged-in session, with the
+    // server's reason under it; true when connected again. Without a
+    // session nothing is asked and nothing connects.
+    bool recoverConnection(const QString& reason = {});
+
+    // -- pending edits -------------------------------------------------------
+    // The save routine an area gives to its dataset; a dataset without one
+    // is saved by the data module's save routine.
+    void setSaveRoutine(Dataset* dataset, std::function<void()> routine);
+    // Saves the edit in progress of every open dataset through its save
+    // routine, before the session or the window ends; the first failure is
+    // thrown (the row stays in edit with what was typed).
+    void postPendingEdits();
 
     // Ends the program at once (no logout, no geometry saved).
     std::function<void()> terminate;
@@ -161,7 +175,6 @@ Q_SIGNALS:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -179,12 +192,16 @@ private:
     void showWorkingArea(bool on);
     void setLoginBusy(bool busy);
     void scaleContents(int percent);
+    // Ctrl + keypad plus or minus, whichever control has the focus.
+    bool scalingKey(QObject* watched, QEvent* event);
+    void showLoginFailure(std::exception_ptr failure);
 
     QString m_appPath;
     std::array<QLabel*, 5> m_status{};
     ConnectionSupervisor* m_supervisor = nullptr;
     ContextMenuKeeper* m_menuKeeper = nullptr;
     std::function<void(std::exception_ptr)> m_previousHandler;
+    QList<QPair<Dataset*, std::function<void()>>> m_saveRoutines;
     QString m_role;
     bool m_loggedIn = false;
     bool m_firstShow = true;

@@ -2,6 +2,7 @@
 #include "app/TfMain.h"
 #include "data/Tdm.h"
 #include "settings/TSettings.h"
+#include "ui/FormRoutines.h"
 #include "ui/MessageService.h"
 
 #include <QApplication>
@@ -9,6 +10,8 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // Qt's own dialogs and standard buttons speak Italian too.
+    UiRoutines::installQtTranslation();
     // The settings object comes first: the window reads its geometry from it.
     TSettings settings;
     Settings = &settings;

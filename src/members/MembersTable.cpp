@@ -11,6 +11,7 @@
 #include "ui/ContextMenuKeeper.h"
 #include "ui/DbNavigator.h"
 #include "ui/FocusColours.h"
+#include "ui/FormRoutines.h"
 #include "ui/GridRoutines.h"
 #include "ui/Guard.h"
 #include "ui/MessageService.h"
@@ -38,6 +39,9 @@
 using namespace MemberQueries;
 
 namespace {
+
+// The grid's minimum column width, in design pixels.
+constexpr int kMinimumWidth = 50;
 
 bool isFourDigits(const QString& s)
 {
@@ -217,7 +221,7 @@ void MembersTable::buildBar()
 
     connect(bAutoSizeDBGridISC, &QToolButton::clicked, this, Guard::wrap([this] { bAutoSizeDBGridISCClick(); }));
     connect(cbFiltroColonne, &QComboBox::activated, this, [this](int item) { Guard::run([&] { cbFiltroColonneClick(item); }); });
-    connect(bNascondiMostra, &QToolButton::clicked, this, Guard::wrap([this] { bNascondiMostraClick(); }));
+    UiRoutines::bindSplitButton(bNascondiMostra, [this] { bNascondiMostraClick(); });
     connect(bCorreggiCAP, &QToolButton::clicked, this, Guard::wrap([this] { bCorreggiCAPClick(); }));
 }
 
@@ -256,12 +260,12 @@ void MembersTable::buildGrid()
     titles->setFixedHeight(23);
     titles->setSectionsClickable(true);
     titles->setHighlightSections(false);
-    titles->setMinimumSectionSize(50);
-    // A wide grid gives the room left over to its last column
-    // (stretchColumns); the others keep the widths set here and by the fit
-    // button.
+    titles->setMinimumSectionSize(UiRoutines::designWidth(DBGridISC, kMinimumWidth));
+    // A wide grid shares the room left over out among its columns
+    // (stretchColumns); the widths set here and by the fit button stay
+    // underneath.
     for (const GridColumn& c : gridColumns())
-        setColumnWidth(c.field, c.width);
+        setColumnWidth(c.field, std::max(designedWidth(c.field, c.width), titles->minimumSectionSize()));
 
     connect(titles, &QHeaderView::sectionClicked, this, [this](int c) { Guard::run([&] { DBGridISCTitleClick(c); }); });
     connect(DBGridISC, &QTableView::doubleClicked, this, Guard::wrap([this] { DBGridISCDblClick(); }));
@@ -327,8 +331,26 @@ void MembersTable::setColumnWidth(const QString& field, int width)
     if (header->minimumSectionSize() > width)
         header->setMinimumSectionSize(width);
     header->resizeSection(c, width);
-    if (c == m_stretched.column)
-        m_stretched = {};   // its own width now
+    // Its own width now, not a share of the room left.
+    m_stretched.removeIf([c](const Stretched& s) { return s.column == c; });
+}
+
+int MembersTable::designedWidth(const QString& field, int pixels) const
+{
+    const int c = gridColumn(field);
+    int width = UiRoutines::designWidth(DBGridISC, pixels);
+    if (c < 0)
+        return width;
+    const QHeaderView* header = DBGridISC->horizontalHeader();
+    width = std::max(width, UiRoutines::titleWidth(header, m_model->headerData(c, Qt::Horizontal).toString()));
+    const int f = m_ds->fieldIndex(field);
+    const QMetaType type = f >= 0 ? m_ds->field(f).type : QMetaType();
+    if (type == QMetaType::fromType<QDate>() || type == QMetaType::fromType<QDateTime>()) {
+        // A date as a cell shows it, with the cell's margins on both sides.
+        const int margin = DBGridISC->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, DBGridISC) + 1;
+        width = std::max(width, DBGridISC->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000")) + 2 * margin);
+    }
+    return width;
 }
 
 int MembersTable::columnWidth(const QString& field) const
@@ -356,37 +378,53 @@ void MembersTable::bAutoSizeDBGridISCClick()
 {
     UiRoutines::AutoSizeDBGrid(DBGridISC);
     DBGridISC->setColumnHidden(gridColumn(QStringLiteral("PAGANTE")), false);
+    // The fit may leave a short title narrower than the grid's minimum,
+    // which holds for every column but those of the fixed layout.
+    const int minimum = UiRoutines::designWidth(DBGridISC, kMinimumWidth);
+    for (const GridColumn& c : gridColumns()) {
+        const bool fixed = std::any_of(fixedWidths().begin(), fixedWidths().end(),
+                                       [&](const auto& w) { return w.first == c.field; });
+        if (!fixed && isColumnShown(c.field) && columnWidth(c.field) < minimum)
+            setColumnWidth(c.field, minimum);
+    }
     for (const auto& [field, width] : fixedWidths())
-        setColumnWidth(field, width);
+        setColumnWidth(field, designedWidth(field, width));
     stretchColumns();
 }
 
 void MembersTable::stretchColumns()
 {
     QHeaderView* header = DBGridISC->horizontalHeader();
-    // The column stretched last time goes back to its own width first, so
-    // that a narrower grid or another column set starts from the set widths.
-    if (m_stretched.column >= 0 && m_stretched.column < header->count()
-        && header->sectionSize(m_stretched.column) == m_stretched.stretchedWidth)
-        header->resizeSection(m_stretched.column, m_stretched.ownWidth);
-    m_stretched = {};
+    // The columns stretched last time go back to their own widths first, so
+    // that a narrower grid or another column set starts from the set widths
+    // (a column resized since keeps its new width).
+    for (const Stretched& s : std::as_const(m_stretched))
+        if (s.column < header->count() && header->sectionSize(s.column) == s.stretchedWidth)
+            header->resizeSection(s.column, s.ownWidth);
+    m_stretched.clear();
 
     const int room = DBGridISC->viewport()->width();
-    int last = -1;
+    QList<int> shown;
     int total = 0;
     for (int c = 0; c < header->count(); ++c)
         if (!header->isSectionHidden(c)) {
-            last = c;
+            shown.append(c);
             total += header->sectionSize(c);
         }
-    // Only the room left over goes, all of it, to the last column: the set
-    // widths stay as they are, and a narrow grid keeps them and scrolls.
-    if (last < 0 || total >= room)
+    // The room left over is shared out in proportion to the set widths, so
+    // that the columns keep their proportions and none takes it all; a
+    // narrow grid keeps the set widths and scrolls.
+    if (shown.isEmpty() || total >= room)
         return;
-    const int own = header->sectionSize(last);
-    const int stretched = own + room - total;
-    header->resizeSection(last, stretched);
-    m_stretched = {last, own, stretched};
+    const int extra = room - total;
+    int given = 0;
+    for (int c : std::as_const(shown)) {
+        const int own = header->sectionSize(c);
+        const int share = c == shown.last() ? extra - given : int(qint64(extra) * own / total);
+        given += share;
+        header->resizeSection(c, own + share);
+        m_stretched.append({c, own, own + share});
+    }
 }
 
 void MembersTable::cbFiltroColonneClick(int item)
@@ -398,7 +436,7 @@ void MembersTable::cbFiltroColonneClick(int item)
     for (int c = 0; c < gridColumns().size(); ++c)
         DBGridISC->setColumnHidden(c, !set.fields.isEmpty() && !set.fields.contains(gridColumns()[c].field));
     bAutoSizeDBGridISCClick();
-    setColumnWidth(QStringLiteral("COGN"), 150);
+    setColumnWidth(QStringLiteral("COGN"), designedWidth(QStringLiteral("COGN"), 150));
     stretchColumns();
     DBGridISC->setUpdatesEnabled(true);
 }

@@ -86,6 +86,9 @@ public:
     void clearSelection();
     // Sets a column's width exactly, even below the grid's minimum.
     void setColumnWidth(const QString& field, int width);
+    // A width designed in pixels for the small font, scaled to the grid's
+    // font and never so narrow that the column's title or a date is cut.
+    int designedWidth(const QString& field, int pixels) const;
     int columnWidth(const QString& field) const;
     bool isColumnShown(const QString& field) const;
     QStringList shownColumns() const;
@@ -108,10 +111,12 @@ private:
     MembersGridModel* m_model = nullptr;
     DataMapper* m_mapper = nullptr;
     bool m_syncing = false;
-    // The last column and the width it had before it took the room left.
+    // The columns that took a share of the room left, with the widths they
+    // had before.
     struct Stretched {
         int column = -1;
         int ownWidth = 0;
         int stretchedWidth = 0;
-    } m_stretched;
+    };
+    QList<Stretched> m_stretched;
 };

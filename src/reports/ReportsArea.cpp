@@ -10,6 +10,8 @@
 #include "settings/TSettings.h"
 #include "ui/ContextMenuKeeper.h"
 #include "ui/FileRoutines.h"
+#include "ui/FocusColours.h"
+#include "ui/FormRoutines.h"
 #include "ui/Guard.h"
 #include "ui/MessageService.h"
 #include "ui/ValueMenu.h"
@@ -77,22 +79,6 @@ private:
     QPointer<Dataset> m_members;
     int m_row;
 };
-
-// Whether a press falls on the drop-down arrow of a split button (the button
-// has no menu of its own: the list is built at each press).
-bool onArrow(const QToolButton* button, const QPoint& pos)
-{
-    QStyleOptionToolButton opt;
-    opt.initFrom(button);
-    opt.subControls = QStyle::SC_ToolButton | QStyle::SC_ToolButtonMenu;
-    opt.features = QStyleOptionToolButton::MenuButtonPopup;
-    opt.toolButtonStyle = button->toolButtonStyle();
-    opt.text = button->text();
-    opt.icon = button->icon();
-    opt.iconSize = button->iconSize();
-    const QRect arrow = button->style()->subControlRect(QStyle::CC_ToolButton, &opt, QStyle::SC_ToolButtonMenu, button);
-    return arrow.isValid() && arrow.contains(pos);
-}
 
 } // namespace
 
@@ -170,6 +156,7 @@ void ReportsArea::buildSection()
     QGroupBox* group = m_window->GroupReport;
     eReportPath = new QLineEdit(group);
     eReportPath->setObjectName(QStringLiteral("eReportPath"));
+    UiRoutines::installFocusColours(eReportPath, false);
     bSelReportPath = new QToolButton(group);
     bSelReportPath->setObjectName(QStringLiteral("bSelReportPath"));
     bSelReportPath->setIcon(bSelReportPath->style()->standardIcon(QStyle::SP_DirOpenIcon));
@@ -219,7 +206,8 @@ bool ReportsArea::eventFilter(QObject* watched, QEvent* event)
         && (watched == m_window->bStampa || watched == m_window->bEditReport)) {
         auto* button = static_cast<QToolButton*>(watched);
         auto* press = static_cast<QMouseEvent*>(event);
-        if (press->button() == Qt::LeftButton && button->isEnabled() && onArrow(button, press->position().toPoint())) {
+        if (press->button() == Qt::LeftButton && button->isEnabled()
+            && UiRoutines::onSplitArrow(button, press->position().toPoint())) {
             const bool design = button == m_window->bEditReport;
             Guard::run([this, design] { design ? bEditReportClick() : bStampaClick(); });
             return true;

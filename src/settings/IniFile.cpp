@@ -61,6 +61,13 @@ QString IniFile::decodeWindows1252(const QByteArray& bytes)
     return out;
 }
 
+QString IniFile::decodeLine(QByteArrayView bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    return utf8.hasError() ? decodeWindows1252(bytes.toByteArray()) : text;
+}
+
 IniFile::Line IniFile::parseLine(const QString& text)
 {
     Line line;
@@ -113,42 +120,37 @@ void IniFile::load() const
         return;
     }
 
-    QString text;
-    {
-        QByteArray body = bytes;
-        const bool bom = body.startsWith(kUtf8Bom);
-        if (bom)
-            body.remove(0, kUtf8Bom.size());
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        text = utf8.decode(body);
-        if (utf8.hasError()) {
-            text = decodeWindows1252(bytes);
-        } else {
-            m_bom = bom;
-        }
+    // A UTF-8 byte-order mark belongs to the file, not to its first line.
+    qsizetype from = 0;
+    if (bytes.startsWith(kUtf8Bom)) {
+        m_bom = true;
+        from = kUtf8Bom.size();
     }
 
-    // Split at CR/LF, LF or a lone CR; the first line end found decides how
-    // the file is written back.
+    // Split at CR/LF, LF or a lone CR (no byte of a UTF-8 sequence is either);
+    // the first line end found decides how the file is written back. Each
+    // line is decoded on its own: a file edited by hand, or by an old version
+    // in the Windows code page, may hold both kinds of line, and one old line
+    // must not turn the whole file into mangled text at the next write.
     bool eolSeen = false;
-    qsizetype start = 0;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        if (c != u'\n' && c != u'\r')
+    qsizetype start = from;
+    const qsizetype n = bytes.size();
+    for (qsizetype i = from; i < n; ++i) {
+        const char c = bytes[i];
+        if (c != '\n' && c != '\r')
             continue;
-        const bool crlf = c == u'\r' && i + 1 < n && text[i + 1] == u'\n';
+        const bool crlf = c == '\r' && i + 1 < n && bytes[i + 1] == '\n';
         if (!eolSeen) {
             eolSeen = true;
-            m_eol = crlf ? QStringLiteral("\r\n") : QString(c);
+            m_eol = crlf ? QStringLiteral("\r\n") : QString(QLatin1Char(c));
         }
-        m_lines.append(parseLine(text.mid(start, i - start)));
+        m_lines.append(parseLine(decodeLine(QByteArrayView(bytes).sliced(start, i - start))));
         if (crlf)
             ++i;
         start = i + 1;
     }
     if (start < n)
-        m_lines.append(parseLine(text.mid(start)));
+        m_lines.append(parseLine(decodeLine(QByteArrayView(bytes).sliced(start))));
 }
 
 void IniFile::save() const

@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArrayView>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -20,9 +21,11 @@
 //   are, in their place; so are unknown sections and keys.
 // - When a section or key appears twice, the first one counts (for reading
 //   and for writing).
-// - The file is read as UTF-8; a file that is not valid UTF-8 is an old file
-//   in the Windows ANSI code page (Windows-1252). It is always written back
-//   as UTF-8, keeping a byte-order mark and CR/LF line ends if it had them.
+// - Each line is decoded on its own: a line that is valid UTF-8 is UTF-8,
+//   any other line is an old one in the Windows ANSI code page
+//   (Windows-1252), so a file holding both kinds reads right throughout. The
+//   file is always written back as UTF-8, keeping a byte-order mark and
+//   CR/LF line ends if it had them.
 // - The file is read again at every read and every write, so values changed
 //   by another program instance are seen. Every write rewrites the whole
 //   file at once, atomically, with owner-only permissions; a write that
@@ -83,6 +86,8 @@ private:
     // Index of the entry line inside the section starting at `sectionLine`.
     int findEntry(int sectionLine, const QString& key) const;
     static Line parseLine(const QString& text);
+    // One line's bytes: UTF-8 when they are valid UTF-8, else Windows-1252.
+    static QString decodeLine(QByteArrayView bytes);
     // Sets one entry in the loaded lines (no save); names already checked.
     void putEntry(const QString& section, const QString& key, const QString& value);
 

@@ -118,6 +118,18 @@ void TSettings::SaveIndexRuolo(const QString& value)
     writeText(kLogin, QStringLiteral("IndexRuolo"), value);
 }
 
+void TSettings::SaveLogin(const QString& username, const QString& password)
+{
+    writeTexts(kLogin, {{QStringLiteral("Username"), username}, {QStringLiteral("Password"), password}});
+}
+
+void TSettings::ClearLogin()
+{
+    writeTexts(kLogin, {{QStringLiteral("Username"), QString()},
+                        {QStringLiteral("Password"), QString()},
+                        {QStringLiteral("IndexRuolo"), QStringLiteral("0")}});
+}
+
 quint16 TSettings::cipherKey() const
 {
     bool ok = false;

@@ -51,6 +51,10 @@ public:
     QString LoadPassword() const;
     void SavePassword(const QString& value);
     void SaveIndexRuolo(const QString& value);
+    // The saved login in one save: both texts reach the file, or neither.
+    void SaveLogin(const QString& username, const QString& password);
+    // Empties both texts and writes IndexRuolo "0", in one save.
+    void ClearLogin();
 
     // Starting key of the saved-password cipher (CIFRATURA/Chiave, decimal).
     // A missing or unusable value gives kDefaultCipherKey.

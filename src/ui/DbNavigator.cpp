@@ -35,7 +35,7 @@ DbNavigator::DbNavigator(Dataset* dataset, const Buttons& visible, QWidget* pare
         {"Delete", QStyle::SP_TrashIcon, "Elimina record"},
         {"Edit", QStyle::SP_FileDialogDetailedView, "Modifica record"},
         {"Post", QStyle::SP_DialogSaveButton, "Salva modifiche in corso"},
-        {"Cancel", QStyle::SP_DialogCancelButton, "Annulla modifiche in corso"},
+        {"Cancel", QStyle::SP_DialogCancelButton, "Cancella modifiche in corso"},
         {"Refresh", QStyle::SP_BrowserReload, "Aggiorna dati"},
     };
     auto* row = new QHBoxLayout(this);

@@ -12,7 +12,43 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 namespace {
+
+// Counts how often a file of a folder is put in place (created, or renamed
+// over the old one), which an atomic save does once per write.
+class SaveCounter {
+public:
+    explicit SaveCounter(const QString& folder) : m_fd(inotify_init1(IN_NONBLOCK))
+    {
+        inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_MOVED_TO | IN_CREATE);
+    }
+    ~SaveCounter() { ::close(m_fd); }
+    SaveCounter(const SaveCounter&) = delete;
+    SaveCounter& operator=(const SaveCounter&) = delete;
+
+    // Saves of `name` since the last call.
+    int take(const QString& name)
+    {
+        alignas(inotify_event) char buffer[4096];
+        int saves = 0;
+        ssize_t length = 0;
+        while ((length = ::read(m_fd, buffer, sizeof buffer)) > 0) {
+            for (char* p = buffer; p < buffer + length;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(p);
+                if (e->len > 0 && QFile::decodeName(e->name) == name)
+                    ++saves;
+                p += sizeof(inotify_event) + e->len;
+            }
+        }
+        return saves;
+    }
+
+private:
+    int m_fd;
+};
 
 class LoginTest : public AppFixture {};
 
@@ -114,8 +150,10 @@ TEST_F(LoginTest, SavedLoginIsEncipheredAndReplayed)
     EXPECT_TRUE(settings->LoadUsername().isEmpty());
 
     window->ePSW->setText(QStringLiteral("test-adm"));
+    SaveCounter saves(folder.path());
     window->bSalvaCredenziali->click();
     EXPECT_EQ(responder->last().flags, 64);
+    EXPECT_EQ(saves.take(QString::fromLatin1(TSettings::kFileName)), 1) << "user name and password in one save";
     EXPECT_NE(settings->LoadPassword(), QStringLiteral("test-adm"));
     EXPECT_EQ(settings->LoadPassword().size(), 16);
 
@@ -124,7 +162,9 @@ TEST_F(LoginTest, SavedLoginIsEncipheredAndReplayed)
     EXPECT_TRUE(window->isLoggedIn());
     window->bCloseConn->click();
 
+    saves.take(QString::fromLatin1(TSettings::kFileName));
     window->bCancellaCredenzialSalvate->click();
+    EXPECT_EQ(saves.take(QString::fromLatin1(TSettings::kFileName)), 1);
     EXPECT_TRUE(settings->contains(QStringLiteral("LOGIN_ACCESSO"), QStringLiteral("Username")));
     EXPECT_TRUE(settings->LoadUsername().isEmpty());
     EXPECT_EQ(settings->readText(QStringLiteral("LOGIN_ACCESSO"), QStringLiteral("IndexRuolo")), QStringLiteral("0"));
@@ -162,6 +202,56 @@ TEST_F(LoginTest, LogoutEmptiesTheTemporaryFolderButKeepsItsSubfolders)
     EXPECT_TRUE(QFile::exists(temp + QStringLiteral("/sub/inner.txt")));
     EXPECT_EQ(window->LabelNumIscritti->text(), QStringLiteral("..."));
     EXPECT_TRUE(window->eUSN->text().isEmpty());
+}
+
+TEST_F(LoginTest, ChiudiEsciAndTheCloseBoxSaveAPendingEditFirst)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> command;
+        bool logsOut;
+    };
+    const Case commands[] = {
+        {"Chiudi", [this] { window->bCloseConn->click(); }, true},
+        {"Esci", [this] { window->Esci1->trigger(); }, true},
+        {"close box", [this] { window->close(); }, false},
+    };
+    const QString typed = QStringLiteral("scritto a mano");
+    for (const Case& c : commands) {
+        for (const bool refused : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (refused ? ", refused" : ", saved"));
+            window->show();
+            login();
+            Dataset& isc = *module->ISC;
+            isc.first();
+            const QVariant id = isc.value(QStringLiteral("ID"));
+            isc.edit();
+            isc.setValue(QStringLiteral("NOTE"), typed);
+            if (refused)   // deleted meanwhile at another workstation
+                module->FQ(QStringLiteral("DELETE FROM ISC WHERE ID = ?"), {id});
+
+            c.command();
+            if (refused) {
+                ASSERT_EQ(responder->boxes().size(), 1);
+                EXPECT_EQ(responder->last().flags, 16);
+                EXPECT_TRUE(window->isLoggedIn());
+                EXPECT_TRUE(window->isVisible());
+                EXPECT_TRUE(module->isConnected());
+                EXPECT_TRUE(isc.isEditing());
+                EXPECT_EQ(isc.text(QStringLiteral("NOTE")), typed);
+                isc.cancel();
+            } else {
+                EXPECT_TRUE(responder->boxes().isEmpty()) << responder->boxTexts().join(QLatin1Char('|')).toStdString();
+                EXPECT_EQ(window->isLoggedIn(), !c.logsOut);
+                EXPECT_EQ(window->isVisible(), QLatin1String(c.what) == QLatin1String("Chiudi"));
+                if (!module->isConnected())
+                    module->connectServer(db.params());
+                EXPECT_EQ(stored(QStringLiteral("SELECT NOTE FROM ISC WHERE ID = ?"), {id}).toString(), typed);
+            }
+            window->bCloseConn->click();
+            ASSERT_FALSE(window->isLoggedIn());
+        }
+    }
 }
 
 TEST_F(LoginTest, ExitCommandsAndForcedCloseAskFirst)

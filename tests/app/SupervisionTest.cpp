@@ -123,7 +123,12 @@ TEST_F(SupervisionTest, LostConnectionAsksAndYesReconnectsWithRowsIntact)
     const QStringList texts = responder->boxTexts();
     ASSERT_EQ(texts.size(), 2) << texts.join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(texts[0], QStringLiteral("Esegui nuovamente l'interrogazione al database."));
-    EXPECT_EQ(texts[1], QStringLiteral("La connessione al database si è interrotta. Vuoi connetterti nuovamente?"));
+    // The question, and the server's reason under it.
+    const QString question = QStringLiteral("La connessione al database si è interrotta. Vuoi connetterti nuovamente?\n\r\n\r");
+    EXPECT_TRUE(texts[1].startsWith(question)) << texts[1].toStdString();
+    const QString reason = texts[1].mid(question.size());
+    EXPECT_TRUE(reason.contains(QStringLiteral("connection shutdown"))) << texts[1].toStdString();
+    EXPECT_FALSE(reason.contains(QStringLiteral("si è interrotta"))) << texts[1].toStdString();
     EXPECT_EQ(window->statusText(0), QStringLiteral("Stato della connessione remota: APERTA"));
     EXPECT_EQ(module->ISC->recordCount(), rows);
     Guard::run([&] { module->ISC->refresh(); });   // works again

@@ -2,6 +2,7 @@
 
 #include "members/MemberQueries.h"
 #include "ui/ContextMenuKeeper.h"
+#include "ui/GridRoutines.h"
 #include "ui/Guard.h"
 #include "ui/ValueMenu.h"
 
@@ -48,13 +49,16 @@ TEST_F(MembersTableTest, ColumnSetsShowTheirColumnsAndAlwaysThePayingMark)
             for (const GridColumn& c : gridColumns())
                 expected << c.field;
         EXPECT_EQ(table().shownColumns(), expected);
-        EXPECT_EQ(table().columnWidth(QStringLiteral("COGN")), 150);
-        EXPECT_EQ(table().columnWidth(QStringLiteral("PAGANTE")), 60);
+        // The design widths, at the font in use.
+        EXPECT_EQ(table().columnWidth(QStringLiteral("COGN")), table().designedWidth(QStringLiteral("COGN"), 150));
+        EXPECT_EQ(table().columnWidth(QStringLiteral("PAGANTE")), table().designedWidth(QStringLiteral("PAGANTE"), 60));
         if (table().isColumnShown(QStringLiteral("SESSO"))) {
-            EXPECT_EQ(table().columnWidth(QStringLiteral("SESSO")), 40);   // below the grid's minimum of 50
+            // below the grid's minimum of 50
+            EXPECT_EQ(table().columnWidth(QStringLiteral("SESSO")), table().designedWidth(QStringLiteral("SESSO"), 40));
+            EXPECT_LT(table().columnWidth(QStringLiteral("SESSO")), UiRoutines::designWidth(table().DBGridISC, 50));
         }
         if (table().isColumnShown(QStringLiteral("SEDE"))) {
-            EXPECT_EQ(table().columnWidth(QStringLiteral("SEDE")), 50);
+            EXPECT_EQ(table().columnWidth(QStringLiteral("SEDE")), table().designedWidth(QStringLiteral("SEDE"), 50));
         }
     }
     // With nothing loaded the fixed widths still apply.
@@ -62,12 +66,15 @@ TEST_F(MembersTableTest, ColumnSetsShowTheirColumnsAndAlwaysThePayingMark)
     search().eCercaIscrittoKeyUp();
     ASSERT_EQ(isc().recordCount(), 0);
     table().cbFiltroColonneClick(4);
-    EXPECT_EQ(table().columnWidth(QStringLiteral("COGN")), 150);
-    EXPECT_EQ(table().columnWidth(QStringLiteral("STATO")), 40);
+    EXPECT_EQ(table().columnWidth(QStringLiteral("COGN")), table().designedWidth(QStringLiteral("COGN"), 150));
+    EXPECT_EQ(table().columnWidth(QStringLiteral("STATO")), table().designedWidth(QStringLiteral("STATO"), 40));
 }
 
-TEST_F(MembersTableTest, OnAWideGridOnlyTheLastColumnTakesTheRoomLeft)
+TEST_F(MembersTableTest, OnAWideGridTheRoomLeftIsSharedOutAmongTheColumns)
 {
+    const auto designed = [this](const char* field, int pixels) {
+        return table().designedWidth(QLatin1String(field), pixels);
+    };
     login();
     window->resize(2400, 800);
     window->show();
@@ -78,20 +85,24 @@ TEST_F(MembersTableTest, OnAWideGridOnlyTheLastColumnTakesTheRoomLeft)
         table().cbFiltroColonneClick(item);
         const QStringList shown = table().shownColumns();
         ASSERT_EQ(shown.last(), QStringLiteral("PAGANTE"));
-        EXPECT_EQ(table().columnWidth(QStringLiteral("COGN")), 150);
-        EXPECT_EQ(table().columnWidth(QStringLiteral("NOME")), 120);
+        // Each column takes a share in proportion to its width.
+        const int room = table().DBGridISC->viewport()->width();
+        EXPECT_GT(table().columnWidth(QStringLiteral("COGN")), designed("COGN", 150));
+        EXPECT_GT(table().columnWidth(QStringLiteral("NOME")), designed("NOME", 120));
+        EXPECT_GT(table().columnWidth(QStringLiteral("PAGANTE")), designed("PAGANTE", 60));
         int total = 0;
-        for (const QString& f : shown)
+        for (const QString& f : shown) {
             total += table().columnWidth(f);
-        EXPECT_EQ(total, table().DBGridISC->viewport()->width());
-        EXPECT_GT(table().columnWidth(QStringLiteral("PAGANTE")), 60);
+            EXPECT_LT(table().columnWidth(f), room / 2) << f.toStdString();
+        }
+        EXPECT_EQ(total, room);
         EXPECT_EQ(header->length(), total);
     }
-    // A narrower grid gives the last column its own width back.
+    // A narrower grid gives the columns their own widths back.
     window->resize(500, 800);
     QTest::qWait(50);
-    EXPECT_EQ(table().columnWidth(QStringLiteral("PAGANTE")), 60);
-    EXPECT_EQ(table().columnWidth(QStringLiteral("COGN")), 150);
+    EXPECT_EQ(table().columnWidth(QStringLiteral("PAGANTE")), designed("PAGANTE", 60));
+    EXPECT_EQ(table().columnWidth(QStringLiteral("COGN")), designed("COGN", 150));
 }
 
 TEST_F(MembersTableTest, SexAndPaymentMarksAndMaskedPasswords)

@@ -1,7 +1,6 @@
 // The role applied to the whole window, tab by tab, as the login leaves it.
-#include "support/ProgramFixture.h"
+#include "WholeProgramFixture.h"
 
-#include "app/Program.h"
 #include "data/Dataset.h"
 #include "ui/DbNavigator.h"
 
@@ -12,17 +11,8 @@
 
 namespace {
 
-class RoleTest : public ProgramFixture {
+class RoleTest : public WholeProgramFixture {
 protected:
-    RoleTest() : ProgramFixture([](TfMain* w, Tdm* m) { return new Program(w, m); }) {}
-
-    template <class T = QWidget>
-    T* find(const char* name) const
-    {
-        T* w = window->findChild<T*>(QLatin1String(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
     bool shown(const char* name) const { return find(name)->isVisibleTo(find(name)->parentWidget()); }
     // Every control placed directly on the panel is enabled (or, with
     // `except`, every one but that).

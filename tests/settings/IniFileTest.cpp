@@ -152,6 +152,25 @@ TEST_F(IniFileTest, OldWindows1252File)
     EXPECT_EQ(ini.readText("ACCOUNT1", "6"), QString::fromUtf8("Segreteria città € “x”"));
 }
 
+TEST_F(IniFileTest, MixedEncodingsAreDecodedLineByLine)
+{
+    // A UTF-8 file with one line left by the old program in the Windows code
+    // page: each line reads as what it is, and a write keeps every text.
+    put("\xEF\xBB\xBF[REPORTPATH]\r\npercorso=/srv/Societ\xC3\xA0\r\n[ACCOUNT1]\r\n6=Segreteria citt\xE0 \x80\r\n"
+        "7=\xE2\x82\xAC\xC2\xA7ok\r\n");
+    IniFile ini(path);
+    EXPECT_EQ(ini.readText("REPORTPATH", "percorso"), QString::fromUtf8("/srv/Società"));
+    EXPECT_EQ(ini.readText("ACCOUNT1", "6"), QString::fromUtf8("Segreteria città €"));
+    EXPECT_EQ(ini.readText("ACCOUNT1", "7"), QString::fromUtf8("€§ok"));
+
+    ini.writeText("ACCOUNT1", "1", "smtp.example.it");
+    EXPECT_EQ(bytes(), QByteArray("\xEF\xBB\xBF") + QString::fromUtf8("[REPORTPATH]\r\npercorso=/srv/Società\r\n[ACCOUNT1]\r\n"
+                                                                    "6=Segreteria città €\r\n7=€§ok\r\n"
+                                                                    "1=smtp.example.it\r\n")
+                                                       .toUtf8());
+    EXPECT_EQ(ini.readText("REPORTPATH", "percorso"), QString::fromUtf8("/srv/Società"));
+}
+
 TEST_F(IniFileTest, Windows1252Table)
 {
     QByteArray all;

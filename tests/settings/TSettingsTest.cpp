@@ -1,6 +1,7 @@
 #include "settings/TSettings.h"
 
 #include "settings/Cipher.h"
+#include "data/Errors.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -129,6 +130,21 @@ TEST_F(TSettingsTest, ClearedLoginKeepsEmptyKeys)
     EXPECT_EQ(bytes(), QByteArray("[LOGIN_ACCESSO]\nUsername=\nPassword=\nIndexRuolo=0\n"));
     EXPECT_TRUE(s.contains("LOGIN_ACCESSO", "Username"));
     EXPECT_EQ(s.LoadUsername(), QString());
+}
+
+TEST_F(TSettingsTest, SavedLoginIsWrittenWholeOrNotAtAll)
+{
+    s.SaveLogin(EncryptStr("mario", s.cipherKey()), EncryptStr("segreta", s.cipherKey()));
+    EXPECT_EQ(DecryptStr(s.LoadUsername(), s.cipherKey()), QStringLiteral("mario"));
+    EXPECT_EQ(DecryptStr(s.LoadPassword(), s.cipherKey()), QStringLiteral("segreta"));
+
+    // A password that cannot be stored leaves the user name unwritten too.
+    const QByteArray before = bytes();
+    EXPECT_THROW(s.SaveLogin(QStringLiteral("4142"), QStringLiteral("a\nb")), AppError);
+    EXPECT_EQ(bytes(), before);
+
+    s.ClearLogin();
+    EXPECT_EQ(bytes(), QByteArray("[LOGIN_ACCESSO]\nUsername=\nPassword=\nIndexRuolo=0\n"));
 }
 
 TEST_F(TSettingsTest, ConnectionDefaults)

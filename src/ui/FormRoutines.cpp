@@ -1,0 +1,160 @@
+#include "ui/FormRoutines.h"
+
+#include "ui/Guard.h"
+
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QStyle>
+#include <QStyleOptionToolButton>
+#include <QToolButton>
+#include <QTranslator>
+
+#include <cmath>
+
+namespace UiRoutines {
+
+namespace {
+
+int scaled(int value, double factor)
+{
+    return std::max(1, int(std::lround(value * factor)));
+}
+
+QFont scaledFont(QFont font, double factor)
+{
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * factor);
+    else if (font.pixelSize() > 0)
+        font.setPixelSize(scaled(font.pixelSize(), factor));
+    return font;
+}
+
+void scaleSizes(QWidget* w, double factor)
+{
+    const QSize min = w->minimumSize();
+    const QSize max = w->maximumSize();
+    w->setMinimumSize(min.width() > 0 ? scaled(min.width(), factor) : 0,
+                      min.height() > 0 ? scaled(min.height(), factor) : 0);
+    w->setMaximumSize(max.width() < QWIDGETSIZE_MAX ? scaled(max.width(), factor) : QWIDGETSIZE_MAX,
+                      max.height() < QWIDGETSIZE_MAX ? scaled(max.height(), factor) : QWIDGETSIZE_MAX);
+}
+
+void scaleHeader(QHeaderView* header, double factor)
+{
+    // The sizes are taken first: a new default or minimum resizes some
+    // sections on its own.
+    QList<int> sizes;
+    for (int i = 0; i < header->count(); ++i)
+        sizes.append(header->sectionSize(i));
+    header->setMinimumSectionSize(scaled(header->minimumSectionSize(), factor));
+    header->setDefaultSectionSize(scaled(header->defaultSectionSize(), factor));
+    for (int i = 0; i < header->count(); ++i) {
+        const QHeaderView::ResizeMode mode = header->sectionResizeMode(i);
+        if (mode == QHeaderView::Interactive || mode == QHeaderView::Fixed)
+            header->resizeSection(i, scaled(sizes[i], factor));
+    }
+}
+
+// Runs the handler of a split button for a press on its arrow; the button
+// itself (in MenuButtonPopup mode, without a menu of its own) would do
+// nothing there.
+class SplitArrowFilter : public QObject {
+public:
+    SplitArrowFilter(QToolButton* button, std::function<void()> open)
+        : QObject(button), m_button(button), m_open(std::move(open))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_button
+            && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
+            auto* press = static_cast<QMouseEvent*>(event);
+            if (press->button() == Qt::LeftButton && m_button->isEnabled()
+                && onSplitArrow(m_button, press->position().toPoint())) {
+                Guard::run(m_open);
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QToolButton* m_button;
+    std::function<void()> m_open;
+};
+
+} // namespace
+
+void ScaleBy(QWidget* window, int multiplier, int divider)
+{
+    if (!window || multiplier <= 0 || divider <= 0 || multiplier == divider)
+        return;
+    const double factor = double(multiplier) / divider;
+
+    // Every font is taken before any is changed: a control that sets its own
+    // font gets its size scaled once, not again through its parent.
+    QList<QPointer<QWidget>> widgets;
+    QList<QFont> fonts;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (w->window() != window)
+            continue;   // a dialog or a menu of its own
+        widgets.append(w);
+        fonts.append(scaledFont(w->font(), factor));
+    }
+    window->setFont(scaledFont(window->font(), factor));
+    for (int i = 0; i < widgets.size(); ++i) {
+        QWidget* w = widgets[i];
+        if (!w)
+            continue;
+        if (w->testAttribute(Qt::WA_SetFont))
+            w->setFont(fonts[i]);
+        scaleSizes(w, factor);
+        if (auto* header = qobject_cast<QHeaderView*>(w))
+            scaleHeader(header, factor);
+    }
+}
+
+bool onSplitArrow(const QToolButton* button, const QPoint& pos)
+{
+    if (!button || button->popupMode() != QToolButton::MenuButtonPopup)
+        return false;
+    QStyleOptionToolButton opt;
+    opt.initFrom(button);
+    opt.subControls = QStyle::SC_ToolButton | QStyle::SC_ToolButtonMenu;
+    opt.features = QStyleOptionToolButton::MenuButtonPopup;
+    opt.toolButtonStyle = button->toolButtonStyle();
+    opt.text = button->text();
+    opt.icon = button->icon();
+    opt.iconSize = button->iconSize();
+    const QRect arrow = button->style()->subControlRect(QStyle::CC_ToolButton, &opt, QStyle::SC_ToolButtonMenu, button);
+    return arrow.isValid() && arrow.contains(pos);
+}
+
+void bindSplitButton(QToolButton* button, std::function<void()> open)
+{
+    if (!button || !open)
+        return;
+    button->setPopupMode(QToolButton::MenuButtonPopup);
+    QObject::connect(button, &QToolButton::clicked, button, [open] { Guard::run(open); });
+    button->installEventFilter(new SplitArrowFilter(button, std::move(open)));
+}
+
+bool installQtTranslation()
+{
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(QLocale(QLocale::Italian, QLocale::Italy), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    return true;
+}
+
+} // namespace UiRoutines

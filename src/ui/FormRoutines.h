@@ -1,0 +1,31 @@
+#pragma once
+
+#include <functional>
+
+class QPoint;
+class QToolButton;
+class QWidget;
+
+namespace UiRoutines {
+
+// Scales a window's contents by multiplier / divider, as a form's scale
+// operation does: the window's font and every font a control sets for
+// itself, the fixed, minimum and maximum sizes controls were given, and the
+// column widths and row heights of its grids. Other windows (dialogs, menus)
+// are left alone. Positions follow from the layouts.
+void ScaleBy(QWidget* window, int multiplier, int divider);
+
+// A split button whose click and drop-down click run one handler, which
+// builds and pops up its run-time menu: the button is put in
+// MenuButtonPopup mode, and both a click on its main part and a press on its
+// arrow run `open` (inside Guard::run).
+void bindSplitButton(QToolButton* button, std::function<void()> open);
+// Whether a point (button coordinates) lies on the button's drop-down arrow.
+bool onSplitArrow(const QToolButton* button, const QPoint& pos);
+
+// Loads Qt's own Italian translation (standard buttons, file dialogs) from
+// Qt's translations folder and installs it in the application; false when it
+// cannot be found.
+bool installQtTranslation();
+
+} // namespace UiRoutines

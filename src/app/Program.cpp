@@ -8,6 +8,7 @@
 #include "mail/MailAccountsPanel.h"
 #include "members/MemberCardArea.h"
 #include "members/MembersArea.h"
+#include "polls/PollsArea.h"
 #include "reports/ReportsArea.h"
 #include "settings/TSettings.h"
 #include "taxcode/TaxCodeArea.h"
@@ -20,8 +21,11 @@ Program::Program(TfMain* window, Tdm* module)
     new MembersArea(window, module, this);
     new MemberCardArea(window, module, MembersArea::instance()->rules(), this);
 
-    // Tabs 3, 4, 6 and 8: their frames and the controls the role acts on.
+    // Tabs 3, 4 and 8: their frames and the controls the role acts on.
     new TabFrames(window, module, this);
+
+    // Tab 6: the polls.
+    new PollsArea(window, module, this);
 
     // Tab 7: users, list names, mail accounts.
     auto* users = new UsersPanel(*module, isAdmin);

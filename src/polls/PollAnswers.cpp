@@ -80,6 +80,11 @@ void PollAnswers::build(ContextMenuKeeper* keeper, QWidget* tab)
         if (h->minimumSectionSize() > width)
             h->setMinimumSectionSize(width);
         h->resizeSection(0, width);
+        // The fit measures titles only: "%" would hide every percentage.
+        const int p = m_dm->dsPOLLRIS->columnOfField(QStringLiteral("P"));
+        const int percent = DBGridPOLLRIS->fontMetrics().horizontalAdvance(QStringLiteral("100,00")) + 12;
+        if (p >= 0 && h->sectionSize(p) < percent)
+            h->resizeSection(p, percent);
     });
 
     auto* bar = new QHBoxLayout;

@@ -212,6 +212,7 @@ void PollEditor::buildPanels(QWidget* area)
     // Start of voting.
     layout->addWidget(heading(QStringLiteral(" 6.1.2 Modifica data e orario di avvio sondaggio"), area));
     auto* start = new QGridLayout;
+    start->setHorizontalSpacing(12);
     cbOraAvvio = numberList("cbOraAvvio", 0, 23, QStringLiteral("Ora"),
                             QStringLiteral("Seleziona orario di avvio arrotondato"), area);
     DATASTARTPOLL = new QLabel(area);

@@ -89,6 +89,9 @@ PollLogPage::PollLogPage(const Names& names, TfMain* window, Tdm* module, Contex
     counter->setObjectName(QLatin1String(names.counter));
     counter->setToolTip(names.counterHint);
     counter->setMinimumWidth(60);
+    QFont bold = counter->font();
+    bold.setBold(true);
+    counter->setFont(bold);
     navigator = PollWidgets::navigator(names.navigator, m_ds, browseRefreshButtons(), this);
     fitButton = PollWidgets::fitButton(names.fitButton, grid, this);
     picker = new PollPicker(names.picker, true, module->POLL, keeper, tab, this);

@@ -222,9 +222,9 @@ void PollRules::deletePoll()
 
 void PollRules::reloadAfterDelete()
 {
-    // The answers shown are the next poll's already; the other lists lose
-    // the deleted poll's rows now.
-    for (Dataset* d : {m_dm->POLLUSER, m_dm->POLLLOG, m_dm->POLLVOTI})
+    // Every list is read again once the delete is committed (the answers
+    // are those of the poll now current).
+    for (Dataset* d : {m_answers.data(), m_dm->POLLUSER, m_dm->POLLLOG, m_dm->POLLVOTI})
         if (d->isActive())
             d->refresh();
 }

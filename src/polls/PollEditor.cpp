@@ -426,7 +426,8 @@ void PollEditor::runOnSelected(const QString& question, const QString& head, con
 
 void PollEditor::setFlags(const QString& field, bool yes, const QString& question)
 {
-    runOnSelected(question, QStringLiteral("UPDATE POLL SET %1='%2' WHERE ID in").arg(field, yes ? QStringLiteral("SI") : QStringLiteral("NO")));
+    const QString value = yes ? QStringLiteral("SI") : QStringLiteral("NO");
+    runOnSelected(question, QStringLiteral("UPDATE POLL SET %1='%2' WHERE ID in").arg(field, value));
 }
 
 void PollEditor::bPubblicatoClick(bool yes)

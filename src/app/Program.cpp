@@ -9,6 +9,7 @@
 #include "members/MemberCardArea.h"
 #include "members/MemberRules.h"
 #include "members/MembersArea.h"
+#include "polls/PollsArea.h"
 #include "reports/ReportsArea.h"
 #include "settings/TSettings.h"
 #include "taxcode/TaxCodeArea.h"
@@ -27,8 +28,11 @@ Program::Program(TfMain* window, Tdm* module)
     QPointer<MemberRules> rules = MembersArea::instance()->rules();
     window->setSaveRoutine(module->ISC, [rules, module] { rules ? rules->SaveISC() : module->SaveISC(); });
 
-    // Tabs 3, 4, 6 and 8: their frames and the controls the role acts on.
+    // Tabs 3, 4 and 8: their frames and the controls the role acts on.
     new TabFrames(window, module, this);
+
+    // Tab 6: the polls.
+    new PollsArea(window, module, this);
 
     // Tab 7: users, list names, mail accounts.
     auto* users = new UsersPanel(*module, isAdmin);

@@ -92,53 +92,6 @@ TabFrames::TabFrames(TfMain* window, Tdm* module, QObject* parent) : QObject(par
         DBGridCLA = grid("DBGridCLA", module->dsCLA, tab);
         layout->addWidget(DBGridCLA);
     }
-    // Tab 6: polls, six sub-tabs.
-    {
-        QWidget* tab = window->tab(5);
-        auto* layout = new QVBoxLayout(tab);
-        PageControlPOLL = new QTabWidget(tab);
-        PageControlPOLL->setObjectName(QStringLiteral("PageControlPOLL"));
-        layout->addWidget(PageControlPOLL);
-        const QStringList captions{QStringLiteral("1. Crea/modifica"),          QStringLiteral("2. Risposte e voti ottenuti"),
-                                   QStringLiteral("3. Risposte e grado scol."), QStringLiteral("4. Grafici dei voti ottenuti"),
-                                   QStringLiteral("5. Log votanti"),            QStringLiteral("6. Log archivio sondaggi")};
-        QList<QWidget*> pages;
-        for (int i = 0; i < captions.size(); ++i) {
-            auto* page = new QWidget;
-            page->setObjectName(QStringLiteral("TabPOLL%1").arg(i + 1));
-            PageControlPOLL->addTab(page, captions[i]);
-            pages << page;
-        }
-        auto* first = new QVBoxLayout(pages[0]);
-        DBNavigatorPOLL = navigator("DBNavigatorPOLL", module->POLL, DbNavigator::allButtons(), pages[0]);
-        first->addWidget(DBNavigatorPOLL, 0, Qt::AlignLeft);
-        PanelPOLL1 = panel("PanelPOLL1", pages[0]);
-        PanelPOLL2 = panel("PanelPOLL2", pages[0]);
-        PanelPOLL3 = panel("PanelPOLL3", pages[0]);
-        first->addWidget(PanelPOLL1);
-        first->addWidget(PanelPOLL2);
-        first->addWidget(PanelPOLL3);
-        first->addWidget(grid("DBGridPOLL", module->dsPOLL, pages[0]), 1);
-
-        auto* second = new QVBoxLayout(pages[1]);
-        DBNavigatorPOLLRIS = navigator("DBNavigatorPOLLRIS", module->POLLRIS, DbNavigator::allButtons(), pages[1]);
-        second->addWidget(DBNavigatorPOLLRIS, 0, Qt::AlignLeft);
-        PanelPOLLRIS = panel("PanelPOLLRIS", pages[1]);
-        second->addWidget(PanelPOLLRIS);
-        second->addWidget(grid("DBGridPOLLRIS", module->dsPOLLRIS, pages[1]), 1);
-
-        auto* fifth = new QVBoxLayout(pages[4]);
-        bCancellaVotantiSel = new QPushButton(QStringLiteral("Elimina votanti selezionati"), pages[4]);
-        bCancellaVotantiSel->setObjectName(QStringLiteral("bCancellaVotantiSel"));
-        fifth->addWidget(bCancellaVotantiSel, 0, Qt::AlignLeft);
-        fifth->addWidget(grid("DBGridPOLLUSER", module->dsPOLLUSER, pages[4]), 1);
-
-        auto* sixth = new QVBoxLayout(pages[5]);
-        bCancellaLogSel = new QPushButton(QStringLiteral("Elimina log selezionati"), pages[5]);
-        bCancellaLogSel->setObjectName(QStringLiteral("bCancellaLogSel"));
-        sixth->addWidget(bCancellaLogSel, 0, Qt::AlignLeft);
-        sixth->addWidget(grid("DBGridPOLLLOG", module->dsPOLLLOG, pages[5]), 1);
-    }
     // Tab 8: import.
     {
         QWidget* tab = window->tab(7);
@@ -179,12 +132,6 @@ void TabFrames::applyRole(bool administrator)
     NavScuCol->setVisible(!administrator);
     NavClaAdm->setVisible(administrator);
     NavClaCol->setVisible(!administrator);
-    for (QWidget* w : {static_cast<QWidget*>(DBNavigatorPOLL), static_cast<QWidget*>(DBNavigatorPOLLRIS),
-                       static_cast<QWidget*>(bCancellaVotantiSel), static_cast<QWidget*>(bCancellaLogSel)})
-        w->setVisible(administrator);
-    for (QWidget* p : {PanelPOLL1, PanelPOLL2, PanelPOLL3, PanelPOLLRIS})
-        for (QWidget* w : p->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            w->setEnabled(administrator);
 }
 
 void TabFrames::resetImportTab()

@@ -237,10 +237,18 @@ QSqlQuery Tdm::FQ(const QString& sql, const QVariantList& params)
     return q;
 }
 
-int Tdm::execForKeys(const QString& head, const QVariantList& keys, const QString& tail)
+int Tdm::execForKeys(const QString& head, const QVariantList& keys, const QString& tail, const QVariantList& params)
 {
     if (keys.isEmpty())
         return 0;
+    Transaction tx{QLatin1String(kConn)};
+    const int affected = execChunks(head, keys, tail, params);
+    tx.commit();
+    return affected;
+}
+
+int Tdm::execChunks(const QString& head, const QVariantList& keys, const QString& tail, const QVariantList& params)
+{
     QStringList ids;
     ids.reserve(keys.size());
     for (const QVariant& k : keys) {
@@ -250,14 +258,12 @@ int Tdm::execForKeys(const QString& head, const QVariantList& keys, const QStrin
             throw AppError(QStringLiteral("Chiave non numerica: %1").arg(k.toString()));
         ids << QString::number(v);
     }
-    Transaction tx{QLatin1String(kConn)};
     int affected = 0;
     for (qsizetype i = 0; i < ids.size(); i += kKeyChunk) {
         const QString list = ids.mid(i, kKeyChunk).join(QLatin1Char(','));
-        QSqlQuery q = FQ(head + QStringLiteral(" (") + list + QStringLiteral(") ") + tail);
+        QSqlQuery q = FQ(head + QStringLiteral(" (") + list + QStringLiteral(") ") + tail, params);
         affected += std::max(0, q.numRowsAffected());
     }
-    tx.commit();
     return affected;
 }
 
@@ -270,13 +276,7 @@ void Tdm::save(Dataset& q)
         if (!q.isEditing())
             q.edit();
         q.post();
-        Transaction tx(q.connectionName());
-        if (q.applyUpdates() > 0) {
-            const DbError e = *q.lastApplyError();
-            throw e;
-        }
-        tx.commit();
-        q.commitUpdates();
+        applyHeld(q);
     } catch (...) {
         // Transaction's destructor has rolled back; the row goes back into
         // edit with what the user typed.
@@ -285,6 +285,19 @@ void Tdm::save(Dataset& q)
         throw;
     }
     q.setCachedUpdates(false);
+}
+
+void Tdm::applyHeld(Dataset& q, const std::function<void()>& first)
+{
+    Transaction tx(q.connectionName());
+    if (first)
+        first();
+    if (q.applyUpdates() > 0) {
+        const DbError e = *q.lastApplyError();
+        throw e;
+    }
+    tx.commit();
+    q.commitUpdates();
 }
 
 void Tdm::SaveISC() { save(*ISC); }

@@ -4,6 +4,7 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
+#include <functional>
 #include <limits>
 
 class Dataset;
@@ -99,8 +100,13 @@ public:
     // Every use sets its statement anew; nothing may rely on what FQ held.
     QSqlQuery FQ(const QString& sql, const QVariantList& params = {});
     // Runs "<head> (k1,k2,...) <tail>" over integer keys in chunks of at most
-    // 1000 keys inside one transaction; returns the rows affected.
-    int execForKeys(const QString& head, const QVariantList& keys, const QString& tail = {});
+    // 1000 keys inside one transaction; returns the rows affected. `params`
+    // bind the placeholders of head and tail, the same in every chunk.
+    int execForKeys(const QString& head, const QVariantList& keys, const QString& tail = {},
+                    const QVariantList& params = {});
+    // The same chunks, inside a transaction the caller has started.
+    int execChunks(const QString& head, const QVariantList& keys, const QString& tail = {},
+                   const QVariantList& params = {});
     static constexpr int kKeyChunk = 1000;
 
     // -- saving -------------------------------------------------------------------
@@ -108,6 +114,11 @@ public:
     // failure everything is rolled back, the row stays in edit with what the
     // user typed, and one DbError with the server's reason is thrown.
     void save(Dataset& q);
+    // Writes the changes `q` holds (cached updates) in one transaction, after
+    // the statements `first` runs in the same transaction. On a failure the
+    // transaction is rolled back, the changes stay held and the first
+    // failure's DbError is thrown.
+    void applyHeld(Dataset& q, const std::function<void()>& first = {});
     void SaveISC();
     void SaveSCU();
     void SaveCLA();

@@ -1,0 +1,118 @@
+#pragma once
+#include <QComboBox>
+#include <QDateTime>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class DataMapper;
+class DbNavigator;
+class PollGrid;
+class PollRules;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimeEdit;
+class QToolButton;
+class Tdm;
+class TfMain;
+
+// The end-date list: filled with the 30 days after the start date each time
+// it drops down.
+class EndDateList : public QComboBox {
+    Q_OBJECT
+public:
+    explicit EndDateList(QWidget* parent = nullptr) : QComboBox(parent) {}
+    // Fills the list before it drops down.
+    std::function<void()> beforePopup;
+    void showPopup() override;
+};
+
+// Sub-tab 1 of the polls tab, "1. Crea/modifica": the poll's title,
+// question and answer limit, the start and end of voting written into the
+// selected polls, the publication and archive flags and the aggregation
+// number of the selected polls, and the list of the polls.
+class PollEditor : public QWidget {
+    Q_OBJECT
+public:
+    PollEditor(TfMain* window, Tdm* module, PollRules* rules, QWidget* parent = nullptr);
+
+    // -- bar ----------------------------------------------------------------
+    QToolButton* bAutoSizeDBGridPOLL = nullptr;
+    DbNavigator* DBNavigatorPOLL = nullptr;
+    QPushButton* bSaveTitlePOLL = nullptr;
+    // -- panels the role acts on ------------------------------------------------
+    QWidget* PanelPOLL1 = nullptr;
+    QWidget* PanelPOLL2 = nullptr;
+    QWidget* PanelPOLL3 = nullptr;
+    QLineEdit* TIT = nullptr;
+    QLineEdit* NUMPOLL = nullptr;
+    QComboBox* cbNumPoll = nullptr;
+    QLineEdit* PUB = nullptr;
+    QPushButton* bPubblicatoSI = nullptr;
+    QPushButton* bPubblicatoNO = nullptr;
+    QLineEdit* VIS = nullptr;
+    QPushButton* bVisibileSI = nullptr;
+    QPushButton* bVisibileNO = nullptr;
+    QLineEdit* QUE = nullptr;
+    // -- start --------------------------------------------------------------------
+    QLabel* DATASTARTPOLL = nullptr;
+    QDateEdit* DATASTART = nullptr;
+    QTimeEdit* TIMESTART = nullptr;
+    QComboBox* cbOraAvvio = nullptr;
+    // -- end, aggregation -------------------------------------------------------------
+    QLabel* DATAENDPOLL = nullptr;
+    QPushButton* bSalvaDatePOLL = nullptr;
+    QComboBox* cbOraScadenza = nullptr;
+    EndDateList* cbDATAEND = nullptr;
+    QTimeEdit* TIMEEND = nullptr;
+    QPushButton* bAttribuisciID = nullptr;
+    QLineEdit* eID_AGG = nullptr;
+    QPushButton* bCancellaID = nullptr;
+    // -- list ---------------------------------------------------------------------------
+    PollGrid* DBGridPOLL = nullptr;
+    // The poll last clicked or reached by keyboard in the list (its ID;
+    // empty until then). Hidden.
+    QLineEdit* eCurPoll = nullptr;
+    QPushButton* bNow = nullptr;   // hidden: what a right-click on the tab runs
+
+    // -- handlers -------------------------------------------------------------------------
+    void TabPoll_1Show();
+    void bNowClick();
+    void PUBChange();
+    void cbNumPollClick(int index);
+    void bSaveTitlePOLLClick();
+    void cbDATAENDDropDown();
+    void DATASTARTChange();
+    void cbOraAvvioScadenzaClick(QComboBox* sender, int index);
+    void bSalvaDatePOLLClick();
+    void bPubblicatoClick(bool yes);
+    void bVisibileClick(bool yes);
+    void bAttribuisciIDClick();
+    void bCancellaIDClick();
+    void DBGridPOLLRelease();   // key or mouse released on the list
+    // The start and end that "Salva date" writes (invalid end: no end chosen).
+    QDateTime startMoment() const;
+    QDateTime endMoment() const;
+    // The aggregation number typed, when it is a whole number from 0 to 999.
+    static std::optional<int> aggregationNumber(const QString& text);
+
+    void applyRole(bool administrator);
+    void focusField(const QString& field);
+    // Empties what the last session left (at logout).
+    void resetSession();
+
+private:
+    void build();
+    void buildPanels(QWidget* area);
+    void runOnSelected(const QString& question, const QString& head, const QVariantList& params = {});
+    void setFlags(const QString& field, bool yes, const QString& question);
+    void reloadPolls();
+
+    TfMain* m_window;
+    Tdm* m_dm;
+    PollRules* m_rules;
+    DataMapper* m_mapper = nullptr;
+};

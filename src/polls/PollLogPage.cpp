@@ -1,0 +1,202 @@
+#include "polls/PollLogPage.h"
+
+#include "app/TfMain.h"
+#include "data/Dataset.h"
+#include "data/DatasetModel.h"
+#include "data/Errors.h"
+#include "data/Tdm.h"
+#include "polls/PollPicker.h"
+#include "polls/PollWidgets.h"
+#include "ui/Guard.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMap>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace PollWidgets;
+
+PollLogPage::Names PollLogPage::voters()
+{
+    return {"POLLUSER",
+            "ID_USER",
+            "LabelNumPollUser",
+            QStringLiteral("Numero votanti visualizzati in tabella"),
+            "DBNavigatorPOLLUSER",
+            "bAutoSizeDBGridPOLLUSER",
+            "cbSelPollByTitle5",
+            "bCancellaVotantiSel",
+            QStringLiteral("Elimina gli iscritti selezionati dall'elenco dei votanti"),
+            "cbMostraPasswordPOLLUSER",
+            QStringLiteral(" 6.4.1 Elenco degli iscritti che hanno votato nel sondaggio selezionato"),
+            "DBGridPOLLUSER",
+            QStringLiteral("Data votazione"),
+            QStringLiteral("Seleziona almeno un votante"),
+            QStringLiteral("Sicuro di voler cancellare gli iscritti selezionati che hanno votato")};
+}
+
+PollLogPage::Names PollLogPage::archiveLog()
+{
+    return {"POLLLOG",
+            "ID_LOG",
+            "LabelNumPollLog",
+            QStringLiteral("Numero iscritti visualizzati in tabella"),
+            "DBNavigatorPOLLLOG",
+            "bAutoSizeDBGridPOLLLOG",
+            "cbSelPollByTitle6",
+            "bCancellaLogSel",
+            QStringLiteral("Elimina gli iscritti selezionati dall'elenco dei log"),
+            "cbMostraPasswordPOLLLOG",
+            QStringLiteral(" 6.5.1 Elenco degli iscritti che hanno visionato i risultati dall'archivio sondaggi"),
+            "DBGridPOLLLOG",
+            QStringLiteral("Data accesso"),
+            QStringLiteral("Seleziona almeno un iscritto"),
+            QStringLiteral("Sicuro di voler cancellare i log selezionati?")};
+}
+
+PollLogPage::PollLogPage(const Names& names, TfMain* window, Tdm* module, ContextMenuKeeper* keeper, QWidget* tab,
+                         QWidget* parent)
+    : QWidget(parent), m_names(names), m_window(window), m_dm(module)
+{
+    const QString table = QLatin1String(names.table);
+    setObjectName(QStringLiteral("PollLogPage") + table);
+    m_ds = module->dataset(table);
+    m_model = table == QLatin1String("POLLUSER") ? module->dsPOLLUSER : module->dsPOLLLOG;
+
+    QList<DatasetModel::Column> columns{{QStringLiteral("COGN"), QStringLiteral("Cognome")},
+                                        {QStringLiteral("NOME"), QStringLiteral("Nome")},
+                                        {QStringLiteral("GRADO"), QStringLiteral("Grado scolastico")},
+                                        {QStringLiteral("USN"), QStringLiteral("Username")},
+                                        {QStringLiteral("PSW"), QStringLiteral("Password")},
+                                        {QStringLiteral("DATA"), names.dateTitle}};
+    if (table == QLatin1String("POLLLOG"))
+        columns.append({QStringLiteral("TOTACC"), QStringLiteral("Tot. accessi")});
+    columns.append({QStringLiteral("ID_POLL"), QStringLiteral("ID sondaggio")});
+    columns.append({QLatin1String(names.key), QStringLiteral("ID")});
+    m_model->setColumns(columns);
+    m_model->setMasked(QStringLiteral("PSW"), true);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(3);
+    grid = new PollGrid(names.grid, m_model, true, this);
+
+    auto* bar = new QHBoxLayout;
+    counter = new QLabel(QStringLiteral("..."), this);
+    counter->setObjectName(QLatin1String(names.counter));
+    counter->setToolTip(names.counterHint);
+    counter->setMinimumWidth(60);
+    QFont bold = counter->font();
+    bold.setBold(true);
+    counter->setFont(bold);
+    navigator = PollWidgets::navigator(names.navigator, m_ds, browseRefreshButtons(), this);
+    fitButton = PollWidgets::fitButton(names.fitButton, grid, this);
+    picker = new PollPicker(names.picker, true, module->POLL, keeper, tab, this);
+    deleteButton = button(names.deleteButton, QStringLiteral("Elimina"), names.deleteHint, this);
+    showPasswords = new QCheckBox(QStringLiteral("Mostra password"), this);
+    showPasswords->setObjectName(QLatin1String(names.showPasswords));
+    showPasswords->setToolTip(QStringLiteral("Mostra le password degli iscritti (solo amministratori)"));
+    for (QWidget* w : std::initializer_list<QWidget*>{counter, navigator, fitButton, picker, deleteButton, showPasswords})
+        bar->addWidget(w);
+    bar->addStretch();
+    layout->addLayout(bar);
+    layout->addWidget(heading(names.heading, this));
+    layout->addWidget(grid, 1);
+
+    connect(picker, &PollPicker::chosen, this, [this](qint64 key) { choose(key); });
+    connect(deleteButton, &QPushButton::clicked, this, Guard::wrap([this] { deleteSelected(); }));
+    connect(showPasswords, &QCheckBox::toggled, this, [this](bool on) { Guard::run([&] { showPasswordsToggled(on); }); });
+    applyRole(false);
+}
+
+void PollLogPage::show()
+{
+    if (m_ds->isActive())
+        m_ds->refresh();
+    else
+        m_ds->open();
+    grid->clearSelection();
+    grid->fit();
+    count();
+}
+
+void PollLogPage::count()
+{
+    if (!m_ds->isActive() || m_ds->isEmpty()) {
+        counter->setText(QStringLiteral("0"));
+        return;
+    }
+    counter->setText(QString::number(m_ds->recordCount()));
+    m_ds->first();
+}
+
+void PollLogPage::choose(qint64 key)
+{
+    const QString table = QLatin1String(m_names.table);
+    const QString order = QStringLiteral(" ORDER BY ID_POLL,COGN,NOME,DATA");
+    if (key == PollPicker::kAll) {
+        m_ds->open(QStringLiteral("SELECT * FROM %1").arg(table) + order);
+    } else {
+        Dataset& polls = *m_dm->POLL;
+        // A poll gone since the menu was built: the current poll's rows.
+        if (!PollPicker::locate(polls, key) && polls.recNo() >= 0)
+            key = polls.value(QStringLiteral("ID")).toLongLong();
+        m_ds->open(QStringLiteral("SELECT * FROM %1 WHERE ID_POLL = ?").arg(table) + order, {key});
+    }
+    grid->clearSelection();
+    grid->fit();
+    count();
+}
+
+void PollLogPage::deleteSelected()
+{
+    m_window->requireAdmin();
+    // Each selected row by its poll and its key: a voter's rows in other
+    // polls stay.
+    const QVariantList polls = grid->selectedValues(QStringLiteral("ID_POLL"));
+    const QVariantList keys = selectedOrWarn(grid, QLatin1String(m_names.key), m_names.noneSelected);
+    if (!confirm(m_names.question))
+        throw Abort();
+    QMap<qint64, QVariantList> byPoll;
+    for (int i = 0; i < keys.size(); ++i)
+        byPoll[polls.value(i).toLongLong()].append(keys[i]);
+    const QString head = QStringLiteral("DELETE FROM %1 WHERE ID_POLL = ? AND %2 in")
+                             .arg(QLatin1String(m_names.table), QLatin1String(m_names.key));
+    {
+        Transaction tx(m_ds->connectionName());
+        for (auto it = byPoll.cbegin(); it != byPoll.cend(); ++it)
+            m_dm->execChunks(head, it.value(), {}, {it.key()});
+        tx.commit();
+    }
+    m_ds->refresh();
+    grid->clearSelection();
+    count();
+}
+
+void PollLogPage::showPasswordsToggled(bool on)
+{
+    if (on && !m_window->isAdmin()) {
+        const QSignalBlocker block(showPasswords);
+        showPasswords->setChecked(false);
+        m_window->requireAdmin();
+    }
+    m_model->setMasked(QStringLiteral("PSW"), !on);
+}
+
+void PollLogPage::applyRole(bool administrator)
+{
+    deleteButton->setVisible(administrator);
+    showPasswords->setVisible(administrator);
+    if (!administrator)
+        showPasswords->setChecked(false);   // masks the passwords again
+}
+
+void PollLogPage::resetSession()
+{
+    counter->setText(QStringLiteral("..."));
+    showPasswords->setChecked(false);
+    grid->clearSelection();
+}

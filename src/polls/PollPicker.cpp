@@ -1,0 +1,100 @@
+#include "polls/PollPicker.h"
+
+#include "data/Dataset.h"
+#include "ui/ContextMenuKeeper.h"
+#include "ui/GridRoutines.h"
+#include "ui/Guard.h"
+#include "ui/MessageService.h"
+#include "ui/ValueMenu.h"
+
+#include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionToolButton>
+
+#include <algorithm>
+
+PollPicker::PollPicker(const char* name, bool withAll, Dataset* polls, ContextMenuKeeper* keeper, QWidget* tab,
+                       QWidget* parent)
+    : QToolButton(parent), m_withAll(withAll), m_polls(polls), m_keeper(keeper), m_tab(tab)
+{
+    setObjectName(QLatin1String(name));
+    setText(QStringLiteral("Seleziona per titolo"));
+    setToolTip(QStringLiteral("Seleziona sondaggio per tittolo"));
+    setPopupMode(QToolButton::MenuButtonPopup);
+    setToolButtonStyle(Qt::ToolButtonTextOnly);
+    connect(this, &QToolButton::clicked, this, Guard::wrap([this] { cbSelPollByTitleClick(); }));
+}
+
+void PollPicker::mousePressEvent(QMouseEvent* event)
+{
+    // The arrow asks for the same menu as the button (the button keeps no
+    // menu of its own: it is built at each press).
+    if (event->button() == Qt::LeftButton) {
+        QStyleOptionToolButton opt;
+        initStyleOption(&opt);
+        const QRect arrow = style()->subControlRect(QStyle::CC_ToolButton, &opt, QStyle::SC_ToolButtonMenu, this);
+        if (arrow.isValid() && arrow.contains(event->position().toPoint())) {
+            event->accept();
+            Guard::run([this] { cbSelPollByTitleClick(); });
+            return;
+        }
+    }
+    QToolButton::mousePressEvent(event);
+}
+
+QList<PollPicker::Entry> PollPicker::entries(const Dataset& polls)
+{
+    QList<Entry> list;
+    if (!polls.isActive())
+        return list;
+    const int tit = polls.fieldIndex(QStringLiteral("TIT"));
+    const int id = polls.fieldIndex(QStringLiteral("ID"));
+    if (tit < 0 || id < 0)
+        return list;
+    for (int r = 0; r < polls.recordCount(); ++r) {
+        const QString title = polls.valueAt(r, tit).toString().trimmed();
+        const QVariant key = polls.valueAt(r, id);
+        if (title.isEmpty() || key.isNull())
+            continue;
+        // Sorted as it grows: the first spelling met stays.
+        const auto at = std::lower_bound(list.begin(), list.end(), title, [](const Entry& e, const QString& t) {
+            return UiRoutines::compareGridText(e.title, t) < 0;
+        });
+        if (at != list.end() && UiRoutines::compareGridText(at->title, title) == 0)
+            continue;
+        list.insert(at, Entry{title, key.toLongLong()});
+    }
+    return list;
+}
+
+ValueMenu* PollPicker::cbSelPollByTitleClick()
+{
+    if (!m_polls || !m_polls->isActive() || m_polls->isEmpty()) {
+        Msg::box(QStringLiteral("Non ci sono sondaggi registrati"), QStringLiteral("Folva: controllo sondaggi"),
+                 MsgFlags::Warning);
+        return nullptr;
+    }
+    ValueMenu* menu = m_keeper->newMenu(m_tab, m_polls->bookmark());
+    const QIcon icon = style()->standardIcon(QStyle::SP_FileDialogDetailedView);
+    if (m_withAll)
+        menu->addValue(QStringLiteral("TUTTI"), kAll, icon);
+    for (const Entry& e : entries(*m_polls))
+        menu->addValue(e.title, e.key, icon);
+    menu->setHandler([this](const QVariant& key) { Guard::run([&] { Q_EMIT chosen(key.toLongLong()); }); });
+    m_menu = menu;
+    menu->popupBelow(this);
+    return menu;
+}
+
+bool PollPicker::locate(Dataset& polls, qint64 key)
+{
+    const int id = polls.fieldIndex(QStringLiteral("ID"));
+    if (id < 0)
+        return false;
+    for (int r = 0; r < polls.recordCount(); ++r) {
+        const QVariant v = polls.valueAt(r, id);
+        if (!v.isNull() && v.toLongLong() == key)
+            return r == polls.recNo() || polls.moveTo(r);
+    }
+    return false;
+}

@@ -1,0 +1,331 @@
+#include "polls/PollRules.h"
+
+#include "data/Dataset.h"
+#include "data/Errors.h"
+#include "data/Tdm.h"
+#include "ui/MessageService.h"
+
+#include <QDateTime>
+#include <QSqlQuery>
+
+const QString PollRules::kPollsSql = QStringLiteral("SELECT * FROM POLL ORDER BY TIT");
+const QString PollRules::kAnswersOfPollSql = QStringLiteral("SELECT * FROM POLLRIS WHERE ID_POLL = ? ORDER BY NUM");
+const QString PollRules::kNoAnswersSql = QStringLiteral("SELECT * FROM POLLRIS WHERE ID_POLL IS NULL ORDER BY NUM");
+const QString PollRules::kVotersSql = QStringLiteral("SELECT * FROM POLLUSER ORDER BY DATA DESC");
+const QString PollRules::kLogSql = QStringLiteral("SELECT * FROM POLLLOG ORDER BY DATA DESC");
+
+namespace {
+
+const QString kPollFieldsText =
+    QStringLiteral("Il campi obbligatori * Titolo del sondaggio * o * Quesito * non sono stati completati.");
+const QString kAnswerFieldsText =
+    QStringLiteral("Il campi obbligatori * Numero d'ordine * o * Risposta * non sono stati completati.");
+const QString kPercent = QStringLiteral("P");
+
+bool blank(const Dataset& d, const QString& field)
+{
+    return d.text(field).trimmed().isEmpty();
+}
+
+bool samePoll(const QVariant& a, const QVariant& b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    return a.toLongLong() == b.toLongLong();
+}
+
+} // namespace
+
+PollRules::PollRules(Tdm* module, QObject* parent)
+    : QObject(parent), m_dm(module), m_polls(module->POLL), m_answers(module->POLLRIS)
+{
+}
+
+PollRules::~PollRules()
+{
+    // The datasets outlive the rules: they keep no hook that points here.
+    if (Dataset* p = m_polls.data()) {
+        p->afterInsert = p->beforePost = p->afterPost = p->beforeDelete = p->afterScroll = nullptr;
+    }
+    if (Dataset* r = m_answers.data()) {
+        r->beforeInsert = r->afterInsert = r->beforePost = r->beforeDelete = r->afterDelete = nullptr;
+        r->beforeOpen = r->beforeRefresh = r->afterOpen = r->afterRefresh = nullptr;
+        r->calcFields = nullptr;
+    }
+}
+
+void PollRules::install()
+{
+    Dataset& polls = *m_polls;
+    Dataset& answers = *m_answers;
+
+    // -- polls ------------------------------------------------------------------
+    polls.afterInsert = [](Dataset& d) {
+        d.setValue(QStringLiteral("TOTVOTI"), 0);
+        d.setValue(QStringLiteral("NUM"), 1);
+    };
+    // Every way a poll is written (Salva, or leaving the row) passes the same
+    // checks; the key is drawn just before the new row is written.
+    polls.beforePost = [this](Dataset& d) {
+        checkPoll(d);
+        const QDateTime now = QDateTime::currentDateTime();
+        if (d.isNull(QStringLiteral("DATASTART")))
+            d.setValue(QStringLiteral("DATASTART"), now);
+        if (d.isNull(QStringLiteral("DATAEND")))
+            d.setValue(QStringLiteral("DATAEND"), now.addDays(5));
+        if (d.state() == Dataset::State::Insert && d.isNull(QStringLiteral("ID")))
+            d.setValue(QStringLiteral("ID"), m_dm->drawKey(QStringLiteral("GEN_POLL")));
+    };
+    polls.beforeDelete = [this](Dataset&) {
+        if (m_answers->isEditing()) {
+            Msg::box(QStringLiteral("Prima di eliminare il sondaggio salva o annulla la risposta in corso di modifica."),
+                     QStringLiteral("FOLVA TRESK: conferma cancellazione sondaggio"), MsgFlags::Warning);
+            throw Abort();
+        }
+        if (!Msg::ask(QStringLiteral("Eliminare il sondaggio selezionato?\n\r\n\rN.B. Eliminando il sondaggio selezionato "
+                                     "saranno cancellati anche tutti i dati ad esso collegati (risposte e voti ottenuti, "
+                                     "votanti e sondaggi visionati.)"),
+                      QStringLiteral("FOLVA TRESK: conferma cancellazione sondaggio"), MsgFlags::Question))
+            throw Abort();
+    };
+    // The answers follow the current poll (a new poll has none until saved).
+    polls.afterScroll = [this](Dataset&) { syncAnswers(); };
+    // Written at once (leaving the row); a save follows its commit instead.
+    polls.afterPost = [this](Dataset& d) {
+        if (!d.cachedUpdates())
+            syncAnswers();
+    };
+
+    // -- answers ---------------------------------------------------------------------
+    answers.addCalculatedField(kPercent);
+    answers.setSql(kNoAnswersSql);
+    answers.beforeInsert = [this](Dataset&) {
+        if (m_answersPoll.isNull()) {
+            Msg::box(QStringLiteral("Le risposte si inseriscono in un sondaggio registrato: salva il sondaggio o "
+                                    "sceglilo con * Seleziona per titolo *."),
+                     QStringLiteral("Folva: controllo sondaggi"), MsgFlags::Warning);
+            throw Abort();
+        }
+    };
+    answers.afterInsert = [this](Dataset& d) {
+        d.setValue(QStringLiteral("ID_POLL"), m_answersPoll);
+        d.setValue(QStringLiteral("VOTI"), 0);
+    };
+    answers.beforePost = [this](Dataset& d) {
+        checkAnswer(d);
+        if (d.state() == Dataset::State::Insert && d.isNull(QStringLiteral("ID_RIS")))
+            d.setValue(QStringLiteral("ID_RIS"), m_dm->drawKey(QStringLiteral("GEN_POLLRIS")));
+    };
+    answers.beforeDelete = [](Dataset&) {
+        if (!Msg::ask(QStringLiteral("Eliminare la risposta selezionata?"),
+                      QStringLiteral("Folva: conferma cancellazione risposta"), MsgFlags::Question))
+            throw Abort();
+    };
+    // The votes of the deleted answer leave the total: the rest are loaded again.
+    answers.afterDelete = [](Dataset& d) { d.refresh(); };
+    answers.beforeOpen = [this](Dataset& d) { guardAnswers(d); };
+    answers.beforeRefresh = answers.beforeOpen;
+    answers.afterOpen = [this](Dataset&) { Q_EMIT answersLoaded(); };
+    answers.afterRefresh = answers.afterOpen;
+    answers.calcFields = [this](const Dataset& d, Dataset::Row& row) {
+        if (m_totalStale) {
+            m_total = sumVotes(d);
+            m_totalStale = false;
+        }
+        const QString p = percentText(row.value(d.fieldIndex(QStringLiteral("VOTI"))), m_total);
+        row[d.fieldIndex(kPercent)] = p.isNull() ? QVariant(QMetaType::fromType<QString>()) : QVariant(p);
+    };
+}
+
+void PollRules::resetSession()
+{
+    m_answersPoll = QVariant();
+    m_totalStale = true;
+    m_polls->setSql(kPollsSql);
+    m_answers->setSql(kNoAnswersSql);
+    m_dm->POLLUSER->setSql(kVotersSql);
+    m_dm->POLLLOG->setSql(kLogSql);
+    for (Dataset* d : {m_polls.data(), m_answers.data(), m_dm->POLLUSER, m_dm->POLLLOG})
+        d->setSortFields({});
+}
+
+// -- polls -------------------------------------------------------------------------------
+
+QString PollRules::missingPollField(const Dataset& polls)
+{
+    if (blank(polls, QStringLiteral("TIT")))
+        return QStringLiteral("TIT");
+    if (blank(polls, QStringLiteral("QUE")))
+        return QStringLiteral("QUE");
+    return {};
+}
+
+void PollRules::checkPoll(Dataset& polls) const
+{
+    refuseIncomplete(missingPollField(polls), kPollFieldsText, focusPollField);
+}
+
+void PollRules::refuseIncomplete(const QString& missing, const QString& text,
+                                 const std::function<void(const QString&)>& focus)
+{
+    if (missing.isEmpty())
+        return;
+    Msg::plain(text);
+    if (focus)
+        focus(missing);
+    throw Abort();
+}
+
+void PollRules::save(Dataset& d, const QString& incompleteText)
+{
+    // With no row there is nothing to complete: the same message.
+    if (!d.isActive() || d.recNo() < 0)
+        refuseIncomplete(QStringLiteral("-"), incompleteText, {});
+    m_dm->save(d);
+}
+
+void PollRules::SavePOLL()
+{
+    save(*m_polls, kPollFieldsText);
+    syncAnswers();   // a new poll takes answers once it is written
+}
+
+void PollRules::deletePoll()
+{
+    Dataset& d = *m_polls;
+    if (!d.isActive() || d.recNo() < 0)
+        return;
+    if (d.state() == Dataset::State::Insert) {
+        d.cancel();   // never written: nothing to delete
+        return;
+    }
+    const QVariant id = d.bookmark();
+    // The poll's row is held back and written with the rest, all or nothing.
+    d.setCachedUpdates(true);
+    try {
+        d.remove();   // the question; the row leaves the list
+        if (d.hasPendingUpdates())
+            m_dm->applyHeld(d, [&] {
+                for (const char* table : {"POLLRIS", "POLLUSER", "POLLLOG", "POLLVOTI"})
+                    m_dm->FQ(QStringLiteral("DELETE FROM %1 WHERE ID_POLL = ?").arg(QLatin1String(table)), {id});
+            });
+    } catch (...) {
+        d.cancelUpdates();
+        d.setCachedUpdates(false);
+        d.gotoBookmark(id);   // back on the poll that stays
+        throw;
+    }
+    d.setCachedUpdates(false);
+    reloadAfterDelete();
+    Q_EMIT pollDeleted(id.toLongLong());
+}
+
+void PollRules::reloadAfterDelete()
+{
+    // Every list is read again once the delete is committed (the answers
+    // are those of the poll now current).
+    for (Dataset* d : {m_answers.data(), m_dm->POLLUSER, m_dm->POLLLOG, m_dm->POLLVOTI})
+        if (d->isActive())
+            d->refresh();
+}
+
+// -- answers ----------------------------------------------------------------------------------
+
+void PollRules::guardAnswers(Dataset& answers)
+{
+    // A pending answer is never thrown away by a reload: the operation that
+    // asked for it ends here.
+    if (answers.isEditing())
+        throw Abort();
+    m_totalStale = true;
+}
+
+void PollRules::loadAnswers(const QVariant& pollId)
+{
+    Dataset& d = *m_answers;
+    const QVariant id = pollId.isNull() ? QVariant() : QVariant(pollId.toLongLong());
+    const QString sql = id.isNull() ? kNoAnswersSql : kAnswersOfPollSql;
+    const QVariantList params = id.isNull() ? QVariantList() : QVariantList{id};
+    if (!d.isActive()) {
+        d.setSql(sql, params);   // the next open (the login) loads them
+        m_answersPoll = id;
+        return;
+    }
+    const QString oldSql = d.sql();
+    const QVariantList oldParams = d.params();
+    const QVariant oldPoll = m_answersPoll;
+    m_answersPoll = id;
+    try {
+        d.open(sql, params);
+    } catch (...) {
+        // What is shown stays as it was: a reload repeats the last good load.
+        d.setSql(oldSql, oldParams);
+        m_answersPoll = oldPoll;
+        throw;
+    }
+}
+
+void PollRules::syncAnswers()
+{
+    if (m_answers->isEditing())
+        return;
+    // A poll not written yet has no answers.
+    const Dataset& p = *m_polls;
+    const bool saved = p.isActive() && p.recNo() >= 0 && p.state() != Dataset::State::Insert;
+    const QVariant id = saved ? p.value(QStringLiteral("ID")) : QVariant();
+    if (samePoll(id, m_answersPoll))
+        return;
+    loadAnswers(id);
+}
+
+qint64 PollRules::sumVotes(const Dataset& answers) const
+{
+    const int votes = answers.fieldIndex(QStringLiteral("VOTI"));
+    if (votes < 0)
+        return 0;
+    qint64 total = 0;
+    for (int r = 0; r < answers.totalCount(); ++r) {
+        const QVariant v = answers.storeRow(r).value(votes);
+        if (!v.isNull())
+            total += v.toLongLong();
+    }
+    return total;
+}
+
+qint64 PollRules::voteTotal() const
+{
+    if (!m_answers->isActive())
+        return 0;
+    if (m_totalStale) {
+        m_total = sumVotes(*m_answers);
+        m_totalStale = false;
+    }
+    return m_total;
+}
+
+QString PollRules::missingAnswerField(const Dataset& answers)
+{
+    if (answers.isNull(QStringLiteral("NUM")))
+        return QStringLiteral("NUM");
+    if (blank(answers, QStringLiteral("RIS")))
+        return QStringLiteral("RIS");
+    return {};
+}
+
+void PollRules::checkAnswer(Dataset& answers) const
+{
+    refuseIncomplete(missingAnswerField(answers), kAnswerFieldsText, focusAnswerField);
+}
+
+void PollRules::SavePOLLRIS()
+{
+    save(*m_answers, kAnswerFieldsText);
+}
+
+QString PollRules::percentText(const QVariant& votes, qint64 total)
+{
+    if (total <= 0)
+        return {};
+    const double share = double(votes.isNull() ? 0 : votes.toLongLong()) * 100.0 / double(total);
+    return QString::number(share, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','));
+}

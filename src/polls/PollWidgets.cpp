@@ -1,0 +1,244 @@
+#include "polls/PollWidgets.h"
+
+#include "app/TfMain.h"
+#include "data/Dataset.h"
+#include "data/DatasetModel.h"
+#include "data/Errors.h"
+#include "ui/FocusColours.h"
+#include "ui/GridRoutines.h"
+#include "ui/Guard.h"
+#include "ui/MessageService.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <algorithm>
+
+// ---------------------------------------------------------------------------
+// PollGrid
+
+PollGrid::PollGrid(const char* name, DatasetModel* model, bool multiSelect, QWidget* parent)
+    : QTableView(parent), m_ds(model->dataset()), m_model(model)
+{
+    setObjectName(QLatin1String(name));
+    setModel(model);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(multiSelect ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSortingEnabled(false);
+    setWordWrap(false);
+    setAlternatingRowColors(true);
+    QPalette p = palette();
+    p.setColor(QPalette::AlternateBase, p.color(QPalette::Midlight));
+    setPalette(p);
+    verticalHeader()->hide();
+    verticalHeader()->setDefaultSectionSize(UiRoutines::designWidth(this, 23));
+    horizontalHeader()->setSectionsClickable(true);
+    horizontalHeader()->setHighlightSections(false);
+
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int c) { Guard::run([&] { titleClick(c); }); });
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
+        if (m_syncing || !current.isValid())
+            return;
+        Guard::run([&] {
+            if (m_ds->isActive() && current.row() != m_ds->recNo())
+                m_ds->moveTo(current.row());
+        });
+        if (m_ds->recNo() != current.row())
+            followDataset(m_ds->recNo());
+    });
+    connect(m_ds, &Dataset::currentChanged, this, &PollGrid::followDataset);
+    installEventFilter(this);
+    viewport()->installEventFilter(this);
+}
+
+void PollGrid::followDataset(int shownRow)
+{
+    if (m_syncing)
+        return;
+    m_syncing = true;
+    QItemSelectionModel* sm = selectionModel();
+    if (shownRow < 0 || shownRow >= model()->rowCount()) {
+        if (sm->currentIndex().isValid())
+            sm->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    } else if (sm->currentIndex().row() != shownRow) {
+        const QModelIndex index = model()->index(shownRow, std::max(0, sm->currentIndex().column()));
+        sm->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        scrollTo(index);
+    }
+    m_syncing = false;
+}
+
+bool PollGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((watched == this && event->type() == QEvent::KeyRelease)
+        || (watched == viewport() && event->type() == QEvent::MouseButtonRelease))
+        Q_EMIT released();
+    return QTableView::eventFilter(watched, event);
+}
+
+void PollGrid::fit()
+{
+    UiRoutines::AutoSizeDBGrid(this);
+    if (m_afterFit)
+        m_afterFit();
+}
+
+void PollGrid::titleClick(int column)
+{
+    const QString field = m_model->fieldOfColumn(column);
+    if (m_ds->isActive() && m_ds->recordCount() > 0 && !field.isEmpty()
+        && !m_unsortable.contains(field, Qt::CaseInsensitive))
+        m_ds->setSortFields({field});
+    fit();
+}
+
+QList<int> PollGrid::selectedRows() const
+{
+    QList<int> rows;
+    const int shown = model()->rowCount();
+    for (const QItemSelectionRange& range : selectionModel()->selection())
+        for (int r = range.top(); r <= range.bottom(); ++r)
+            if (r < shown)
+                rows.append(r);
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+QVariantList PollGrid::selectedValues(const QString& field) const
+{
+    QVariantList values;
+    const int f = m_ds->fieldIndexOrThrow(field);
+    for (int r : selectedRows())
+        values << m_ds->valueAt(r, f);
+    return values;
+}
+
+// ---------------------------------------------------------------------------
+// PollWidgets
+
+namespace PollWidgets {
+
+void setNavigatorHints(DbNavigator* navigator)
+{
+    static const char* const hints[DbNavigator::ButtonCount] = {
+        "Va al primo record",   "Va al record precedente", "Va al record successivo",  "Va all'ultimo record",
+        "Inserisci nuovo record", "Elimina record",        "Modifica record",          "Salva modifiche in corso",
+        "Cancella modifiche in corso", "Aggiorna dati",
+    };
+    for (int b = 0; b < DbNavigator::ButtonCount; ++b)
+        navigator->setHint(DbNavigator::Button(b), QString::fromUtf8(hints[b]));
+}
+
+DbNavigator* navigator(const char* name, Dataset* dataset, const DbNavigator::Buttons& buttons, QWidget* parent)
+{
+    auto* n = new DbNavigator(dataset, buttons, parent);
+    n->setObjectName(QLatin1String(name));
+    setNavigatorHints(n);
+    // Hidden from collaborators, and refused to them all the same.
+    n->setChangeCheck([] { fMain->requireAdmin(); });
+    return n;
+}
+
+DbNavigator::Buttons editButtons()
+{
+    return {DbNavigator::First,  DbNavigator::Prior, DbNavigator::Next,   DbNavigator::Last,   DbNavigator::Insert,
+            DbNavigator::Delete, DbNavigator::Edit,  DbNavigator::Cancel, DbNavigator::Refresh};
+}
+
+DbNavigator::Buttons browseRefreshButtons()
+{
+    return {DbNavigator::First, DbNavigator::Prior, DbNavigator::Next, DbNavigator::Last, DbNavigator::Refresh};
+}
+
+QWidget* panel(const char* name, QWidget* parent)
+{
+    auto* p = new QWidget(parent);
+    p->setObjectName(QLatin1String(name));
+    return p;
+}
+
+QLabel* heading(const QString& text, QWidget* parent)
+{
+    auto* l = new QLabel(text, parent);
+    QFont f = l->font();
+    f.setBold(true);
+    l->setFont(f);
+    l->setAutoFillBackground(true);
+    QPalette p = l->palette();
+    p.setColor(QPalette::Window, p.color(QPalette::Mid));
+    p.setColor(QPalette::WindowText, p.color(QPalette::BrightText));
+    l->setPalette(p);
+    return l;
+}
+
+QLabel* label(const QString& text, QWidget* parent)
+{
+    return new QLabel(text, parent);
+}
+
+QLineEdit* field(const char* name, const QString& hint, bool readOnly, QWidget* parent)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    e->setToolTip(hint);
+    e->setReadOnly(readOnly);
+    UiRoutines::installFocusColours(e, readOnly);
+    return e;
+}
+
+QPushButton* button(const char* name, const QString& caption, const QString& hint, QWidget* parent)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setToolTip(hint);
+    return b;
+}
+
+QComboBox* numberList(const char* name, int from, int to, const QString& placeholder, const QString& hint,
+                      QWidget* parent)
+{
+    auto* c = new QComboBox(parent);
+    c->setObjectName(QLatin1String(name));
+    c->setToolTip(hint);
+    c->setPlaceholderText(placeholder);
+    for (int n = from; n <= to; ++n)
+        c->addItem(QString::number(n), n);
+    c->setCurrentIndex(-1);
+    UiRoutines::installFocusColours(c, false);
+    return c;
+}
+
+QToolButton* fitButton(const char* name, PollGrid* grid, QWidget* parent)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setText(QStringLiteral("|=|"));
+    b->setToolTip(QStringLiteral("Adatta larghezza colonne"));
+    QObject::connect(b, &QToolButton::clicked, grid, Guard::wrap([grid] { grid->fit(); }));
+    return b;
+}
+
+QVariantList selectedOrWarn(const PollGrid* grid, const QString& field, const QString& warning)
+{
+    const QVariantList keys = grid->selectedValues(field);
+    if (keys.isEmpty()) {
+        Msg::box(warning, QStringLiteral("Folva: controllo selezione"), MsgFlags::Warning);
+        throw Abort();
+    }
+    return keys;
+}
+
+bool confirm(const QString& question)
+{
+    return Msg::ask(question, QStringLiteral("FOLVA TRESK: richiesta di conferma"), MsgFlags::Question);
+}
+
+} // namespace PollWidgets

@@ -1,0 +1,237 @@
+// Sub-tab 1 and the frame of tab 6 in the running program: the commands on
+// the selected polls, the dates, the aggregation number, the checks of a
+// poll, the role and the showing of the tab.
+#include "PollsFixture.h"
+
+#include "ui/DbNavigator.h"
+#include "ui/Guard.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimeEdit>
+
+namespace {
+
+using PollEditorTest = PollsFixture;
+
+const QString kSelectionTitle = QStringLiteral("Folva: controllo selezione");
+
+TEST_F(PollEditorTest, FlagsAndAggregationNumberGoToTheSelectedPollsOnly)
+{
+    showSubTab(0);
+    struct Case {
+        QPushButton* button;
+        QString check;   // a query that must give 2 (the two selected polls)
+    } cases[] = {
+        {editor().bPubblicatoSI, QStringLiteral("SELECT COUNT(*) FROM POLL WHERE PUB = 'SI' AND ID IN (1, 3)")},
+        {editor().bPubblicatoNO, QStringLiteral("SELECT COUNT(*) FROM POLL WHERE PUB = 'NO' AND ID IN (1, 3)")},
+        {editor().bVisibileSI, QStringLiteral("SELECT COUNT(*) FROM POLL WHERE VIS = 'SI' AND ID IN (1, 3)")},
+        {editor().bVisibileNO, QStringLiteral("SELECT COUNT(*) FROM POLL WHERE VIS = 'NO' AND ID IN (1, 3)")},
+        {editor().bAttribuisciID, QStringLiteral("SELECT COUNT(*) FROM POLL WHERE ID_AGG = 12 AND ID IN (1, 3)")},
+        {editor().bCancellaID, QStringLiteral("SELECT COUNT(*) FROM POLL WHERE ID_AGG IS NULL AND ID IN (1, 3)")},
+    };
+    editor().eID_AGG->setText(QStringLiteral("12"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button->objectName().toStdString());
+        // Nothing selected: the warning, nothing written.
+        responder->clear();
+        c.button->click();
+        ASSERT_EQ(responder->boxes().size(), 1);
+        EXPECT_EQ(responder->last().title, kSelectionTitle);
+        // "No": nothing written, the selection stays.
+        selectIds(editor().DBGridPOLL, QStringLiteral("ID"), {1, 3});
+        responder->answerNo();
+        c.button->click();
+        EXPECT_NE(storedInt(c.check), 2);
+        EXPECT_EQ(editor().DBGridPOLL->selectedRows().size(), 2);
+        responder->answerYes();
+        c.button->click();
+        EXPECT_EQ(storedInt(c.check), 2);
+        EXPECT_TRUE(editor().DBGridPOLL->selectedRows().isEmpty());
+        // Poll 2 is never touched, and the list shows what was written.
+        EXPECT_EQ(storedText(QStringLiteral("SELECT PUB || VIS || ID_AGG FROM POLL WHERE ID = 2")),
+                  QStringLiteral("NOSI10"));
+        EXPECT_TRUE(polls().locate(QStringLiteral("ID"), 1));
+        const QVariant shown = polls().value(QStringLiteral("ID_AGG"));
+        const QVariant written = stored(QStringLiteral("SELECT ID_AGG FROM POLL WHERE ID = 1"));
+        EXPECT_EQ(shown.isNull(), written.isNull());
+        EXPECT_EQ(shown.toInt(), written.toInt());
+    }
+}
+
+TEST_F(PollEditorTest, AggregationNumberIsAWholeNumberUpTo999)
+{
+    struct Case {
+        const char* typed;
+        int expected;   // -1: refused
+    } cases[] = {{"7", 7}, {"0", 0}, {"999", 999}, {" 42 ", 42}, {"007", 7},
+                 {"", -1}, {"1.5", -1}, {".", -1}, {"-1", -1}, {"1000", -1}, {"abc", -1}};
+    for (const Case& c : cases) {
+        const std::optional<int> n = PollEditor::aggregationNumber(QString::fromUtf8(c.typed));
+        EXPECT_EQ(n.value_or(-1), c.expected) << c.typed;
+    }
+    // Refused before the selection is even looked at; nothing written.
+    showSubTab(0);
+    selectIds(editor().DBGridPOLL, QStringLiteral("ID"), {1});
+    editor().eID_AGG->setText(QStringLiteral("4.5"));
+    editor().bAttribuisciID->click();
+    EXPECT_EQ(responder->boxTexts(), QStringList{QStringLiteral("Inserisci un numero nel campo ID aggregazione")});
+    EXPECT_EQ(storedInt(QStringLiteral("SELECT ID_AGG FROM POLL WHERE ID = 1")), 2);
+    // The number of a clicked poll comes into the field; a poll without one
+    // leaves the field as it was.
+    ASSERT_TRUE(polls().locate(QStringLiteral("ID"), 2));
+    editor().DBGridPOLLRelease();
+    EXPECT_EQ(editor().eID_AGG->text(), QStringLiteral("10"));
+    EXPECT_EQ(editor().eCurPoll->text(), QStringLiteral("2"));
+    ASSERT_TRUE(polls().locate(QStringLiteral("ID"), 3));
+    editor().DBGridPOLLRelease();
+    EXPECT_EQ(editor().eID_AGG->text(), QStringLiteral("10"));
+    EXPECT_EQ(editor().eCurPoll->text(), QStringLiteral("3"));
+}
+
+TEST_F(PollEditorTest, SaveDatesWritesTheComposedMomentsIntoTheSelectedPolls)
+{
+    showSubTab(0);
+    PollEditor& e = editor();
+    e.DATASTART->setDate(QDate(2025, 3, 10));
+    e.cbDATAENDDropDown();
+    ASSERT_EQ(e.cbDATAEND->count(), 30);
+    EXPECT_EQ(e.cbDATAEND->itemText(0), QStringLiteral("11/03/2025"));
+    EXPECT_EQ(e.cbDATAEND->itemText(29), QStringLiteral("09/04/2025"));
+    e.cbDATAEND->setCurrentIndex(0);
+    e.cbOraAvvioScadenzaClick(e.cbOraAvvio, 8);
+    e.TIMEEND->setTime(QTime(20, 15, 30));
+    EXPECT_EQ(e.TIMESTART->time(), QTime(8, 0, 0));
+
+    // A new start date clears the end: "Salva date" asks for it first.
+    selectIds(e.DBGridPOLL, QStringLiteral("ID"), {1, 2});
+    e.DATASTART->setDate(QDate(2025, 3, 9));
+    EXPECT_EQ(e.cbDATAEND->currentIndex(), -1);
+    e.bSalvaDatePOLL->click();
+    EXPECT_EQ(responder->boxTexts(), QStringList{QStringLiteral("Seleziona una data dal menu * Scegli data *.")});
+    EXPECT_EQ(responder->last().flags, MsgFlags::Information);
+
+    e.DATASTART->setDate(QDate(2025, 3, 10));
+    e.cbDATAENDDropDown();
+    e.cbDATAEND->setCurrentIndex(0);
+    responder->answerYes();
+    e.bSalvaDatePOLL->click();
+    for (int id : {1, 2}) {
+        EXPECT_EQ(stored(QStringLiteral("SELECT DATASTART FROM POLL WHERE ID = ?"), {id}).toDateTime(),
+                  QDateTime(QDate(2025, 3, 10), QTime(8, 0, 0)));
+        EXPECT_EQ(stored(QStringLiteral("SELECT DATAEND FROM POLL WHERE ID = ?"), {id}).toDateTime(),
+                  QDateTime(QDate(2025, 3, 11), QTime(20, 15, 30)));
+    }
+    EXPECT_EQ(stored(QStringLiteral("SELECT DATAEND FROM POLL WHERE ID = 3")).toDateTime(),
+              QDateTime(QDate(2026, 6, 5), QTime(20, 0, 0)));
+
+    // A right-click on the tab sets the pickers to now: the end an hour later.
+    area().Tab6ContextPopup(QPoint(10, 10));
+    EXPECT_EQ(e.DATASTART->minimumDate(), QDate::currentDate());
+    EXPECT_EQ(e.TIMESTART->time().addSecs(3600).hour(), e.TIMEEND->time().hour());
+}
+
+TEST_F(PollEditorTest, AnIncompletePollKeepsWhatWasTypedAndTheFocusGoesToTheMissingField)
+{
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    showSubTab(0);
+    PollEditor& e = editor();
+    e.DBNavigatorPOLL->click(DbNavigator::Insert);
+    ASSERT_EQ(polls().state(), Dataset::State::Insert);
+    QTest::keyClicks(e.TIT, QStringLiteral("Mensa"));
+    e.cbNumPollClick(2);
+    EXPECT_EQ(e.NUMPOLL->text(), QStringLiteral("3"));
+
+    // By "Salva" and by clicking another poll in the list alike.
+    e.bSaveTitlePOLL->click();
+    e.DBGridPOLL->setCurrentIndex(e.DBGridPOLL->model()->index(2, 0));
+    EXPECT_EQ(responder->boxes().size(), 2);
+    EXPECT_EQ(polls().state(), Dataset::State::Insert);
+    EXPECT_EQ(e.TIT->text(), QStringLiteral("Mensa"));
+    EXPECT_EQ(window->focusWidget(), e.QUE);
+    EXPECT_EQ(e.DBGridPOLL->currentIndex().row(), polls().recNo());
+
+    QTest::keyClicks(e.QUE, QStringLiteral("Ti piace?"));
+    e.bSaveTitlePOLL->click();
+    EXPECT_EQ(storedInt(QStringLiteral("SELECT NUM FROM POLL WHERE TIT = 'Mensa' AND QUE = 'Ti piace?'")), 3);
+    EXPECT_EQ(polls().state(), Dataset::State::Browse);
+}
+
+TEST_F(PollEditorTest, ShowingTheTabStartsOnSubTabOneWithTheListReadAgain)
+{
+    showSubTab(4);
+    module->FQ(QStringLiteral("INSERT INTO POLL (ID, TIT, QUE, DATASTART, DATAEND) "
+                              "VALUES (50, 'Aggiunto', 'Dal sito?', '2025-01-01', '2025-01-02')"));
+    window->PageControl->setCurrentIndex(0);
+    window->PageControl->setCurrentIndex(5);
+    EXPECT_EQ(area().PageControlPoll->currentIndex(), 0);
+    EXPECT_EQ(polls().recordCount(), 4);
+    EXPECT_EQ(editor().DATASTART->date(), QDate::currentDate());
+    EXPECT_EQ(area().page(2)->objectName(), QStringLiteral("TabPoll_3"));
+    EXPECT_EQ(area().PageControlPoll->tabText(3), QStringLiteral("4. Grafici dei voti ottenuti"));
+}
+
+TEST_F(PollEditorTest, DeletingThePollClickedLastForgetsIt)
+{
+    showSubTab(0);
+    ASSERT_TRUE(polls().locate(QStringLiteral("ID"), 1));
+    editor().DBGridPOLLRelease();
+    ASSERT_EQ(editor().eCurPoll->text(), QStringLiteral("1"));
+    showSubTab(4);
+    showSubTab(0);
+    ASSERT_TRUE(polls().locate(QStringLiteral("ID"), 1));
+    responder->answerYes();
+    editor().DBNavigatorPOLL->click(DbNavigator::Delete);
+    EXPECT_EQ(storedInt(QStringLiteral("SELECT COUNT(*) FROM POLLUSER WHERE ID_POLL = 1")), 0);
+    EXPECT_TRUE(editor().eCurPoll->text().isEmpty());
+    // The voters' list and its counter no longer count the poll's voters.
+    EXPECT_EQ(voters().counter->text(), QStringLiteral("3"));
+}
+
+TEST_F(PollEditorTest, CollaboratorIsRefusedEveryChangeInTheHandler)
+{
+    window->bCloseConn->click();
+    loginCollaborator();
+    showSubTab(0);
+    selectIds(editor().DBGridPOLL, QStringLiteral("ID"), {1, 2, 3});
+    editor().eID_AGG->setText(QStringLiteral("5"));
+    const QString before = storedText(QStringLiteral("SELECT LIST(PUB || VIS || COALESCE(ID_AGG, 0)) FROM POLL"));
+    // The disabled controls' handlers are called as a stray event would.
+    const std::function<void()> commands[] = {
+        [&] { editor().bPubblicatoClick(true); },
+        [&] { editor().bVisibileClick(false); },
+        [&] { editor().bAttribuisciIDClick(); },
+        [&] { editor().bCancellaIDClick(); },
+        [&] { editor().bSalvaDatePOLLClick(); },
+        [&] { editor().cbNumPollClick(1); },
+        [&] { editor().bSaveTitlePOLL->click(); },
+        [&] { editor().DBNavigatorPOLL->click(DbNavigator::Delete); },
+        [&] { answersTab().bSalvaPOLLRIS->click(); },
+        [&] { answersTab().cbNumRisClick(1); },
+        [&] { answersTab().DBNavigatorPOLLRIS->click(DbNavigator::Insert); },
+        [&] { voters().deleteButton->click(); },
+        [&] { archiveLog().deleteButton->click(); },
+        [&] { voters().showPasswords->setChecked(true); },
+    };
+    for (const auto& command : commands) {
+        responder->clear();
+        responder->answerYes();
+        Guard::run(command);
+        EXPECT_EQ(responder->boxTexts(), QStringList{QStringLiteral("Comando riservato agli amministratori.")});
+    }
+    EXPECT_EQ(storedText(QStringLiteral("SELECT LIST(PUB || VIS || COALESCE(ID_AGG, 0)) FROM POLL")), before);
+    EXPECT_EQ(storedInt(QStringLiteral("SELECT COUNT(*) FROM POLLUSER")), 7);
+    EXPECT_FALSE(editor().TIT->isEnabled());
+    EXPECT_FALSE(answersTab().RIS->isEnabled());
+    EXPECT_TRUE(editor().bSaveTitlePOLL->isEnabled());
+    EXPECT_FALSE(voters().showPasswords->isChecked());
+    EXPECT_EQ(module->dsPOLLUSER->data(module->dsPOLLUSER->index(0, 4)).toString(), QStringLiteral("********"));
+}
+
+} // namespace

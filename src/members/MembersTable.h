@@ -98,7 +98,6 @@ protected:
 private:
     void buildBar();
     void buildGrid();
-    void syncGridToDataset(int shownRow);
     void setSelectedHidden(bool hide);
 
     MembersArea& m_area;
@@ -107,7 +106,6 @@ private:
     Dataset* m_ds;
     MembersGridModel* m_model = nullptr;
     DataMapper* m_mapper = nullptr;
-    bool m_syncing = false;
     // The last column and the width it had before it took the room left.
     struct Stretched {
         int column = -1;

@@ -6,6 +6,7 @@
 #include "app/UsersPanel.h"
 #include "data/Tdm.h"
 #include "mail/MailAccountsPanel.h"
+#include "mail/MailArchiveArea.h"
 #include "members/MemberCardArea.h"
 #include "members/MembersArea.h"
 #include "reports/ReportsArea.h"
@@ -22,6 +23,9 @@ Program::Program(TfMain* window, Tdm* module)
 
     // Tabs 3, 4, 6 and 8: their frames and the controls the role acts on.
     new TabFrames(window, module, this);
+
+    // Tab 5: the e-mail archive.
+    new MailArchiveArea(window, module, this);
 
     // Tab 7: users, list names, mail accounts.
     auto* users = new UsersPanel(*module, isAdmin);

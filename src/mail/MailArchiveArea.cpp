@@ -14,7 +14,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDateTime>
 #include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -106,12 +105,14 @@ QString MailArchiveArea::allByDateSql()
 
 QString MailArchiveArea::daySql()
 {
-    return QLatin1String(Tdm::kMsgList) + QStringLiteral(" WHERE DATA >= ? AND DATA < ?");
+    // Dates, not timestamps: no time zone of the machine (a day without a
+    // midnight) can move the bounds.
+    return QLatin1String(Tdm::kMsgList) + QStringLiteral(" WHERE DATA >= CAST(? AS DATE) AND DATA < CAST(? AS DATE)");
 }
 
 QVariantList MailArchiveArea::dayParams(const QDate& day)
 {
-    return {QDateTime(day, QTime(0, 0)), QDateTime(day.addDays(1), QTime(0, 0))};
+    return {day, day.addDays(1)};
 }
 
 MailArchiveArea::MailArchiveArea(TfMain* window, Tdm* module, QObject* parent)
@@ -326,6 +327,8 @@ void MailArchiveArea::OpenMsg()
 
 void MailArchiveArea::Tab5Show()
 {
+    if (!m_window->isLoggedIn())
+        return;
     if (m_ds->isActive()) {
         WaitCursor wait;
         m_ds->refresh();

@@ -40,7 +40,7 @@ public:
     // "Tutti": every message, oldest first.
     static QString allByDateSql();
     // One day: the messages sent from the day's midnight (included) to the
-    // next day's (excluded), the two bounds bound as timestamps.
+    // next day's (excluded), the two days bound as parameters.
     static QString daySql();
     static QVariantList dayParams(const QDate& day);
 

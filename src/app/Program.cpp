@@ -6,6 +6,7 @@
 #include "app/UsersPanel.h"
 #include "data/Tdm.h"
 #include "mail/MailAccountsPanel.h"
+#include "mail/MailArchiveArea.h"
 #include "members/MemberCardArea.h"
 #include "members/MemberRules.h"
 #include "members/MembersArea.h"
@@ -30,6 +31,9 @@ Program::Program(TfMain* window, Tdm* module)
 
     // Tabs 3, 4 and 8: their frames and the controls the role acts on.
     new TabFrames(window, module, this);
+
+    // Tab 5: the e-mail archive.
+    new MailArchiveArea(window, module, this);
 
     // Tab 6: the polls.
     new PollsArea(window, module, this);

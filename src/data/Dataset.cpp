@@ -18,6 +18,13 @@ constexpr int kSqlText = 452;
 // BLOB (SQL_BLOB); the schema keeps only text in blobs.
 constexpr int kSqlBlob = 520;
 
+// A text BLOB as the driver hands it over (bytes in the connection's UTF8,
+// or already text).
+QVariant blobText(const QVariant& v)
+{
+    return QVariant(v.typeId() == QMetaType::QByteArray ? QString::fromUtf8(v.toByteArray()) : v.toString());
+}
+
 QString rightTrimmed(const QString& s)
 {
     qsizetype n = s.size();
@@ -106,7 +113,18 @@ void Dataset::addCalculatedField(const QString& name, QMetaType type)
     m_calcFields.push_back(f);
 }
 
+void Dataset::addDeferredField(const QString& name)
+{
+    FieldDef f;
+    f.name = name;
+    f.type = QMetaType::fromType<QString>();
+    f.calculated = true;   // never written, never part of a statement's row
+    f.deferred = true;
+    m_calcFields.push_back(f);
+}
+
 void Dataset::requireActive() const
+
 {
     if (!isActive())
         throw AppError(QStringLiteral("La tabella %1 non è aperta.").arg(m_name));
@@ -273,7 +291,7 @@ void Dataset::load()
                 continue;
             }
             if (c.kind == Kind::Blob) {
-                r.append(QVariant(v.typeId() == QMetaType::QByteArray ? QString::fromUtf8(v.toByteArray()) : v.toString()));
+                r.append(blobText(v));
                 continue;
             }
             if (v.typeId() != QMetaType::QString) {
@@ -529,6 +547,35 @@ QVariant Dataset::valueAt(int shownRow, int fieldIndex) const
 QVariant Dataset::valueAt(int shownRow, const QString& field) const
 {
     return valueAt(shownRow, fieldIndexOrThrow(field));
+}
+
+QVariant Dataset::readDeferred(int shownRow, int fieldIndex) const
+{
+    if (shownRow < 0 || shownRow >= recordCount() || fieldIndex < 0 || fieldIndex >= fieldCount())
+        return {};
+    const FieldDef& f = m_fields[fieldIndex];
+    if (!f.deferred)
+        return valueAt(shownRow, fieldIndex);
+    if (m_table.isEmpty() || m_keys.isEmpty())
+        throw AppError(QStringLiteral("La tabella %1 non ha una chiave per leggere il campo %2.").arg(m_name, f.name));
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (!db.isValid() || !db.isOpen())
+        throw DbError(QStringLiteral("La connessione al database non è aperta."));
+    const Row& row = m_rows[m_view[shownRow]];
+    QStringList where;
+    QVariantList params;
+    for (int k : m_keys) {
+        where << Sql::ident(m_fields[k].name) + QStringLiteral(" = ?");
+        params << row.value(k);
+    }
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    Sql::exec(q, QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                     .arg(Sql::ident(f.name), Sql::ident(m_table), where.join(QStringLiteral(" AND "))),
+              params);
+    if (!q.next() || q.value(0).isNull())
+        return QVariant(f.type);
+    return blobText(q.value(0));
 }
 
 QString Dataset::displayText(const QVariant& v)

@@ -20,6 +20,7 @@ struct FieldDef {
     bool isChar = false;      // CHAR(n): right-trimmed as it is loaded
     bool calculated = false;  // filled by the owner's calculation hook, never written
     int length = 0;           // declared length in characters (text columns)
+    bool deferred = false;    // left out of the list statement: read by key when needed
 };
 
 // One table's rows, loaded whole from a literal SELECT and kept in memory.
@@ -87,6 +88,10 @@ public:
     const QString& updateTable() const { return m_table; }
     const QStringList& keyFields() const { return m_keyNames; }
     void addCalculatedField(const QString& name, QMetaType type = QMetaType::fromType<QString>());
+    // A text column the list statements leave out because it is large and
+    // seldom needed (an attachment): the field is there, NULL in every loaded
+    // row and never written, and readDeferred() reads it when it is needed.
+    void addDeferredField(const QString& name);
 
     void open();                 // runs the statement, loads every row, current = first shown
     void open(const QString& sql, const QVariantList& params = {}) { setSql(sql, params); open(); }
@@ -129,6 +134,10 @@ public:
     // A shown row's value (the edit buffer for the row being edited).
     QVariant valueAt(int shownRow, int fieldIndex) const;
     QVariant valueAt(int shownRow, const QString& field) const;
+    // A shown row's value as stored: for a deferred field it is read from the
+    // update table by the row's key (NULL when the row is gone from the
+    // server); for any other field it is valueAt(). Throws DbError.
+    QVariant readDeferred(int shownRow, int fieldIndex) const;
     int storeRowOf(int shownRow) const { return m_view[shownRow]; }
     const Row& storeRow(int storeRow) const { return m_rows[storeRow]; }
 

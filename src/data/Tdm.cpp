@@ -85,8 +85,9 @@ Tdm::Tdm(QObject* parent) : QObject(parent)
                       {QStringLiteral("USN"), QStringLiteral("PSW")}, &dsUTN);
     LISTEDES = makeDataset(QStringLiteral("LISTEDES"), QStringLiteral("SELECT * FROM LISTEDES ORDER BY DATA"),
                            QStringLiteral("LISTEDES"), {QStringLiteral("DATA")}, &dsLISTEDES);
-    MSG = makeDataset(QStringLiteral("MSG"), QStringLiteral("SELECT * FROM MSG"), QStringLiteral("MSG"),
-                      {QStringLiteral("ID")}, &dsMSG);
+    MSG = makeDataset(QStringLiteral("MSG"), QLatin1String(kMsgList), QStringLiteral("MSG"), {QStringLiteral("ID")},
+                      &dsMSG);
+    MSG->addDeferredField(QStringLiteral("ALLEGATO"));
     POLL = makeDataset(QStringLiteral("POLL"), QStringLiteral("SELECT * FROM POLL ORDER BY TIT"),
                        QStringLiteral("POLL"), {QStringLiteral("ID")}, &dsPOLL);
     POLLRIS = makeDataset(QStringLiteral("POLLRIS"), QStringLiteral("SELECT * FROM POLLRIS ORDER BY NUM"),

@@ -41,6 +41,9 @@ class Tdm : public QObject {
 public:
     static constexpr const char* kConn = "Conn";
     static constexpr const char* kConnComuni = "ConnComuni";
+    // The e-mail archive's list: every column but the attachment (ALLEGATO),
+    // which stays on the server until something needs it (a deferred field).
+    static constexpr const char* kMsgList = "SELECT ID, DATA, OGG, MSG, FILENAME, EMAIL FROM MSG";
 
     explicit Tdm(QObject* parent = nullptr);
     ~Tdm() override;

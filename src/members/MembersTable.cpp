@@ -269,41 +269,10 @@ void MembersTable::buildGrid()
 
     connect(titles, &QHeaderView::sectionClicked, this, [this](int c) { Guard::run([&] { DBGridISCTitleClick(c); }); });
     connect(DBGridISC, &QTableView::doubleClicked, this, Guard::wrap([this] { DBGridISCDblClick(); }));
-    connect(DBGridISC->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) {
-                if (m_syncing || !current.isValid())
-                    return;
-                Guard::run([&] {
-                    if (m_ds->isActive() && current.row() != m_ds->recNo())
-                        m_ds->moveTo(current.row());
-                });
-                // A refused post keeps the dataset where it was: the grid follows it.
-                if (m_ds->recNo() != current.row())
-                    syncGridToDataset(m_ds->recNo());
-            });
-    connect(m_ds, &Dataset::currentChanged, this, &MembersTable::syncGridToDataset);
+    // A refused post keeps the dataset where it was: the grid follows it.
+    UiRoutines::bindCurrentRow(DBGridISC, m_ds);
     DBGridISC->installEventFilter(this);
     DBGridISC->viewport()->installEventFilter(this);
-}
-
-void MembersTable::syncGridToDataset(int shownRow)
-{
-    if (m_syncing)
-        return;
-    m_syncing = true;
-    QItemSelectionModel* sm = DBGridISC->selectionModel();
-    if (shownRow < 0 || shownRow >= m_model->rowCount()) {
-        if (sm->currentIndex().isValid())
-            sm->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
-    } else if (sm->currentIndex().row() != shownRow) {
-        int column = sm->currentIndex().isValid() ? sm->currentIndex().column() : 0;
-        while (column < m_model->columnCount() - 1 && DBGridISC->isColumnHidden(column))
-            ++column;
-        const QModelIndex index = m_model->index(shownRow, column);
-        sm->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
-        DBGridISC->scrollTo(index);
-    }
-    m_syncing = false;
 }
 
 bool MembersTable::eventFilter(QObject* watched, QEvent* event)
@@ -454,11 +423,7 @@ void MembersTable::showLoginColumns()
 
 void MembersTable::DBGridISCTitleClick(int column)
 {
-    if (!m_ds->isActive() || m_ds->recordCount() == 0)
-        return;
-    const QString field = m_dm->dsISC->fieldOfColumn(column);
-    if (!field.isEmpty())
-        m_ds->setSortFields({field});
+    UiRoutines::sortByTitle(m_dm->dsISC, column);
 }
 
 void MembersTable::updateRowLabel()
@@ -484,15 +449,7 @@ void MembersTable::Tab1Show()
 
 QList<int> MembersTable::selectedRows() const
 {
-    QList<int> rows;
-    const int shown = m_model->rowCount();
-    for (const QItemSelectionRange& range : DBGridISC->selectionModel()->selection())
-        for (int r = range.top(); r <= range.bottom(); ++r)
-            if (r < shown)
-                rows.append(r);
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    return rows;
+    return UiRoutines::selectedRows(DBGridISC);
 }
 
 void MembersTable::clearSelection()

@@ -101,7 +101,6 @@ protected:
 private:
     void buildBar();
     void buildGrid();
-    void syncGridToDataset(int shownRow);
     void setSelectedHidden(bool hide);
 
     MembersArea& m_area;
@@ -110,7 +109,6 @@ private:
     Dataset* m_ds;
     MembersGridModel* m_model = nullptr;
     DataMapper* m_mapper = nullptr;
-    bool m_syncing = false;
     // The columns that took a share of the room left, with the widths they
     // had before.
     struct Stretched {

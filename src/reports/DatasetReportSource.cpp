@@ -38,7 +38,12 @@ QVariant DatasetReportSource::value(int row, const QString& field) const
 {
     if (!isOpen() || row < 0 || row >= m_dataset->recordCount())
         return {};
-    return m_dataset->valueAt(row, fieldIndex(field));
+    const int i = fieldIndex(field);
+    // A column the list leaves out (the archive's attachment) is read from
+    // the server only for the rows a template prints it on.
+    if (m_dataset->field(i).deferred)
+        return m_dataset->readDeferred(row, i);
+    return m_dataset->valueAt(row, i);
 }
 
 int DatasetReportSource::currentRow() const

@@ -20,8 +20,9 @@ public:
     QStringList fieldNames() const override;
     bool isOpen() const override;
     int rowCount() const override;
-    // A shown row's value (the edit buffer for a row being edited). A field
-    // the dataset does not have raises an AppError that names it.
+    // A shown row's value (the edit buffer for a row being edited; a
+    // deferred field read from the server). A field the dataset does not
+    // have raises an AppError that names it.
     QVariant value(int row, const QString& field) const override;
     // The dataset's current row (0 when it has none).
     int currentRow() const override;

@@ -281,6 +281,7 @@ void ReportDesignerDialog::fillStructure(const ReportTemplate& t)
         band(item, QStringLiteral("Intestazione"), d.header);
         band(item, QStringLiteral("Righe"), d.detail);
         band(item, QStringLiteral("Chiusura"), d.footer);
+        band(item, QStringLiteral("Se non ci sono righe"), d.empty);
     }
     band(nullptr, QStringLiteral("Riepilogo"), t.summary);
     band(nullptr, QStringLiteral("Piè di pagina"), t.pageFooter);

@@ -97,8 +97,11 @@ private:
     void printData(const ReportDataBand& d)
     {
         const int n = m_data.rowCount(d.dataset);
-        if (n == 0)
+        if (n == 0) {
+            if (d.empty.present)
+                place(d.empty, ReportBandKind::DataEmpty, {&d.dataset, -1, 0, 0});
             return;
+        }
         if (d.header.present) {
             if (!fits(d.header.height + d.detail.height) && !m_pageFresh)
                 breakPage();

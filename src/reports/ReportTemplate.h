@@ -48,7 +48,7 @@ struct ReportObject {
     bool keepAspect = true;
 };
 
-enum class ReportBandKind { Title, PageHeader, DataHeader, Detail, DataFooter, Summary, PageFooter };
+enum class ReportBandKind { Title, PageHeader, DataHeader, Detail, DataFooter, Summary, PageFooter, DataEmpty };
 
 struct ReportBand {
     bool present = false;
@@ -66,6 +66,7 @@ struct ReportDataBand {
     ReportBand header;
     ReportBand detail;
     ReportBand footer;
+    ReportBand empty; // printed alone, in place of the block, when the dataset has no rows
 };
 
 struct ReportPageSettings {

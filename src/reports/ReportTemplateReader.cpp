@@ -273,8 +273,10 @@ private:
                 readBand(d.detail, ReportBandKind::Detail, d.dataset);
             else if (el == QLatin1String("footer"))
                 readBand(d.footer, ReportBandKind::DataFooter, d.dataset);
+            else if (el == QLatin1String("empty"))
+                readBand(d.empty, ReportBandKind::DataEmpty, d.dataset);
             else
-                failHere(QStringLiteral("elemento sconosciuto <%1> in <data> (header, detail, footer)").arg(el));
+                failHere(QStringLiteral("elemento sconosciuto <%1> in <data> (header, detail, footer, empty)").arg(el));
         }
         if (m_xml.hasError())
             failXml(m_xml.errorString());
@@ -412,7 +414,7 @@ private:
     {
         static const QRegularExpression fieldRef(QStringLiteral("^([A-Za-z0-9_]+)\\s*\\.\\s*\"([^\"]*)\"$"));
         const bool inData = kind == ReportBandKind::DataHeader || kind == ReportBandKind::Detail
-                            || kind == ReportBandKind::DataFooter;
+                            || kind == ReportBandKind::DataFooter || kind == ReportBandKind::DataEmpty;
         std::vector<ReportTextPart> parts;
         QString literal;
         auto flush = [&] {

@@ -124,6 +124,7 @@ QString ReportTemplateWriter::toText(const ReportTemplate& t)
         writeBand(w, QStringLiteral("header"), d.header, true);
         writeBand(w, QStringLiteral("detail"), d.detail);
         writeBand(w, QStringLiteral("footer"), d.footer);
+        writeBand(w, QStringLiteral("empty"), d.empty);
         w.writeEndElement();
     }
     writeBand(w, QStringLiteral("summary"), t.summary);

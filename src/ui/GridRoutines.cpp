@@ -1,6 +1,10 @@
 #include "ui/GridRoutines.h"
 
+#include "data/Dataset.h"
+#include "data/DatasetModel.h"
+
 #include <QAbstractItemModel>
+#include <QItemSelectionModel>
 #include <QApplication>
 #include <QCollator>
 #include <QHeaderView>
@@ -8,9 +12,13 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QToolButton>
+#include "ui/Guard.h"
 #include "ui/WaitCursor.h"
 
+#include <QPointer>
+
 #include <algorithm>
+#include <memory>
 #include <numeric>
 
 namespace UiRoutines {
@@ -215,6 +223,78 @@ void ClearStringGrid(QTableWidget* grid)
         else
             grid->setHorizontalHeaderItem(c, new QTableWidgetItem(QString()));
     }
+}
+
+QList<int> selectedRows(const QTableView* grid)
+{
+    QList<int> rows;
+    if (!grid || !grid->model() || !grid->selectionModel())
+        return rows;
+    const int shown = grid->model()->rowCount();
+    for (const QItemSelectionRange& range : grid->selectionModel()->selection())
+        for (int r = range.top(); r <= range.bottom(); ++r)
+            if (r < shown)
+                rows.append(r);
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+void sortByTitle(DatasetModel* model, int column)
+{
+    Dataset* d = model ? model->dataset() : nullptr;
+    if (!d || !d->isActive() || d->recordCount() == 0)
+        return;
+    const QString field = model->fieldOfColumn(column);
+    if (!field.isEmpty())
+        d->setSortFields({field});
+}
+
+void setCurrentRow(QTableView* grid, int shownRow)
+{
+    QItemSelectionModel* sm = grid->selectionModel();
+    const QAbstractItemModel* model = grid->model();
+    if (!sm || !model)
+        return;
+    if (shownRow < 0 || shownRow >= model->rowCount()) {
+        if (sm->currentIndex().isValid())
+            sm->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+        return;
+    }
+    if (sm->currentIndex().row() == shownRow)
+        return;
+    int column = sm->currentIndex().isValid() ? sm->currentIndex().column() : 0;
+    while (column < model->columnCount() - 1 && grid->isColumnHidden(column))
+        ++column;
+    const QModelIndex index = model->index(shownRow, column);
+    sm->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    grid->scrollTo(index);
+}
+
+void bindCurrentRow(QTableView* grid, Dataset* dataset)
+{
+    // One flag for both directions, so that neither echoes the other.
+    auto syncing = std::make_shared<bool>(false);
+    auto follow = [grid, syncing](int shownRow) {
+        if (*syncing)
+            return;
+        *syncing = true;
+        setCurrentRow(grid, shownRow);
+        *syncing = false;
+    };
+    QObject::connect(dataset, &Dataset::currentChanged, grid, follow);
+    QPointer<Dataset> ds(dataset);
+    QObject::connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, grid,
+                     [ds, syncing, follow](const QModelIndex& current) {
+                         if (*syncing || !current.isValid() || !ds)
+                             return;
+                         Guard::run([&] {
+                             if (ds->isActive() && current.row() != ds->recNo())
+                                 ds->moveTo(current.row());
+                         });
+                         if (ds->recNo() != current.row())
+                             follow(ds->recNo());
+                     });
 }
 
 QToolButton* makeAutoSizeButton(QTableView* grid, QWidget* parent,

@@ -446,15 +446,7 @@ void MembersTable::Tab1Show()
 
 QList<int> MembersTable::selectedRows() const
 {
-    QList<int> rows;
-    const int shown = m_model->rowCount();
-    for (const QItemSelectionRange& range : DBGridISC->selectionModel()->selection())
-        for (int r = range.top(); r <= range.bottom(); ++r)
-            if (r < shown)
-                rows.append(r);
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    return rows;
+    return UiRoutines::selectedRows(DBGridISC);
 }
 
 void MembersTable::clearSelection()

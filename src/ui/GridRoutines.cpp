@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCollator>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QStyle>
 #include <QTableView>
 #include <QTableWidget>
@@ -215,6 +216,21 @@ void ClearStringGrid(QTableWidget* grid)
         else
             grid->setHorizontalHeaderItem(c, new QTableWidgetItem(QString()));
     }
+}
+
+QList<int> selectedRows(const QTableView* grid)
+{
+    QList<int> rows;
+    if (!grid || !grid->model() || !grid->selectionModel())
+        return rows;
+    const int shown = grid->model()->rowCount();
+    for (const QItemSelectionRange& range : grid->selectionModel()->selection())
+        for (int r = range.top(); r <= range.bottom(); ++r)
+            if (r < shown)
+                rows.append(r);
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
 }
 
 QToolButton* makeAutoSizeButton(QTableView* grid, QWidget* parent,

@@ -54,6 +54,10 @@ int compareGridText(const QString& a, const QString& b);
 // Empties every cell and every header label; row and column counts stay.
 void ClearStringGrid(QTableWidget* grid);
 
+// The rows of a multi-select grid that are selected and shown, ascending,
+// each once.
+QList<int> selectedRows(const QTableView* grid);
+
 // The "|=|" button: caption "|=|", hint "Adatta larghezza colonne"; a click
 // fits the grid with AutoSizeDBGrid, then runs `afterwards` when given.
 QToolButton* makeAutoSizeButton(QTableView* grid, QWidget* parent,

@@ -9,6 +9,7 @@
 #include "members/MemberCardArea.h"
 #include "members/MembersArea.h"
 #include "reports/ReportsArea.h"
+#include "schools/SchoolsArea.h"
 #include "settings/TSettings.h"
 #include "taxcode/TaxCodeArea.h"
 
@@ -20,7 +21,10 @@ Program::Program(TfMain* window, Tdm* module)
     new MembersArea(window, module, this);
     new MemberCardArea(window, module, MembersArea::instance()->rules(), this);
 
-    // Tabs 3, 4, 6 and 8: their frames and the controls the role acts on.
+    // Tabs 3 and 4: schools and subject codes.
+    new SchoolsArea(window, module, this);
+
+    // Tabs 6 and 8: their frames and the controls the role acts on.
     new TabFrames(window, module, this);
 
     // Tab 7: users, list names, mail accounts.

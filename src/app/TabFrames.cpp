@@ -58,40 +58,6 @@ QWidget* panel(const char* name, QWidget* parent)
 
 TabFrames::TabFrames(TfMain* window, Tdm* module, QObject* parent) : QObject(parent), m_window(window)
 {
-    // Tab 3: schools.
-    {
-        QWidget* tab = window->tab(2);
-        tab->setProperty(TfMain::kRowDatasetProperty, QStringLiteral("SCU"));
-        auto* layout = new QVBoxLayout(tab);
-        auto* bar = new QHBoxLayout;
-        NavScuAdm = navigator("NavScuAdm", module->SCU, DbNavigator::allButtons(), tab);
-        NavScuCol = navigator("NavScuCol", module->SCU, DbNavigator::browseButtons(), tab);
-        bar->addWidget(NavScuAdm);
-        bar->addWidget(NavScuCol);
-        bar->addStretch();
-        layout->addLayout(bar);
-        PanelScuole = panel("PanelScuole", tab);
-        auto* inner = new QVBoxLayout(PanelScuole);
-        inner->setContentsMargins(0, 0, 0, 0);
-        DBGridSCU = grid("DBGridSCU", module->dsSCU, PanelScuole);
-        inner->addWidget(DBGridSCU);
-        layout->addWidget(PanelScuole);
-    }
-    // Tab 4: subject codes.
-    {
-        QWidget* tab = window->tab(3);
-        tab->setProperty(TfMain::kRowDatasetProperty, QStringLiteral("CLA"));
-        auto* layout = new QVBoxLayout(tab);
-        auto* bar = new QHBoxLayout;
-        NavClaAdm = navigator("NavClaAdm", module->CLA, DbNavigator::allButtons(), tab);
-        NavClaCol = navigator("NavClaCol", module->CLA, DbNavigator::browseButtons(), tab);
-        bar->addWidget(NavClaAdm);
-        bar->addWidget(NavClaCol);
-        bar->addStretch();
-        layout->addLayout(bar);
-        DBGridCLA = grid("DBGridCLA", module->dsCLA, tab);
-        layout->addWidget(DBGridCLA);
-    }
     // Tab 6: polls, six sub-tabs.
     {
         QWidget* tab = window->tab(5);
@@ -172,13 +138,6 @@ TabFrames::TabFrames(TfMain* window, Tdm* module, QObject* parent) : QObject(par
 
 void TabFrames::applyRole(bool administrator)
 {
-    // Schools: a collaborator browses the grid and nothing else.
-    for (QWidget* w : PanelScuole->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        w->setEnabled(administrator || w == DBGridSCU);
-    NavScuAdm->setVisible(administrator);
-    NavScuCol->setVisible(!administrator);
-    NavClaAdm->setVisible(administrator);
-    NavClaCol->setVisible(!administrator);
     for (QWidget* w : {static_cast<QWidget*>(DBNavigatorPOLL), static_cast<QWidget*>(DBNavigatorPOLLRIS),
                        static_cast<QWidget*>(bCancellaVotantiSel), static_cast<QWidget*>(bCancellaLogSel)})
         w->setVisible(administrator);

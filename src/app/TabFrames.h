@@ -21,15 +21,6 @@ class TabFrames : public QObject {
 public:
     TabFrames(TfMain* window, Tdm* module, QObject* parent = nullptr);
 
-    // Tab 3
-    QWidget* PanelScuole = nullptr;
-    QTableView* DBGridSCU = nullptr;
-    DbNavigator* NavScuAdm = nullptr;
-    DbNavigator* NavScuCol = nullptr;
-    // Tab 4
-    QTableView* DBGridCLA = nullptr;
-    DbNavigator* NavClaAdm = nullptr;
-    DbNavigator* NavClaCol = nullptr;
     // Tab 6
     QTabWidget* PageControlPOLL = nullptr;
     QWidget* PanelPOLL1 = nullptr;

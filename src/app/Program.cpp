@@ -12,6 +12,7 @@
 #include "members/MembersArea.h"
 #include "polls/PollsArea.h"
 #include "reports/ReportsArea.h"
+#include "schools/SchoolsArea.h"
 #include "settings/TSettings.h"
 #include "taxcode/TaxCodeArea.h"
 
@@ -29,7 +30,10 @@ Program::Program(TfMain* window, Tdm* module)
     QPointer<MemberRules> rules = MembersArea::instance()->rules();
     window->setSaveRoutine(module->ISC, [rules, module] { rules ? rules->SaveISC() : module->SaveISC(); });
 
-    // Tabs 3, 4 and 8: their frames and the controls the role acts on.
+    // Tabs 3 and 4: schools and subject codes.
+    new SchoolsArea(window, module, this);
+
+    // Tabs 6 and 8: their frames and the controls the role acts on.
     new TabFrames(window, module, this);
 
     // Tab 5: the e-mail archive.

@@ -1,35 +1,19 @@
 #pragma once
 #include <QObject>
 
-class DbNavigator;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
-class QTabWidget;
-class QTableView;
-class QWidget;
 class Tdm;
 class TfMain;
 
-// The frames of the tabs whose full screens come with their own areas
-// (schools, subject codes, import): the grids over their datasets and
-// the controls that the login, the role and the logout act on, under their
-// form names, so that the role is applied to them from the first login. An
-// area that builds the full tab takes these controls over by name.
+// The frame of the import tab until its area builds the full screen: the
+// controls that the login and the logout act on, under their form names.
 class TabFrames : public QObject {
     Q_OBJECT
 public:
     TabFrames(TfMain* window, Tdm* module, QObject* parent = nullptr);
 
-    // Tab 3
-    QWidget* PanelScuole = nullptr;
-    QTableView* DBGridSCU = nullptr;
-    DbNavigator* NavScuAdm = nullptr;
-    DbNavigator* NavScuCol = nullptr;
-    // Tab 4
-    QTableView* DBGridCLA = nullptr;
-    DbNavigator* NavClaAdm = nullptr;
-    DbNavigator* NavClaCol = nullptr;
     // Tab 8
     QPlainTextEdit* MemoAggiorna = nullptr;
     QPushButton* bGestioneGrid = nullptr;
@@ -38,7 +22,6 @@ public:
     QLabel* LabelMemoCount = nullptr;
 
 private:
-    void applyRole(bool administrator);
     void resetImportTab();
 
     TfMain* m_window;

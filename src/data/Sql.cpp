@@ -68,4 +68,17 @@ QString ident(const QString& name)
     return QLatin1Char('"') + s + QLatin1Char('"');
 }
 
+QString keysCondition(const QString& column, const QVariantList& keys)
+{
+    constexpr qsizetype kChunk = 1000;
+    QStringList lists;
+    for (qsizetype from = 0; from < keys.size(); from += kChunk) {
+        QStringList ids;
+        for (const QVariant& k : keys.mid(from, kChunk))
+            ids << QString::number(k.toLongLong());
+        lists << column + QStringLiteral(" in (") + ids.join(QLatin1Char(',')) + QLatin1Char(')');
+    }
+    return lists.join(QStringLiteral(" OR "));
+}
+
 } // namespace Sql

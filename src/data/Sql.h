@@ -3,6 +3,7 @@
 
 #include <QLoggingCategory>
 #include <QSqlError>
+#include <QStringList>
 #include <QString>
 #include <QVariantList>
 
@@ -33,5 +34,9 @@ void exec(QSqlQuery& q, const QString& sql, const QVariantList& params = {});
 // Double-quoted identifier, as Firebird dialect 3 wants for names that may be
 // reserved words.
 QString ident(const QString& name);
+
+// "<column> in (k1,k2,...)" over integer keys, in lists of at most 1000
+// keys joined by OR (the server refuses longer lists).
+QString keysCondition(const QString& column, const QVariantList& keys);
 
 } // namespace Sql

@@ -1,5 +1,7 @@
 #include "members/MemberQueries.h"
 
+#include "data/Sql.h"
+
 #include <QDate>
 
 namespace MemberQueries {
@@ -117,15 +119,7 @@ const Selection* selection(int tag)
 
 QString keysStatement(const QVariantList& keys)
 {
-    constexpr int kChunk = 1000;
-    QStringList lists;
-    for (qsizetype i = 0; i < keys.size(); i += kChunk) {
-        QStringList ids;
-        for (qsizetype j = i; j < std::min<qsizetype>(keys.size(), i + kChunk); ++j)
-            ids << QString::number(keys[j].toLongLong());
-        lists << QStringLiteral("ID in (") + ids.join(QLatin1Char(',')) + QLatin1Char(')');
-    }
-    return QStringLiteral("SELECT * FROM ISC WHERE ") + lists.join(QStringLiteral(" OR ")) + kOrder;
+    return QStringLiteral("SELECT * FROM ISC WHERE ") + Sql::keysCondition(QStringLiteral("ID"), keys) + kOrder;
 }
 
 QString payingCountSql()
@@ -223,30 +217,7 @@ Match matchOf(const QString& field)
 
 Dataset::Predicate searchPredicate(int f, Match match, const QString& text)
 {
-    const QString upper = text.toUpper();
-    const QString lower = text.toLower();
-    auto test = [f](auto&& check) {
-        return [f, check](const Dataset::Row& row) {
-            const QVariant& v = row.at(f);
-            if (v.isNull())
-                return false;
-            QString scratch;
-            return check(*stringOf(v, scratch));
-        };
-    };
-    switch (match) {
-    case Match::UpperOrLower:
-        return test([upper, lower](const QString& s) { return s.startsWith(upper) || s.startsWith(lower); });
-    case Match::Upper:
-        return test([upper](const QString& s) { return s.startsWith(upper); });
-    case Match::Lower:
-        return test([lower](const QString& s) { return s.startsWith(lower); });
-    case Match::AsTyped:
-        return test([text](const QString& s) { return s.startsWith(text); });
-    case Match::ContainsUpper:
-        break;
-    }
-    return test([upper](const QString& s) { return s.contains(upper); });
+    return DatasetSearch::predicate(f, match, text);
 }
 
 // -- grid -------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #pragma once
 #include "data/Dataset.h"
+#include "data/DatasetSearch.h"
 
 #include <QDate>
 #include <QList>
@@ -70,13 +71,8 @@ QString dateSql(DateFilter which);
 QString dateLabel(DateFilter which, const QDate& date);
 
 // -- search fields --------------------------------------------------------------
-enum class Match {
-    UpperOrLower,   // prefix, the text in upper case or in lower case
-    Upper,          // prefix, upper case
-    Lower,          // prefix, lower case
-    AsTyped,        // prefix, as typed
-    ContainsUpper,  // anywhere in the value, upper case
-};
+// How a search field compares the typed text (the search component's rules).
+using Match = DatasetSearch::Match;
 struct SearchField {
     QString caption;
     QString field;   // column searched; also the entry's identity in the list

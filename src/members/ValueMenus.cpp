@@ -49,16 +49,7 @@ ValueMenu* ValueMenus::currentMenu() const
 
 QStringList ValueMenus::distinctSorted(const QStringList& values)
 {
-    QMap<QString, QString> byKey;
-    for (const QString& v : values) {
-        const QString t = v.trimmed();
-        if (t.isEmpty())
-            continue;
-        const QString key = t.toCaseFolded();
-        if (!byKey.contains(key))
-            byKey.insert(key, t);
-    }
-    return byKey.values();
+    return ValueMenu::distinctSorted(values);
 }
 
 // -- state ------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCollator>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QStyle>
 #include <QTableView>
 #include <QTableWidget>

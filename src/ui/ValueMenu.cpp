@@ -1,6 +1,7 @@
 #include "ui/ValueMenu.h"
 
 #include <QApplication>
+#include <QMap>
 
 ValueMenu::ValueMenu(QWidget* owner, int pointSize)
     : QMenu(owner)
@@ -52,4 +53,18 @@ QString ValueMenu::literalCaption(const QString& text)
     QString caption = text;
     caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
     return caption;
+}
+
+QStringList ValueMenu::distinctSorted(const QStringList& values)
+{
+    QMap<QString, QString> byKey;
+    for (const QString& v : values) {
+        const QString t = v.trimmed();
+        if (t.isEmpty())
+            continue;
+        const QString key = t.toCaseFolded();
+        if (!byKey.contains(key))
+            byKey.insert(key, t);
+    }
+    return byKey.values();
 }

@@ -2,6 +2,7 @@
 
 #include <QIcon>
 #include <QMenu>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
 
@@ -42,6 +43,10 @@ public:
     // The caption shown for a literal text: "&" doubled so that it is not
     // taken as an accelerator.
     static QString literalCaption(const QString& text);
+    // The values a menu built from a column offers: the non-empty ones,
+    // trimmed, sorted and made distinct without regard to case (the first
+    // spelling met is kept).
+    static QStringList distinctSorted(const QStringList& values);
 
 private:
     Handler m_handler;

@@ -1,0 +1,121 @@
+#include "data/DatasetSearch.h"
+
+namespace {
+
+// The text of a value without copying it when it already is one.
+inline const QString& textOf(const QVariant& v, QString& scratch)
+{
+    if (v.typeId() == QMetaType::QString)
+        return *static_cast<const QString*>(v.constData());
+    scratch = v.toString();
+    return scratch;
+}
+
+} // namespace
+
+DatasetSearch::DatasetSearch(Dataset& dataset, QList<Field> fields, std::function<void(int)> showCount)
+    : m_ds(dataset), m_fields(std::move(fields)), m_showCount(std::move(showCount))
+{
+}
+
+void DatasetSearch::setChosenField(int field)
+{
+    m_chosen = field >= 0 && field < m_fields.size() ? field : -1;
+}
+
+void DatasetSearch::choose(int field, const QString& text)
+{
+    setChosenField(field);
+    if (m_chosen >= 0)
+        apply(text, &m_fields[m_chosen].chosen);
+    else
+        apply(text, nullptr);
+}
+
+void DatasetSearch::type(const QString& text)
+{
+    apply(text, m_chosen >= 0 ? &m_fields[m_chosen].typing : nullptr);
+}
+
+void DatasetSearch::apply(const QString& text, const Match* match)
+{
+    if (m_ds.isActive()) {
+        Dataset::Predicate p;
+        if (match)
+            p = predicate(m_ds.fieldIndexOrThrow(m_fields[m_chosen].column), *match, text);
+        if (text.isEmpty()) {
+            m_ds.setFiltered(false);
+            if (match)
+                m_ds.setFilter(std::move(p));
+            m_ds.first();
+        } else {
+            if (match)
+                m_ds.setFilter(std::move(p));   // filters again at once when the filter is on
+            if (!m_ds.isFiltered())
+                m_ds.setFiltered(true);
+        }
+    }
+    count();
+}
+
+void DatasetSearch::clear()
+{
+    if (m_ds.isActive())
+        m_ds.setFiltered(false);
+    count();
+}
+
+void DatasetSearch::reset()
+{
+    m_ds.setFiltered(false);
+    m_ds.setFilter({});
+    m_ds.setSortFields({});
+}
+
+int DatasetSearch::count()
+{
+    const int n = m_ds.isActive() ? m_ds.recordCount() : 0;
+    if (m_showCount)
+        m_showCount(n);
+    // Counting walks no row: the dataset knows how many it shows, so the
+    // grid has nothing to repaint but the move to the first one.
+    if (n > 0)
+        m_ds.first();
+    return n;
+}
+
+bool DatasetSearch::sortBy(const QString& field)
+{
+    if (!m_ds.isActive() || m_ds.recordCount() == 0 || field.isEmpty() || m_ds.fieldIndex(field) < 0)
+        return false;
+    m_ds.setSortFields({field});
+    return true;
+}
+
+Dataset::Predicate DatasetSearch::predicate(int f, Match match, const QString& text)
+{
+    const QString upper = text.toUpper();
+    const QString lower = text.toLower();
+    auto test = [f](auto&& check) {
+        return [f, check](const Dataset::Row& row) {
+            const QVariant& v = row.at(f);
+            if (v.isNull())
+                return false;
+            QString scratch;
+            return check(textOf(v, scratch));
+        };
+    };
+    switch (match) {
+    case Match::UpperOrLower:
+        return test([upper, lower](const QString& s) { return s.startsWith(upper) || s.startsWith(lower); });
+    case Match::Upper:
+        return test([upper](const QString& s) { return s.startsWith(upper); });
+    case Match::Lower:
+        return test([lower](const QString& s) { return s.startsWith(lower); });
+    case Match::AsTyped:
+        return test([text](const QString& s) { return s.startsWith(text); });
+    case Match::ContainsUpper:
+        break;
+    }
+    return test([upper](const QString& s) { return s.contains(upper); });
+}

@@ -33,7 +33,7 @@ Program::Program(TfMain* window, Tdm* module)
     // Tabs 3 and 4: schools and subject codes.
     new SchoolsArea(window, module, this);
 
-    // Tabs 6 and 8: their frames and the controls the role acts on.
+    // Tab 8: its frame and the controls the logout acts on.
     new TabFrames(window, module, this);
 
     // Tab 5: the e-mail archive.

@@ -1,22 +1,18 @@
 #include "schools/SplitMenuButton.h"
 
+#include "ui/FormRoutines.h"
 #include "ui/Guard.h"
 
 #include <QMouseEvent>
-#include <QStyle>
-#include <QStyleOptionToolButton>
 #include <QToolButton>
 
 namespace {
 
-// Takes a left press on the button's arrow for itself.
-class ArrowPress : public QObject {
+// Swallows a left press on the arrow of a split button whose drop-down part
+// has no handler of its own, so that the arrow stays inert.
+class InertArrow : public QObject {
 public:
-    ArrowPress(QToolButton* button, bool opens, std::function<void()> open)
-        : QObject(button), m_button(button), m_opens(opens), m_open(std::move(open))
-    {
-        button->installEventFilter(this);
-    }
+    explicit InertArrow(QToolButton* button) : QObject(button), m_button(button) { button->installEventFilter(this); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -24,25 +20,11 @@ protected:
         if (watched != m_button || event->type() != QEvent::MouseButtonPress)
             return false;
         const auto* press = static_cast<QMouseEvent*>(event);
-        if (press->button() != Qt::LeftButton)
-            return false;
-        QStyleOptionToolButton option;
-        option.initFrom(m_button);
-        option.subControls = QStyle::SC_ToolButton | QStyle::SC_ToolButtonMenu;
-        option.features = QStyleOptionToolButton::MenuButtonPopup;
-        const QRect arrow =
-            m_button->style()->subControlRect(QStyle::CC_ToolButton, &option, QStyle::SC_ToolButtonMenu, m_button);
-        if (!arrow.contains(press->position().toPoint()))
-            return false;
-        if (m_opens)
-            Guard::run(m_open);
-        return true;
+        return press->button() == Qt::LeftButton && UiRoutines::onSplitArrow(m_button, press->position().toPoint());
     }
 
 private:
     QToolButton* m_button;
-    bool m_opens;
-    std::function<void()> m_open;
 };
 
 } // namespace
@@ -54,8 +36,12 @@ QToolButton* makeSplitMenuButton(const QString& caption, const char* objectName,
     button->setObjectName(QLatin1String(objectName));
     button->setText(caption);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    if (arrowToo) {
+        UiRoutines::bindSplitButton(button, std::move(open));
+        return button;
+    }
     button->setPopupMode(QToolButton::MenuButtonPopup);
-    new ArrowPress(button, arrowToo, open);
+    new InertArrow(button);
     QObject::connect(button, &QToolButton::clicked, button, [open] { Guard::run(open); });
     return button;
 }

@@ -5,6 +5,7 @@
 #include "app/TabFrames.h"
 #include "app/UsersPanel.h"
 #include "data/Tdm.h"
+#include "importexport/ImportExportArea.h"
 #include "mail/MailAccountsPanel.h"
 #include "members/MemberCardArea.h"
 #include "members/MembersArea.h"
@@ -20,7 +21,10 @@ Program::Program(TfMain* window, Tdm* module)
     new MembersArea(window, module, this);
     new MemberCardArea(window, module, MembersArea::instance()->rules(), this);
 
-    // Tabs 3, 4, 6 and 8: their frames and the controls the role acts on.
+    // Tab 8 and the member exports of tab 1 ("Esporta...").
+    new ImportExportArea(window, module, this);
+
+    // Tabs 3, 4 and 6: their frames and the controls the role acts on.
     new TabFrames(window, module, this);
 
     // Tab 7: users, list names, mail accounts.

@@ -7,8 +7,6 @@
 #include "ui/DbNavigator.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -139,34 +137,7 @@ TabFrames::TabFrames(TfMain* window, Tdm* module, QObject* parent) : QObject(par
         sixth->addWidget(bCancellaLogSel, 0, Qt::AlignLeft);
         sixth->addWidget(grid("DBGridPOLLLOG", module->dsPOLLLOG, pages[5]), 1);
     }
-    // Tab 8: import.
-    {
-        QWidget* tab = window->tab(7);
-        auto* layout = new QVBoxLayout(tab);
-        auto* bar = new QHBoxLayout;
-        bGestioneGrid = new QPushButton(QStringLiteral("Importa"), tab);
-        bGestioneGrid->setObjectName(QStringLiteral("bGestioneGrid"));
-        LabelCurRow = new QLabel(tab);
-        LabelCurRow->setObjectName(QStringLiteral("LabelCurRow"));
-        LabelRowCount = new QLabel(tab);
-        LabelRowCount->setObjectName(QStringLiteral("LabelRowCount"));
-        LabelMemoCount = new QLabel(tab);
-        LabelMemoCount->setObjectName(QStringLiteral("LabelMemoCount"));
-        bar->addWidget(bGestioneGrid);
-        bar->addWidget(LabelCurRow);
-        bar->addWidget(LabelRowCount);
-        bar->addWidget(LabelMemoCount);
-        bar->addStretch();
-        layout->addLayout(bar);
-        MemoAggiorna = new QPlainTextEdit(tab);
-        MemoAggiorna->setObjectName(QStringLiteral("MemoAggiorna"));
-        MemoAggiorna->setReadOnly(true);
-        layout->addWidget(MemoAggiorna);
-        resetImportTab();
-    }
-
     connect(window, &TfMain::roleApplied, this, &TabFrames::applyRole);
-    connect(window, &TfMain::loggedOut, this, &TabFrames::resetImportTab);
     applyRole(window->isAdmin());
 }
 
@@ -185,13 +156,4 @@ void TabFrames::applyRole(bool administrator)
     for (QWidget* p : {PanelPOLL1, PanelPOLL2, PanelPOLL3, PanelPOLLRIS})
         for (QWidget* w : p->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
             w->setEnabled(administrator);
-}
-
-void TabFrames::resetImportTab()
-{
-    MemoAggiorna->clear();
-    bGestioneGrid->setEnabled(false);
-    LabelCurRow->setText(QStringLiteral("0"));
-    LabelRowCount->setText(QStringLiteral("0"));
-    LabelMemoCount->setText(QStringLiteral("..."));
 }

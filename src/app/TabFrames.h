@@ -2,8 +2,6 @@
 #include <QObject>
 
 class DbNavigator;
-class QLabel;
-class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class QTableView;
@@ -12,7 +10,7 @@ class Tdm;
 class TfMain;
 
 // The frames of the tabs whose full screens come with their own areas
-// (schools, subject codes, polls, import): the grids over their datasets and
+// (schools, subject codes, polls): the grids over their datasets and
 // the controls that the login, the role and the logout act on, under their
 // form names, so that the role is applied to them from the first login. An
 // area that builds the full tab takes these controls over by name.
@@ -40,16 +38,9 @@ public:
     DbNavigator* DBNavigatorPOLLRIS = nullptr;
     QPushButton* bCancellaVotantiSel = nullptr;
     QPushButton* bCancellaLogSel = nullptr;
-    // Tab 8
-    QPlainTextEdit* MemoAggiorna = nullptr;
-    QPushButton* bGestioneGrid = nullptr;
-    QLabel* LabelCurRow = nullptr;
-    QLabel* LabelRowCount = nullptr;
-    QLabel* LabelMemoCount = nullptr;
 
 private:
     void applyRole(bool administrator);
-    void resetImportTab();
 
     TfMain* m_window;
 };

@@ -1,7 +1,9 @@
 #pragma once
 #include "importexport/NationalImport.h"
-#include "members/MemberCardBusy.h"
 
+#include <memory>
+
+class MemberCardBusy;
 class QLabel;
 class QPlainTextEdit;
 
@@ -9,10 +11,12 @@ class QPlainTextEdit;
 // member reached in `rowLabel` (repainted about ten times a second), the
 // memo lines appended to `memo`, and at the end the number of members stored
 // in `countLabel`. While it lives the window keeps painting and takes no
-// input.
+// input; a message box that the run shows (a member the server refused)
+// still takes its answer.
 class MemoProgress : public ImportProgress {
 public:
     MemoProgress(QLabel* rowLabel, QPlainTextEdit* memo, QLabel* countLabel);
+    ~MemoProgress() override;
 
     void reached(int n) override;
     void report(const QStringList& lines) override;
@@ -26,7 +30,7 @@ private:
     QLabel* m_rowLabel;
     QPlainTextEdit* m_memo;
     QLabel* m_countLabel;
-    MemberCardBusy m_busy;
+    std::unique_ptr<MemberCardBusy> m_busy;
     int m_n = 0;
     int m_members = 0;
 };

@@ -9,6 +9,7 @@
 #include "data/Dataset.h"
 #include "importexport/ImportExportArea.h"
 #include "importexport/ImportTab.h"
+#include "importexport/MemoProgress.h"
 #include "importexport/NationalFile.h"
 #include "members/MemberSearchBar.h"
 #include "members/MembersArea.h"
@@ -17,12 +18,17 @@
 #include "ui/ValueMenu.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -290,6 +296,51 @@ TEST_F(ImportTabTest, ACollaboratorIsRefusedInTheHandler)
         command(tag);
     EXPECT_EQ(responder->boxTexts(), QStringList(2, QStringLiteral("Comando riservato agli amministratori.")));
     EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM ISC")).toInt(), 13);
+}
+
+TEST(ImportProgressTest, LabelsMoveAboutTenTimesASecondWhilePaintingGoesOnAndInputWaits)
+{
+    QLabel row, count;
+    QPlainTextEdit memo;
+    QLineEdit typed;
+    {
+        MemoProgress progress(&row, &memo, &count);
+        progress.reached(1);
+        EXPECT_EQ(row.text(), QStringLiteral("1"));
+        progress.reached(2);   // too soon after the last repaint
+        EXPECT_EQ(row.text(), QStringLiteral("1"));
+
+        bool ticked = false;
+        QTimer::singleShot(0, &row, [&] { ticked = true; });
+        QCoreApplication::postEvent(&typed, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
+        QThread::msleep(120);
+        progress.reached(3);
+        EXPECT_EQ(row.text(), QStringLiteral("3"));
+        EXPECT_TRUE(ticked);                  // timers and painting go on
+        EXPECT_TRUE(typed.text().isEmpty());  // typing does not
+
+        // A box opened during the run takes its answer.
+        QDialog box;
+        auto* answer = new QLineEdit(&box);
+        box.setModal(true);
+        box.show();
+        QCoreApplication::postEvent(answer, new QKeyEvent(QEvent::KeyPress, Qt::Key_S, Qt::NoModifier, QStringLiteral("s")));
+        QCoreApplication::postEvent(&typed, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
+        QThread::msleep(120);
+        progress.reached(4);
+        EXPECT_EQ(answer->text(), QStringLiteral("s"));
+        EXPECT_TRUE(typed.text().isEmpty());
+        box.hide();
+
+        progress.report({QStringLiteral("+ NERO ANNA"), QStringLiteral("! Riga 2: nota"), QStringLiteral("* BLU LUCA")});
+        progress.finish();
+    }
+    EXPECT_EQ(count.text(), QStringLiteral("2"));
+    EXPECT_EQ(memo.toPlainText(), QStringLiteral("+ NERO ANNA\n! Riga 2: nota\n* BLU LUCA"));
+    // Once the run is over the same typing reaches its field.
+    QCoreApplication::postEvent(&typed, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(typed.text(), QStringLiteral("a"));
 }
 
 } // namespace

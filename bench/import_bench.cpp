@@ -10,7 +10,8 @@
 // register: the same rows written by one prepared INSERT (for the update:
 // UPDATE of every column the update takes) in one transaction. The member
 // list's reload that the command adds (after the import, before the update)
-// is timed on its own. The last line gives the two ratios of the runs to
+// is timed on its own. Each figure is the best of three rounds on fresh
+// copies of the register. The last line gives the two ratios of the runs to
 // their floors:
 //   import <x>x update <y>x
 
@@ -247,26 +248,19 @@ int main(int argc, char** argv)
     }
 
     QTemporaryDir dir;
-    const QString file = dir.path() + QStringLiteral("/bench.fdb");
-    const QString floorFile = dir.path() + QStringLiteral("/floor.fdb");
+    const QString registerFile = dir.path() + QStringLiteral("/register.fdb");
     const QString csv = dir.path() + QStringLiteral("/nazionale.csv");
     QElapsedTimer made;
     made.start();
-    makeRegister(file, members);
-    if (!QFile::copy(file, floorFile))
-        die(QStringLiteral("copy of the register failed"));
+    makeRegister(registerFile, members);
     const QList<QStringList> rows = nationalRows(members + 1, count);
     writeCsv(csv, rows);
     std::printf("register of %d members and national file of %d rows made in %.1f s\n", members, count,
                 made.elapsed() / 1000.0);
 
-    QSqlDatabase floorDb = open(QStringLiteral("floor"), floorFile);
-    const double importFloor = floorImport(floorDb, rows, members + 1);
-
     TSettings settings(dir.path());
     Settings = &settings;
     settings.setHost(QString());
-    settings.setDatabase(file);
     Tdm module;
     dm = &module;
     TfMain window;
@@ -276,14 +270,7 @@ int main(int argc, char** argv)
     responder.setDefaultAnswer(QMessageBox::Yes);
     window.resize(1500, 900);
     window.show();
-    window.eUSN->setText(QStringLiteral("bench"));
-    window.ePSW->setText(QStringLiteral("bench"));
-    window.bAccediClick();
-    if (!window.isLoggedIn())
-        die(QStringLiteral("login failed: ") + responder.boxTexts().join(QLatin1Char('|')));
     ImportTab& tab = *ImportExportArea::instance()->tab();
-    const double load = millis([&] { tab.loadFile(csv); });
-
     MembersArea& area = *MembersArea::instance();
     auto run = [&](bool update) {
         MemoProgress progress(tab.LabelCurRow, tab.MemoAggiorna, tab.LabelMemoCount);
@@ -294,20 +281,47 @@ int main(int argc, char** argv)
         progress.finish();
         return n;
     };
-    auto reloadList = [&] {
-        area.openMembers(MemberQueries::kDefaultSql, {}, false);
-        area.ContaIscritti();
-    };
 
+    // Each round on fresh copies of the register; the best of the rounds is
+    // what the machine can do, not what it was busy with meanwhile.
+    constexpr int kRounds = 3;
+    double load = 1e300, importFloor = 1e300, import = 1e300, afterImport = 1e300;
+    double updateFloor = 1e300, beforeUpdate = 1e300, update = 1e300;
     int imported = 0, updated = 0;
-    const double import = millis([&] { imported = run(false); });
-    const double afterImport = millis(reloadList);
-    const double updateFloor = floorUpdate(floorDb, rows, members + 1);
-    const double beforeUpdate = millis([&] { area.openMembers(MemberQueries::kDefaultSql, {}, false); });
-    const double update = millis([&] { updated = run(true); });
-    if (!responder.boxes().isEmpty())
-        die(QStringLiteral("unexpected messages: ") + responder.boxTexts().join(QLatin1Char('|')));
+    for (int round = 0; round < kRounds; ++round) {
+        const QString file = dir.path() + QStringLiteral("/bench%1.fdb").arg(round);
+        const QString floorFile = dir.path() + QStringLiteral("/floor%1.fdb").arg(round);
+        if (!QFile::copy(registerFile, file) || !QFile::copy(registerFile, floorFile))
+            die(QStringLiteral("copy of the register failed"));
+        const QString floorName = QStringLiteral("floor%1").arg(round);
+        {
+            QSqlDatabase floorDb = open(floorName, floorFile);
+            importFloor = std::min(importFloor, floorImport(floorDb, rows, members + 1));
 
+            settings.setDatabase(file);
+            window.eUSN->setText(QStringLiteral("bench"));
+            window.ePSW->setText(QStringLiteral("bench"));
+            window.bAccediClick();
+            if (!window.isLoggedIn())
+                die(QStringLiteral("login failed: ") + responder.boxTexts().join(QLatin1Char('|')));
+            load = std::min(load, millis([&] { tab.loadFile(csv); }));
+            import = std::min(import, millis([&] { imported = run(false); }));
+            afterImport = std::min(afterImport, millis([&] {
+                                       area.openMembers(MemberQueries::kDefaultSql, {}, false);
+                                       area.ContaIscritti();
+                                   }));
+            updateFloor = std::min(updateFloor, floorUpdate(floorDb, rows, members + 1));
+            beforeUpdate = std::min(beforeUpdate, millis([&] { area.openMembers(MemberQueries::kDefaultSql, {}, false); }));
+            update = std::min(update, millis([&] { updated = run(true); }));
+            if (!responder.boxes().isEmpty())
+                die(QStringLiteral("unexpected messages: ") + responder.boxTexts().join(QLatin1Char('|')));
+            window.bCloseConnClick();
+            floorDb.close();
+        }
+        QSqlDatabase::removeDatabase(floorName);
+    }
+
+    std::printf("best of %d rounds, each on fresh copies of the register\n", kRounds);
     std::printf("load of the file into the preview               %9.1f ms\n", load);
     std::printf("import floor (prepared INSERT, one commit)      %9.1f ms\n", importFloor);
     std::printf("import of %d new members                      %9.1f ms   (%.2f x the floor)\n", imported, import,
@@ -322,8 +336,6 @@ int main(int argc, char** argv)
     std::printf("import %.2fx update %.2fx\n", import / importFloor, update / updateFloor);
     std::fflush(stdout);
 
-    window.bCloseConnClick();
-    floorDb.close();
     fMain = nullptr;
     dm = nullptr;
     Settings = nullptr;

@@ -234,11 +234,11 @@ void ImportTab::loadFile(const QString& path)
     LabelCurRow->setText(QStringLiteral("0"));
     LabelRowCount->setText(QStringLiteral("0"));
     LabelMemoCount->setText(QStringLiteral("..."));
-    show(table);
+    showTable(table);
     m_kind = table.kind;
 }
 
-void ImportTab::show(const PreviewTable& table)
+void ImportTab::showTable(const PreviewTable& table)
 {
     WaitCursor wait;
     Grid->hide();

@@ -60,7 +60,7 @@ protected:
 
 private:
     void build();
-    void show(const PreviewTable& table);
+    void showTable(const PreviewTable& table);
     // Refuses, with a message naming the expected layout, a grid that is no
     // national-database export.
     void checkNationalLayout() const;

@@ -275,7 +275,7 @@ RowValues rowValues(const QStringList& row, int rowNumber, Use use, const QStrin
         case Rule::Trimmed: b.setText(field, cell.trimmed(), spec.column); break;
         case Rule::TrimmedUpper: b.setText(field, cell.trimmed().toUpper(), spec.column); break;
         case Rule::Code: b.setText(field, taxCode(cell), spec.column); break;
-        case Rule::Province: b.setText(field, cell.trimmed().left(2), spec.column); break;
+        case Rule::Province: b.setText(field, cell.trimmed().left(2).trimmed(), spec.column); break;
         case Rule::Address: b.setText(field, address(cell, b.cell(Civico)), spec.column); break;
         case Rule::Date: b.setDate(field, spec.column); break;
         case Rule::Role: b.setCode(field, role(cell)); break;

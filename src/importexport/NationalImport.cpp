@@ -91,7 +91,7 @@ int NationalImport::importMembers(const QList<QStringList>& rows)
     PendingLines pending;
     std::optional<Transaction> tx;
     std::optional<QSqlQuery> insert, key;
-    int stored = 0, inBatch = 0, batchStart = 1;
+    int stored = 0, inBatch = 0, batchStart = 1, current = 1;
     auto commit = [&] {
         if (!tx)
             return;
@@ -105,7 +105,7 @@ int NationalImport::importMembers(const QList<QStringList>& rows)
     };
     try {
         for (int i = 0; i < rows.size(); ++i) {
-            const int n = i + 1;
+            const int n = current = i + 1;
             m_progress.reached(n);
             const QStringList& row = rows.at(i);
             const QString code = taxCode(row.value(CodiceFiscale));
@@ -126,8 +126,10 @@ int NationalImport::importMembers(const QList<QStringList>& rows)
                 tx.emplace(QLatin1String(Tdm::kConn));
                 insert.emplace(m_dm.conn());
                 key.emplace(m_dm.conn());
+                qCDebug(lcSql).noquote() << kInsert << "[prepared, once per batch]";
                 if (!insert->prepare(kInsert))
                     throw Sql::error(insert->lastError());
+                qCDebug(lcSql).noquote() << kDrawKey << "[prepared, once per batch]";
                 if (!key->prepare(kDrawKey))
                     throw Sql::error(key->lastError());
                 batchStart = n;
@@ -157,11 +159,12 @@ int NationalImport::importMembers(const QList<QStringList>& rows)
         commit();
         pending.flush(m_progress);
     } catch (...) {
+        const int firstLost = tx ? batchStart : current;
         insert.reset();
         key.reset();
         tx.reset();   // rolls the batch back
         pending.flushNotes(m_progress);
-        m_progress.report({stoppedLine(inBatch > 0 ? batchStart : int(rows.size()))});
+        m_progress.report({stoppedLine(firstLost)});
         throw;
     }
     return stored;

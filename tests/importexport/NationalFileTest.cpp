@@ -203,6 +203,8 @@ TEST(NationalRows, AValueTooLongForItsColumnRejectsTheRow)
     EXPECT_TRUE(cut.rejection.isEmpty());
     EXPECT_EQ(cut.value(QStringLiteral("IND")).toString().size(), 80);
     EXPECT_EQ(cut.value(QStringLiteral("RPROV")), QStringLiteral("Ta"));
+    EXPECT_EQ(rowValues(nationalRow({{ProvinciaResidenza, " Q Z "}}), 12, Use::Update).value(QStringLiteral("RPROV")),
+              QStringLiteral("Q"));   // as the CHAR(2) column keeps it
 }
 
 } // namespace

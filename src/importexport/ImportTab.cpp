@@ -267,14 +267,14 @@ bool ImportTab::eventFilter(QObject* watched, QEvent* event)
             m_headerPress = static_cast<QMouseEvent*>(event)->position().toPoint();
         else if (event->type() == QEvent::MouseButtonRelease) {
             const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
-            Guard::run([&] { headerReleased(at, m_headerPress); });
+            Guard::run([&] { GridMouseUp(at, m_headerPress); });
             m_headerPress = QPoint(-1, -1);
         }
     }
     return QWidget::eventFilter(watched, event);
 }
 
-void ImportTab::headerReleased(const QPoint& pos, const QPoint& pressedAt)
+void ImportTab::GridMouseUp(const QPoint& pos, const QPoint& pressedAt)
 {
     QHeaderView* header = Grid->horizontalHeader();
     // The column whose cell lies strictly around the pointer; the edges, where

@@ -45,7 +45,7 @@ public:
     void AggiornaDaDbNazionale();
     // A mouse button released at `pos` (grid viewport coordinates of the
     // header) sorts by the header cell under it.
-    void headerReleased(const QPoint& pos, const QPoint& pressedAt);
+    void GridMouseUp(const QPoint& pos, const QPoint& pressedAt);
 
     // The data rows as the grid holds them now (its order), every row
     // at least as wide as the grid.

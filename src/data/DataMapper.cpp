@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QTextEdit>
 
 namespace {
@@ -19,6 +20,28 @@ std::function<void(std::exception_ptr)>& failureHandler()
 {
     static std::function<void(std::exception_ptr)> handler;
     return handler;
+}
+
+// A multi-line edit has no typing limit of its own: text beyond the limit
+// is cut as soon as it arrives. True when the text was cut (the edit then
+// reports its shortened text again).
+template <class Edit>
+bool cutToLength(Edit* e, int limit)
+{
+    const QString t = e->toPlainText();
+    if (limit <= 0 || t.size() <= limit)
+        return false;
+    e->setPlainText(t.left(limit));
+    e->moveCursor(QTextCursor::End);
+    return true;
+}
+
+// The typing limit of a line edit: the column's length, unless the edit
+// already has a smaller one.
+void limitLength(QLineEdit* e, int limit)
+{
+    if (e && limit > 0 && e->maxLength() > limit)
+        e->setMaxLength(limit);
 }
 } // namespace
 
@@ -52,7 +75,30 @@ QString DataMapper::fieldOf(const QWidget* widget) const
     return {};
 }
 
+int DataMapper::lengthOf(const QString& field) const
+{
+    if (!m_ds || !m_ds->isActive())
+        return 0;
+    const int i = m_ds->fieldIndex(field);
+    if (i < 0)
+        return 0;
+    const FieldDef& f = m_ds->field(i);
+    return f.type.id() == QMetaType::QString && !f.calculated ? f.length : 0;
+}
+
 void DataMapper::userEdited(const QString& field, const QVariant& value)
+{
+    changeRow([&] { m_ds->setValue(field, value); });
+}
+
+void DataMapper::refuseInput(QWidget* widget, const QString& message)
+{
+    const QString field = fieldOf(widget);
+    if (!field.isEmpty())
+        changeRow([&] { m_ds->setInputError(field, message); });
+}
+
+void DataMapper::changeRow(const std::function<void()>& change)
 {
     if (m_showing || !m_ds)
         return;
@@ -66,7 +112,7 @@ void DataMapper::userEdited(const QString& field, const QVariant& value)
     try {
         if (!m_ds->isEditing())
             m_ds->edit();
-        m_ds->setValue(field, value);
+        change();
     } catch (...) {
         // Called from a widget's signal: nothing may leave towards the event loop.
         m_showing = false;
@@ -92,7 +138,10 @@ void DataMapper::bind(QWidget* widget, const QString& field, bool readOnly)
                            }});
     } else if (auto* p = qobject_cast<QPlainTextEdit*>(widget)) {
         p->setReadOnly(readOnly);
-        connect(p, &QPlainTextEdit::textChanged, this, [this, p, field] { userEdited(field, p->toPlainText()); });
+        connect(p, &QPlainTextEdit::textChanged, this, [this, p, field] {
+            if (!cutToLength(p, lengthOf(field)))
+                userEdited(field, p->toPlainText());
+        });
         m_bindings.append({p, field, [p](const QVariant& v) {
                                const QString t = Dataset::displayText(v);
                                if (p->toPlainText() != t)
@@ -100,7 +149,10 @@ void DataMapper::bind(QWidget* widget, const QString& field, bool readOnly)
                            }});
     } else if (auto* x = qobject_cast<QTextEdit*>(widget)) {
         x->setReadOnly(readOnly);
-        connect(x, &QTextEdit::textChanged, this, [this, x, field] { userEdited(field, x->toPlainText()); });
+        connect(x, &QTextEdit::textChanged, this, [this, x, field] {
+            if (!cutToLength(x, lengthOf(field)))
+                userEdited(field, x->toPlainText());
+        });
         m_bindings.append({x, field, [x](const QVariant& v) {
                                const QString t = Dataset::displayText(v);
                                if (x->toPlainText() != t)
@@ -148,6 +200,13 @@ void DataMapper::refresh()
     const bool hasRow = m_ds->isActive() && m_ds->recNo() >= 0;
     for (const Binding& b : std::as_const(m_bindings)) {
         if (!b.widget)
+            continue;
+        if (auto* e = qobject_cast<QLineEdit*>(b.widget.data()))
+            limitLength(e, lengthOf(b.field));
+        else if (auto* c = qobject_cast<QComboBox*>(b.widget.data()))
+            limitLength(c->lineEdit(), lengthOf(b.field));
+        // Text refused as a value stays as typed, for the user to correct.
+        if (m_ds->hasInputErrors() && !m_ds->inputError(b.field).isEmpty())
             continue;
         const int f = hasRow ? m_ds->fieldIndex(b.field) : -1;
         b.show(f >= 0 ? m_ds->value(f) : QVariant());

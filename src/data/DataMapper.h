@@ -14,6 +14,8 @@ class QWidget;
 // keystroke). Nothing is posted here: a navigator, a button or the owning
 // table's save routine does that. With no current row the widgets are
 // emptied and typing into them is refused, so typing never creates a row.
+// A text widget bound to a text column takes the column's length as its
+// typing limit, so a value too long is stopped as it is typed.
 class DataMapper : public QObject {
     Q_OBJECT
 public:
@@ -26,6 +28,12 @@ public:
     void bindCustom(QWidget* widget, const QString& field,
                     std::function<void(const QVariant&)> show,
                     std::function<void(const std::function<void(const QVariant&)>&)> connectEdits);
+
+    // A bound widget holds text that is not a value of its field (a date
+    // that does not exist): the row enters edit and cannot be posted until
+    // the widget writes a value or the edit is cancelled; meanwhile the
+    // widget keeps its text. `message` is what a refused post says.
+    void refuseInput(QWidget* widget, const QString& message);
 
     Dataset* dataset() const { return m_ds; }
     QString fieldOf(const QWidget* widget) const;
@@ -54,6 +62,10 @@ private:
         std::function<void(const QVariant&)> show;
     };
     void userEdited(const QString& field, const QVariant& value);
+    // Runs a change of the current row on the user's behalf, entering edit.
+    void changeRow(const std::function<void()>& change);
+    // The typing limit of a text field; 0 when it has none.
+    int lengthOf(const QString& field) const;
 
     QPointer<Dataset> m_ds;
     QList<Binding> m_bindings;

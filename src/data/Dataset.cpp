@@ -352,6 +352,7 @@ void Dataset::close()
     m_view.clear();
     m_log.clear();
     m_buffer.clear();
+    m_inputErrors.clear();
     m_editStoreRow = -1;
     m_current = -1;
     m_cached = false;
@@ -525,6 +526,7 @@ void Dataset::setValue(int i, const QVariant& value)
         throw AppError(QStringLiteral("Campo inesistente nella tabella %1.").arg(m_name));
     m_buffer[i] = normalised(i, value);
     m_changed[i] = true;
+    m_inputErrors.remove(i);
     if (!m_fields[i].calculated)
         runCalc(m_buffer);
     notifyRow(m_current);
@@ -653,6 +655,18 @@ bool Dataset::isFieldModified(const QString& field) const
     return isEditing() && m_changed.value(fieldIndexOrThrow(field));
 }
 
+void Dataset::setInputError(const QString& field, const QString& message)
+{
+    requireEditing();
+    m_inputErrors.insert(fieldIndexOrThrow(field), message);
+}
+
+QString Dataset::inputError(const QString& field) const
+{
+    const int i = fieldIndex(field);
+    return i < 0 ? QString() : m_inputErrors.value(i);
+}
+
 QVariant Dataset::keyOf(const Row& row) const
 {
     if (m_keys.isEmpty())
@@ -717,16 +731,78 @@ void Dataset::writeChange(const Change& c)
     }
 
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    Sql::exec(q, sql, params);
+    try {
+        Sql::exec(q, sql, params);
+    } catch (const DbError& e) {
+        throw explained(e, c);
+    }
     if (c.kind != ChangeKind::Insert && q.numRowsAffected() == 0)
         throw DbError(QStringLiteral("Il record della tabella %1 non esiste più: è stato modificato o "
-                                     "cancellato da un'altra postazione. Ricaricare i dati.")
+                                     "cancellato da un'altra postazione. Annullare la modifica in corso e "
+                                     "ricaricare i dati.")
                           .arg(m_name));
+}
+
+DbError Dataset::explained(const DbError& e, const Change& c) const
+{
+    // The server's own reason stays under the explanation, without the
+    // values of a refused key: a password may be among them.
+    QString reason = e.message();
+    const qsizetype values = reason.indexOf(QLatin1String("Problematic key value is"));
+    if (values >= 0) {
+        reason.truncate(values);
+        while (reason.endsWith(QLatin1Char(' ')) || reason.endsWith(QLatin1Char('-')) || reason.endsWith(QLatin1Char('\n')))
+            reason.chop(1);
+    }
+
+    if (e.isTooLong()) {
+        QStringList lines, columns;
+        for (int i = 0; i < fieldCount(); ++i) {
+            const FieldDef& f = m_fields[i];
+            const QVariant& v = c.values.value(i);
+            const bool written = c.kind == ChangeKind::Insert ? !v.isNull() : c.changed.value(i);
+            if (!written || f.calculated || f.length <= 0 || v.isNull() || f.type.id() != QMetaType::QString)
+                continue;
+            const qsizetype chars = v.toString().toUcs4().size();
+            if (chars <= f.length)
+                continue;
+            lines << QStringLiteral("Il campo %1 accetta al massimo %2 caratteri: il valore scritto ne ha %3.")
+                         .arg(f.name)
+                         .arg(f.length)
+                         .arg(chars);
+            columns << f.name;
+        }
+        if (lines.isEmpty())
+            return e;
+        DbError out(lines.join(QLatin1Char('\n')) + QLatin1Char('\n') + reason, e);
+        out.setColumns(columns);
+        return out;
+    }
+
+    if (e.isDuplicateKey()) {
+        const QStringList& columns = e.columns();
+        QString text;
+        if (columns.isEmpty())
+            text = QStringLiteral("Un valore che deve essere univoco è già presente in un altro record della tabella %1.")
+                       .arg(m_table);
+        else if (columns.size() == 1)
+            text = QStringLiteral("Il valore del campo %1 è già presente in un altro record della tabella %2: "
+                                  "deve essere univoco.")
+                       .arg(columns.first(), m_table);
+        else
+            text = QStringLiteral("La combinazione dei campi %1 è già presente in un altro record della tabella %2: "
+                                  "deve essere univoca.")
+                       .arg(columns.join(QStringLiteral(", ")), m_table);
+        return DbError(text + QLatin1Char('\n') + reason, e);
+    }
+    return e;
 }
 
 void Dataset::post()
 {
     requireEditing();
+    if (!m_inputErrors.isEmpty())
+        throw AppError(m_inputErrors.begin().value());
     if (beforePost)
         beforePost(*this);
     runCalc(m_buffer);
@@ -754,11 +830,11 @@ void Dataset::post()
         try {
             writeChange(c);
         } catch (const DbError& e) {
-            if (onPostError && onPostError(*this, e) == ErrorAction::Revert) {
-                cancel();
-                throw Abort();
-            }
-            throw;
+            // The row stays in edit with what was typed.
+            DbError told = e;
+            if (onPostError)
+                onPostError(*this, told);
+            throw told;
         }
     }
     m_rows[m_editStoreRow] = m_buffer;
@@ -790,6 +866,7 @@ void Dataset::cancel()
     const bool wasInsert = m_state == State::Insert;
     if (wasInsert)
         discardInsertedRow();
+    m_inputErrors.clear();
     m_buffer.clear();
     m_editStoreRow = -1;
     setState(State::Browse);
@@ -877,24 +954,11 @@ int Dataset::applyUpdates()
             writeChange(c);
             ++n;
         } catch (const DbError& e) {
-            const ErrorAction action = onApplyError ? onApplyError(*this, e) : ErrorAction::Fail;
-            if (action == ErrorAction::Revert) {
-                // The owner has told the user; the row shows what is stored.
-                if (c.kind == ChangeKind::Update) {
-                    m_rows[c.storeRow] = c.original;
-                    m_log.erase(m_log.begin() + n);
-                    notifyReset();
-                } else {
-                    std::vector<Change> one{c};
-                    m_log.erase(m_log.begin() + n);
-                    std::swap(m_log, one);
-                    cancelUpdates();
-                    std::swap(m_log, one);
-                }
-                continue;
-            }
+            DbError told = e;
+            if (onApplyError)
+                onApplyError(*this, told);
             if (!m_lastApplyError)
-                m_lastApplyError = std::make_unique<DbError>(e);
+                m_lastApplyError = std::make_unique<DbError>(told);
             ++failed;
             ++n;
         }

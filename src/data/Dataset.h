@@ -1,6 +1,7 @@
 #pragma once
 #include "data/Errors.h"
 
+#include <QHash>
 #include <QList>
 #include <QMetaType>
 #include <QObject>
@@ -59,15 +60,12 @@ public:
         QList<bool>& m_changed;
     };
 
-    // What the error hook decides about a row the server refused.
-    enum class ErrorAction {
-        Fail,   // count it as failed; the caller rolls back and reports
-        Revert, // the owner has told the user; the row goes back to its stored values
-    };
-
     using Hook = std::function<void(Dataset&)>;
     using ApplyHook = std::function<void(Dataset&, ApplyContext&)>;
-    using ErrorHook = std::function<ErrorAction(Dataset&, const DbError&)>;
+    // A row the server refused: the owner may replace the error with its
+    // own words. The row is never dropped: the caller rolls back and the
+    // user corrects what was typed or cancels it.
+    using ErrorHook = std::function<void(Dataset&, DbError& error)>;
     using CalcHook = std::function<void(const Dataset&, Row&)>;
     using Predicate = std::function<bool(const Row&)>;
 
@@ -150,6 +148,13 @@ public:
     bool isModified() const;
     bool isFieldModified(const QString& field) const;
 
+    // Typed text that is not yet a value of its field (a date that does not
+    // exist): the row stays in edit and cannot be posted until the field is
+    // given a value or the edit is cancelled; post() refuses with `message`.
+    void setInputError(const QString& field, const QString& message);
+    QString inputError(const QString& field) const;
+    bool hasInputErrors() const { return !m_inputErrors.isEmpty(); }
+
     // -- cached updates ------------------------------------------------------
     void setCachedUpdates(bool on);
     bool cachedUpdates() const { return m_cached; }
@@ -223,6 +228,9 @@ private:
     QVariant normalised(int fieldIndex, const QVariant& v) const;
     bool rowPasses(const Row& row) const;
     void writeChange(const Change& c);      // executes one change on the server
+    // The server's refusal of a change told in the user's words: which field
+    // holds a value too long and its limit; which field must be unique.
+    DbError explained(const DbError& e, const Change& c) const;
     void discardInsertedRow();
     QVariant keyOf(const Row& row) const;
 
@@ -243,6 +251,7 @@ private:
 
     Row m_buffer;                // the row being edited or inserted
     QList<bool> m_changed;
+    QHash<int, QString> m_inputErrors;   // field -> why its typed text is refused
     int m_editStoreRow = -1;
 
     bool m_cached = false;

@@ -20,7 +20,94 @@ bool DbError::isLostConnection() const
     return false;
 }
 
+namespace {
+
+QString allText(const DbError& e)
+{
+    return e.message() + QLatin1Char('\n') + e.serverText();
+}
+
+} // namespace
+
+bool DbError::isDuplicateKey() const
+{
+    // SQLCODE -803: a primary key, unique constraint or unique index.
+    const QString all = allText(*this);
+    return m_serverCode == QLatin1String("-803") || all.contains(QLatin1String("Problematic key value is"))
+        || all.contains(QLatin1String("violation of PRIMARY or UNIQUE KEY constraint"))
+        || all.contains(QLatin1String("attempt to store duplicate value"));
+}
+
+bool DbError::isTooLong() const
+{
+    return allText(*this).contains(QLatin1String("string right truncation"), Qt::CaseInsensitive);
+}
+
+bool DbError::isUpdateConflict() const
+{
+    return m_serverCode == QLatin1String("-913")
+        || allText(*this).contains(QLatin1String("update conflicts with concurrent update"), Qt::CaseInsensitive);
+}
+
 namespace Sql {
+
+QStringList keyColumns(const QString& serverText)
+{
+    // Firebird names the key it refused whatever the constraint or the
+    // unique index is called:  Problematic key value is ("USN" = 'abc', "X" = 2)
+    // Values are read past, quotes and all, so that a value can never pass
+    // for a column.
+    static const QLatin1String marker("Problematic key value is (");
+    QStringList columns;
+    qsizetype i = serverText.indexOf(marker);
+    if (i < 0)
+        return columns;
+    i += marker.size();
+    const qsizetype n = serverText.size();
+    auto skipBlanks = [&] {
+        while (i < n && serverText.at(i).isSpace())
+            ++i;
+    };
+    // A quoted run ("..." or '...', the quote doubled inside); i is on the
+    // opening quote, ends past the closing one.
+    auto quoted = [&](QChar q) {
+        QString text;
+        for (++i; i < n; ++i) {
+            if (serverText.at(i) != q) {
+                text.append(serverText.at(i));
+            } else if (i + 1 < n && serverText.at(i + 1) == q) {
+                text.append(q);
+                ++i;
+            } else {
+                ++i;
+                return text;
+            }
+        }
+        return QString();
+    };
+    while (i < n) {
+        skipBlanks();
+        if (i >= n || serverText.at(i) != QLatin1Char('"'))
+            break;
+        const QString name = quoted(QLatin1Char('"'));
+        skipBlanks();
+        if (i >= n || serverText.at(i) != QLatin1Char('=') || name.isEmpty())
+            break;
+        columns << name;
+        ++i;
+        skipBlanks();
+        if (i < n && serverText.at(i) == QLatin1Char('\''))
+            quoted(QLatin1Char('\''));
+        else
+            while (i < n && serverText.at(i) != QLatin1Char(',') && serverText.at(i) != QLatin1Char(')'))
+                ++i;
+        skipBlanks();
+        if (i >= n || serverText.at(i) != QLatin1Char(','))
+            break;
+        ++i;
+    }
+    return columns;
+}
 
 DbError error(const QSqlError& e, const QString& what)
 {
@@ -31,8 +118,9 @@ DbError error(const QSqlError& e, const QString& what)
         reason = QStringLiteral("errore sconosciuto del database");
     QString text = what.isEmpty() ? reason : what + QLatin1Char('\n') + reason;
     DbError plain(text, e.nativeErrorCode(), e.text());
+    plain.setColumns(keyColumns(e.text()));
     if (plain.isLostConnection() && !text.contains(QString::fromUtf8(kLostConnection)))
-        return DbError(QString::fromUtf8(kLostConnection) + QLatin1Char('\n') + text, e.nativeErrorCode(), e.text());
+        return DbError(QString::fromUtf8(kLostConnection) + QLatin1Char('\n') + text, plain);
     return plain;
 }
 

@@ -27,6 +27,11 @@ bool busy();
 // reason and code.
 DbError error(const QSqlError& e, const QString& what = {});
 
+// The columns of the key a duplicate refusal names in the server's text
+// ("Problematic key value is ("USN" = ...)"), whatever the constraint or
+// unique index is called; empty for any other error.
+QStringList keyColumns(const QString& serverText);
+
 // Prepares `sql` on `q`, binds `params` in order and executes it; throws
 // DbError with the server's reason on failure.
 void exec(QSqlQuery& q, const QString& sql, const QVariantList& params = {});

@@ -268,6 +268,37 @@ int Tdm::execChunks(const QString& head, const QVariantList& keys, const QString
     return affected;
 }
 
+bool Tdm::updateIfUnchanged(const QString& table, const QString& keyColumn, const QVariant& key,
+                            const QList<ColumnValue>& set, const QList<ColumnValue>& unchanged)
+{
+    if (set.isEmpty())
+        return true;
+    // A value that is not there binds as a typed NULL.
+    auto bound = [](const QVariant& v) { return v.isValid() ? v : QVariant(QMetaType::fromType<QString>()); };
+    QStringList sets, where;
+    QVariantList params;
+    for (const ColumnValue& c : set) {
+        sets << Sql::ident(c.column) + QStringLiteral(" = ?");
+        params << bound(c.value);
+    }
+    where << Sql::ident(keyColumn) + QStringLiteral(" = ?");
+    params << key;
+    for (const ColumnValue& c : unchanged) {
+        where << Sql::ident(c.column) + QStringLiteral(" IS NOT DISTINCT FROM ?");
+        params << bound(c.value);
+    }
+    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                            .arg(Sql::ident(table), sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" AND ")));
+    try {
+        return FQ(sql, params).numRowsAffected() > 0;
+    } catch (const DbError& e) {
+        // Changed by a transaction that ended after this one began.
+        if (e.isUpdateConflict())
+            return false;
+        throw;
+    }
+}
+
 void Tdm::save(Dataset& q)
 {
     if (!q.isActive())

@@ -1,8 +1,10 @@
 #pragma once
+#include <QList>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <QVariant>
 #include <QVariantList>
 #include <functional>
 #include <limits>
@@ -111,6 +113,21 @@ public:
     int execChunks(const QString& head, const QVariantList& keys, const QString& tail = {},
                    const QVariantList& params = {});
     static constexpr int kKeyChunk = 1000;
+
+    // -- writes computed from loaded rows ---------------------------------------------
+    struct ColumnValue {
+        QString column;
+        QVariant value;
+    };
+    // Writes `set` into the row of `table` whose `keyColumn` holds `key`, but
+    // only while every column of `unchanged` still holds the value given
+    // there (NULL-safe): the loaded values the new ones were computed from.
+    // So a routine that walks many loaded rows never overwrites a newer
+    // value written meanwhile at another workstation. Returns false, writing
+    // nothing, when the row was changed or deleted there. Runs on the server
+    // connection, inside the caller's transaction when there is one.
+    bool updateIfUnchanged(const QString& table, const QString& keyColumn, const QVariant& key,
+                           const QList<ColumnValue>& set, const QList<ColumnValue>& unchanged);
 
     // -- saving -------------------------------------------------------------------
     // Posts the current row of `q` and writes it in one transaction; on any

@@ -1,8 +1,10 @@
 #include "members/MemberCardActions.h"
 
+#include "members/MemberBulkUpdate.h"
 #include "members/MemberCardArea.h"
 #include "members/MemberCardBusy.h"
 #include "members/MemberCardWidgets.h"
+#include "members/MembersTable.h"
 
 #include "app/TfMain.h"
 #include "data/Dataset.h"
@@ -13,6 +15,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDate>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -74,45 +77,17 @@ bool sameValue(const QVariant& a, const QVariant& b)
 
 } // namespace
 
-// A walk over the shown members with the dataset's controls suspended: the
-// current member is remembered and comes back at the end, also after a
-// failure, and a row left in edit by a failed post goes back to what is
-// stored before the walk ends. A change the user was typing is posted
-// before the walk starts, so that ending the walk never drops it.
-struct MemberCardActions::Walk {
-    Dataset& ds;
-    QVariant mark;
+namespace {
 
-    explicit Walk(Dataset& d) : ds(d), mark(postPending(d)) { ds.disableControls(); }
+// Before a walk over the shown members: a change the user was typing is
+// posted first, so that the walk never drops it.
+void postPending(Dataset& isc)
+{
+    if (isc.isEditing())
+        isc.post();
+}
 
-    static QVariant postPending(Dataset& d)
-    {
-        if (d.isEditing())
-            d.post();
-        return d.bookmark();
-    }
-
-    void end()
-    {
-        if (ds.isEditing())
-            ds.cancel();
-        ds.enableControls();
-        if (mark.isValid())
-            ds.gotoBookmark(mark);
-    }
-
-    template <class F>
-    void run(F body)
-    {
-        try {
-            body();
-        } catch (...) {
-            end();
-            throw;
-        }
-        end();
-    }
-};
+} // namespace
 
 MemberCardActions::MemberCardActions(MemberCardArea& card)
     : QObject(&card), m_card(card)
@@ -159,7 +134,7 @@ void MemberCardActions::applyMark(QLineEdit* edit)
     else if (t == QLatin1String("NO"))
         pal.setColor(QPalette::Text, QColor(255, 0, 0));
     else if (t == QLatin1String("M"))
-        pal.setColor(QPalette::Text, QColor(0, 0, 0));   // the desktop colour of the classic scheme
+        pal.setColor(QPalette::Text, MembersGridModel::kMale);   // as the members grid marks it
     else if (t == QLatin1String("F"))
         pal.setColor(QPalette::Text, QColor(255, 0, 255));
     edit->setPalette(pal);
@@ -173,26 +148,29 @@ void MemberCardActions::bLowercaseEmailClick()
         return;
     m_card.window()->requireAdmin();
     Dataset* isc = m_card.members();
+    postPending(*isc);
     const QLocale italian(QLocale::Italian, QLocale::Italy);
+    const int email = isc->fieldIndexOrThrow(QStringLiteral("EMAIL"));
+    const int total = isc->recordCount();
+    MemberBulkUpdate lower(*m_card.module(), *isc);
     {
         MemberCardBusy busy;
-        isc->first();
-        const int total = isc->recordCount();
         for (int i = 0; i < total; ++i) {
-            isc->moveTo(i);   // moving on posts the row before
-            const QString address = isc->text(QStringLiteral("EMAIL"));
-            if (!address.isEmpty() && UiRoutines::IsValidEmail(address)) {
-                const QString lower = italian.toLower(address);
-                if (lower != address) {
-                    isc->edit();
-                    isc->setValue(QStringLiteral("EMAIL"), lower);
-                }
+            const QVariant address = isc->valueAt(i, email);
+            const QString text = address.toString();
+            if (!text.isEmpty() && UiRoutines::IsValidEmail(text) && italian.toLower(text) != text) {
+                // The walk ends on the last member, which is saved through
+                // the member save routine and so takes the date of change.
+                QList<Tdm::ColumnValue> set{{QStringLiteral("EMAIL"), italian.toLower(text)}};
+                if (i == total - 1)
+                    set.append({QStringLiteral("MODDATA2"), QDate::currentDate()});
+                lower.write(i, set, {{QStringLiteral("EMAIL"), address}});
             }
             if (busy.due())
                 busy.breathe();
         }
     }
-    m_card.saveMember();
+    lower.finish(QStringLiteral("Folva: indirizzi e-mail in minuscolo"));
 }
 
 // -- subject-class list ----------------------------------------------------------------------
@@ -238,7 +216,10 @@ void MemberCardActions::cbClasseConcorsoSIDIClick(int index)
         isc->setValue(QStringLiteral("DENSIDI"), QVariant());
         isc->setValue(QStringLiteral("MAT"), QVariant());
     } else {
-        isc->setValue(QStringLiteral("DENSIDI"), list->itemText(index).left(kDensidiLength));
+        // The description is cut to what its column holds.
+        const int length = isc->field(isc->fieldIndexOrThrow(QStringLiteral("DENSIDI"))).length;
+        const QString text = list->itemText(index);
+        isc->setValue(QStringLiteral("DENSIDI"), length > 0 ? text.left(length) : text);
         isc->setValue(QStringLiteral("MAT"), list->itemData(index));
     }
     isc->post();
@@ -280,6 +261,7 @@ void MemberCardActions::AggiornaGradoScolasticoTutti()
                   kConfirmTitle, MsgFlags::Question))
         return;
     Dataset* isc = m_card.members();
+    postPending(*isc);
     QLabel* readLabel = m_card.LabelAggRuolo;
     QLabel* doneLabel = m_card.LabelAggRuoloTrovati;
     const int total = isc->recordCount();
@@ -289,24 +271,24 @@ void MemberCardActions::AggiornaGradoScolasticoTutti()
         doneLabel->setText(QString::number(updated));
     };
 
-    Walk walk(*isc);
-    walk.run([&] {
+    const int q = isc->fieldIndexOrThrow(QStringLiteral("QUALIFICA"));
+    const int g = isc->fieldIndexOrThrow(QStringLiteral("GRADO"));
+    const QDate today = QDate::currentDate();
+    MemberBulkUpdate grades(*m_card.module(), *isc);
+    {
         MemberCardBusy busy;
-        const int q = isc->fieldIndexOrThrow(QStringLiteral("QUALIFICA"));
-        const int g = isc->fieldIndexOrThrow(QStringLiteral("GRADO"));
         for (int i = 0; i < total; ++i) {
-            isc->moveTo(i);
             ++read;
-            const QString qualifica = isc->value(q).toString();
-            if (!qualifica.trimmed().isEmpty()) {
-                const QString grado = isc->value(g).toString();
-                const QString grade = GradeRules::bulk(qualifica, grado);
-                if (grade != grado) {
-                    isc->edit();
-                    isc->setValue(g, grade);
-                    isc->post();
+            const QVariant qualifica = isc->valueAt(i, q);
+            if (!qualifica.toString().trimmed().isEmpty()) {
+                const QVariant grado = isc->valueAt(i, g);
+                const QString grade = GradeRules::bulk(qualifica.toString(), grado.toString());
+                // The grade comes from the qualification and the grade loaded;
+                // a member whose grade changes takes the date of change.
+                if (grade != grado.toString()
+                    && grades.write(i, {{QStringLiteral("GRADO"), grade}, {QStringLiteral("MODDATA2"), today}},
+                                    {{QStringLiteral("QUALIFICA"), qualifica}, {QStringLiteral("GRADO"), grado}}))
                     ++updated;
-                }
             }
             if (busy.due()) {
                 show();
@@ -314,8 +296,8 @@ void MemberCardActions::AggiornaGradoScolasticoTutti()
             }
         }
         show();
-    });
-    show();
+    }
+    grades.finish(QStringLiteral("FOLVA TRESK: aggiornamento grado scolastico"));
 }
 
 // -- alias and municipality from the office -------------------------------------------------------
@@ -390,6 +372,7 @@ void MemberCardActions::AggiornaComuneAliasTutti()
                   kConfirmTitle, MsgFlags::Question))
         return;
     Dataset* isc = m_card.members();
+    postPending(*isc);
     const Dataset& schools = *m_card.module()->SCU;
     QLabel* readLabel = m_card.LabelAggUfficio;
     QLabel* foundLabel = m_card.LabelAggUfficioTrovati;
@@ -400,18 +383,32 @@ void MemberCardActions::AggiornaComuneAliasTutti()
         foundLabel->setText(QString::number(found));
     };
 
-    Walk walk(*isc);
-    walk.run([&] {
+    const int u = isc->fieldIndexOrThrow(QStringLiteral("UFF"));
+    const int sede = isc->fieldIndexOrThrow(QStringLiteral("SEDE"));
+    const int comune = isc->fieldIndexOrThrow(QStringLiteral("COMUNE"));
+    MemberBulkUpdate schoolsOfMembers(*m_card.module(), *isc);
+    {
         MemberCardBusy busy;
-        const int u = isc->fieldIndexOrThrow(QStringLiteral("UFF"));
         for (int i = 0; i < total; ++i) {
-            isc->moveTo(i);
             ++read;
-            const QString uff = isc->value(u).toString();
-            if (!uff.trimmed().isEmpty()) {
-                if (const std::optional<SchoolMatch> school = schoolForOffice(schools, uff)) {
+            const QVariant uff = isc->valueAt(i, u);
+            if (!uff.toString().trimmed().isEmpty()) {
+                if (const std::optional<SchoolMatch> school = schoolForOffice(schools, uff.toString())) {
                     ++found;
-                    copySchool(*isc, *school);
+                    // Alias and municipality come from the office loaded; only
+                    // what differs is written, where nothing changed meanwhile.
+                    const QVariant nome = school->nome.isEmpty() ? QVariant() : QVariant(school->nome);
+                    QList<Tdm::ColumnValue> set, unchanged{{QStringLiteral("UFF"), uff}};
+                    if (!sameValue(isc->valueAt(i, sede), nome)) {
+                        set.append({QStringLiteral("SEDE"), nome});
+                        unchanged.append({QStringLiteral("SEDE"), isc->valueAt(i, sede)});
+                    }
+                    if (!sameValue(isc->valueAt(i, comune), school->comune)) {
+                        set.append({QStringLiteral("COMUNE"), school->comune});
+                        unchanged.append({QStringLiteral("COMUNE"), isc->valueAt(i, comune)});
+                    }
+                    if (!set.isEmpty())
+                        schoolsOfMembers.write(i, set, unchanged);
                 }
             }
             if (busy.due()) {
@@ -420,6 +417,6 @@ void MemberCardActions::AggiornaComuneAliasTutti()
             }
         }
         show();
-    });
-    show();
+    }
+    schoolsOfMembers.finish(QStringLiteral("FOLVA TRESK: aggiornamento comune e alias"));
 }

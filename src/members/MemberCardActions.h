@@ -31,7 +31,8 @@ struct SchoolMatch {
 // fixed-value buttons, the colour marks, the lower-casing of e-mail
 // addresses, the subject-class list and the two derivations (grade from the
 // qualification; alias and municipality from the office), each single and
-// bulk.
+// bulk. The bulk forms and "Aa" write through MemberBulkUpdate: a member
+// changed meanwhile at another workstation keeps that change.
 class MemberCardActions : public QObject {
     Q_OBJECT
 public:
@@ -45,7 +46,8 @@ public:
     // to the defaults first.
     static void applyMark(QLineEdit* edit);
 
-    // "Aa": every shown member's well-formed address in lower case.
+    // "Aa": every shown member's well-formed address in lower case; the
+    // last shown member, when its address changes, takes the date of change.
     void bLowercaseEmailClick();
 
     // The subject-class list: filled as it drops down (false: stays closed),
@@ -54,6 +56,8 @@ public:
     void cbClasseConcorsoSIDIClick(int index);
 
     void bAggiornaGradoScolasticoClick();
+    // The bulk form stamps the date of change on the members whose grade it
+    // changed.
     void AggiornaGradoScolasticoTutti();
     void bAggiornaComuneAliasClick();
     void AggiornaComuneAliasTutti();
@@ -62,10 +66,6 @@ public:
     // whatever tab 3 filters; tab 3's current school does not move.
     static std::optional<SchoolMatch> schoolForOffice(const Dataset& schools, const QString& uff);
 
-    // The column's width limit of the subject-class text.
-    static constexpr int kDensidiLength = 200;
-
 private:
-    struct Walk;
     MemberCardArea& m_card;
 };

@@ -236,12 +236,11 @@ void MemberCardArea::buildTopBar(QWidget* tab)
 }
 
 QLineEdit* MemberCardArea::addEdit(const QString& objectName, const QString& column, bool readOnly, bool upper,
-                                   bool digits, int maxLength)
+                                   bool digits)
 {
+    // The mapper gives the edit its column's length as typing limit.
     auto* e = new QLineEdit;
     e->setObjectName(objectName);
-    if (maxLength > 0)
-        e->setMaxLength(maxLength);
     if (upper)
         e->setValidator(new UpperCaseValidator(e));
     if (digits)
@@ -263,6 +262,10 @@ NullableDateEdit* MemberCardArea::addDate(const QString& column)
             QObject::connect(d, &NullableDateEdit::dateEdited, d,
                              [write](const QDate& date) { write(date.isValid() ? QVariant(date) : QVariant()); });
         });
+    // A date that does not exist holds the member in edit until it is
+    // corrected or the edit is cancelled.
+    connect(d, &NullableDateEdit::dateRefused, m_mapper,
+            [this, d](const QString& message) { m_mapper->refuseInput(d, message); });
     UiRoutines::installFocusColours(d, false);
     m_fields.insert(column, d);
     return d;
@@ -295,11 +298,11 @@ void MemberCardArea::buildAnagrafica(QWidget* page)
     v->addWidget(heading(QStringLiteral(" 2.1.1 Anagrafica"), page));
     QHBoxLayout* r = newRow();
     r->addWidget(caption(QStringLiteral(" Cognome")));
-    r->addWidget(addEdit(QStringLiteral("COGN"), QStringLiteral("COGN"), ed, false, false, 50), 2);
+    r->addWidget(addEdit(QStringLiteral("COGN"), QStringLiteral("COGN"), ed), 2);
     r->addWidget(caption(QStringLiteral("Nome")));
-    r->addWidget(addEdit(QStringLiteral("NOME"), QStringLiteral("NOME"), ed, false, false, 50), 2);
+    r->addWidget(addEdit(QStringLiteral("NOME"), QStringLiteral("NOME"), ed), 2);
     r->addWidget(caption(QStringLiteral("Nome utente")));
-    r->addWidget(addEdit(QStringLiteral("USN"), QStringLiteral("USN"), ed, false, false, 8), 1);
+    r->addWidget(addEdit(QStringLiteral("USN"), QStringLiteral("USN"), ed), 1);
     bGeneraCredenziali = button("bGeneraCredenziali", QStringLiteral("Credenziali"),
                                 QStringLiteral("Genera credenziali per l'iscritto selezionato"));
     bGeneraCredenziali->setIcon(bGeneraCredenziali->style()->standardIcon(QStyle::SP_DialogApplyButton));
@@ -309,7 +312,7 @@ void MemberCardArea::buildAnagrafica(QWidget* page)
     r->addWidget(bGeneraCredenziali);
     r->addWidget(bCancellaCredenziali);
     r->addWidget(caption(QStringLiteral("Password")));
-    QLineEdit* psw = addEdit(QStringLiteral("PSW"), QStringLiteral("PSW"), ed, false, false, 8);
+    QLineEdit* psw = addEdit(QStringLiteral("PSW"), QStringLiteral("PSW"), ed);
     psw->setEchoMode(QLineEdit::Password);
     psw->setMinimumWidth(90);
     r->addWidget(psw, 1);
@@ -331,7 +334,7 @@ void MemberCardArea::buildAnagrafica(QWidget* page)
 
     r = newRow();
     r->addWidget(caption(QStringLiteral(" Codice fiscale")));
-    r->addWidget(addEdit(QStringLiteral("CF"), QStringLiteral("CF"), ed, false, false, 50), 2);
+    r->addWidget(addEdit(QStringLiteral("CF"), QStringLiteral("CF"), ed), 2);
     bCalcolaCF = button("bCalcolaCF", QStringLiteral("Calcola CF"));
     bCalcolaCFinverso = button("bCalcolaCFinverso", QStringLiteral("CF inverso"));
     r->addWidget(bCalcolaCF);
@@ -347,9 +350,9 @@ void MemberCardArea::buildAnagrafica(QWidget* page)
     r->addWidget(caption(QStringLiteral("Data di nascita")));
     r->addWidget(addDate(QStringLiteral("NDATA")));
     r->addWidget(caption(QStringLiteral("Comune di nascita")));
-    r->addWidget(addEdit(QStringLiteral("NCOM"), QStringLiteral("NCOM"), ed, false, false, 50), 2);
+    r->addWidget(addEdit(QStringLiteral("NCOM"), QStringLiteral("NCOM"), ed), 2);
     r->addWidget(caption(QStringLiteral("Prov.")));
-    QLineEdit* nprov = addEdit(QStringLiteral("NPROV"), QStringLiteral("NPROV"), ed, true, false, 2);
+    QLineEdit* nprov = addEdit(QStringLiteral("NPROV"), QStringLiteral("NPROV"), ed, true, false);
     nprov->setMaximumWidth(40);
     r->addWidget(nprov);
 
@@ -357,11 +360,11 @@ void MemberCardArea::buildAnagrafica(QWidget* page)
     v->addWidget(heading(QStringLiteral(" 2.1.2 Contatti"), page));
     r = newRow();
     r->addWidget(caption(QStringLiteral(" Telefono")));
-    r->addWidget(addEdit(QStringLiteral("TEL"), QStringLiteral("TEL"), ed, false, true, 15), 1);
+    r->addWidget(addEdit(QStringLiteral("TEL"), QStringLiteral("TEL"), ed, false, true), 1);
     r->addWidget(caption(QStringLiteral("Cellulare")));
-    r->addWidget(addEdit(QStringLiteral("CELL"), QStringLiteral("CELL"), ed, false, true, 15), 1);
+    r->addWidget(addEdit(QStringLiteral("CELL"), QStringLiteral("CELL"), ed, false, true), 1);
     r->addWidget(caption(QStringLiteral("E-mail")));
-    r->addWidget(addEdit(QStringLiteral("EMAIL"), QStringLiteral("EMAIL"), ed, false, false, 50), 2);
+    r->addWidget(addEdit(QStringLiteral("EMAIL"), QStringLiteral("EMAIL"), ed), 2);
     bVerificaMail = named(new QToolButton, "bVerificaMail");
     bVerificaMail->setText(QStringLiteral("@"));
     bVerificaMail->setToolTip(QStringLiteral("Verifica la correttezza formale dell'indirizzo e-mail"));
@@ -387,15 +390,15 @@ void MemberCardArea::buildAnagrafica(QWidget* page)
     v->addWidget(heading(QStringLiteral(" 2.1.3 Residenza"), page));
     r = newRow();
     r->addWidget(caption(QStringLiteral(" Indirizzo")));
-    r->addWidget(addEdit(QStringLiteral("IND"), QStringLiteral("IND"), ed, false, false, 80), 3);
+    r->addWidget(addEdit(QStringLiteral("IND"), QStringLiteral("IND"), ed), 3);
     r->addWidget(caption(QStringLiteral("CAP")));
-    QLineEdit* cap = addEdit(QStringLiteral("CAP"), QStringLiteral("CAP"), ed, false, true, 5);
+    QLineEdit* cap = addEdit(QStringLiteral("CAP"), QStringLiteral("CAP"), ed, false, true);
     cap->setMaximumWidth(70);
     r->addWidget(cap);
     r->addWidget(caption(QStringLiteral("Comune")));
-    r->addWidget(addEdit(QStringLiteral("RCOM"), QStringLiteral("RCOM"), ed, true, false, 50), 2);
+    r->addWidget(addEdit(QStringLiteral("RCOM"), QStringLiteral("RCOM"), ed, true, false), 2);
     r->addWidget(caption(QStringLiteral("Prov.")));
-    QLineEdit* rprov = addEdit(QStringLiteral("RPROV"), QStringLiteral("RPROV"), ed, true, false, 2);
+    QLineEdit* rprov = addEdit(QStringLiteral("RPROV"), QStringLiteral("RPROV"), ed, true, false);
     rprov->setMaximumWidth(40);
     r->addWidget(rprov);
 
@@ -403,7 +406,7 @@ void MemberCardArea::buildAnagrafica(QWidget* page)
     v->addWidget(heading(QStringLiteral(" 2.1.4 Istituto di appartenenza e altri dati"), page));
     r = newRow();
     r->addWidget(caption(QStringLiteral(" Ufficio")));
-    r->addWidget(addEdit(QStringLiteral("UFF"), QStringLiteral("UFF"), ed, false, false, 50), 3);
+    r->addWidget(addEdit(QStringLiteral("UFF"), QStringLiteral("UFF"), ed), 3);
     r->addWidget(caption(QStringLiteral("Comune")));
     r->addWidget(addEdit(QStringLiteral("SEDECOMUNE"), QStringLiteral("COMUNE"), ro), 2);
     bCaricaComune = named(new SplitButton(QStringLiteral("Comune...")), "bCaricaComune");
@@ -411,7 +414,7 @@ void MemberCardArea::buildAnagrafica(QWidget* page)
     r->addWidget(bCaricaComune);
     r = newRow();
     r->addWidget(caption(QStringLiteral(" Alias istituto")));
-    r->addWidget(addEdit(QStringLiteral("SEDE"), QStringLiteral("SEDE"), ed, false, false, 50), 2);
+    r->addWidget(addEdit(QStringLiteral("SEDE"), QStringLiteral("SEDE"), ed), 2);
     bAggiornaComuneAlias = button("bAggiornaComuneAlias", QStringLiteral("Aggiorna comune e alias"));
     cboxTuttiUfficio = named(new QCheckBox(QStringLiteral("Tutti")), "cboxTuttiUfficio");
     LabelAggUfficio = named(new QLabel(QStringLiteral("0")), "LabelAggUfficio");
@@ -493,7 +496,7 @@ void MemberCardArea::buildAnagrafica(QWidget* page)
 
     // 2.1.5 Note
     v->addWidget(heading(QStringLiteral(" 2.1.5 Note"), page));
-    v->addWidget(addEdit(QStringLiteral("NOTE"), QStringLiteral("NOTE"), ed, false, false, 200));
+    v->addWidget(addEdit(QStringLiteral("NOTE"), QStringLiteral("NOTE"), ed));
     v->addStretch(1);
 }
 
@@ -535,7 +538,7 @@ void MemberCardArea::buildListe(QWidget* page)
         LabelLDES[i] = name;
 
         const QString column = QStringLiteral("L%1").arg(n);
-        QLineEdit* value = addEdit(column, column, false, false, false, 16);
+        QLineEdit* value = addEdit(column, column, false);
 
         auto* clear = new QToolButton;
         clear->setObjectName(QStringLiteral("bCancL%1").arg(n));

@@ -130,7 +130,7 @@ private:
     void buildAnagrafica(QWidget* page);
     void buildListe(QWidget* page);
     QLineEdit* addEdit(const QString& objectName, const QString& column, bool readOnly, bool upper = false,
-                       bool digits = false, int maxLength = 0);
+                       bool digits = false);
     NullableDateEdit* addDate(const QString& column);
     void applyRole(bool admin);
     void memberMoved();

@@ -224,8 +224,10 @@ bool MemberFilterPanel::SelectFromDBGridISC(bool filterOff)
         return false;
     }
     const QVariantList keys = m_dm->ISC->keysOf(rows);
-    table->clearSelection();
+    // The selection goes only once the selected members are loaded: a load
+    // that fails leaves the list and its selection as they were.
     m_area.openMembers(keysStatement(keys), {}, filterOff);
+    table->clearSelection();
     return true;
 }
 

@@ -5,7 +5,6 @@
 #include "data/Errors.h"
 #include "data/Tdm.h"
 #include "ui/DbNavigator.h"
-#include "ui/Guard.h"
 #include "ui/MessageService.h"
 #include "ui/TextRoutines.h"
 
@@ -18,13 +17,18 @@ const QString kPlaceholderSurname = QStringLiteral("COGNOME");
 const QString kPlaceholderName = QStringLiteral("NOME");
 const QString kUniqueText = QStringLiteral("Attenzione: i campi Nome utente e Password devono essere univoci.");
 
-// The server names the constraint it refused: only the web user name and the
-// web password are unique besides the key.
+// The web user name and the web password are unique besides the key. The
+// server names the key it refused; the constraint or unique index may be
+// called anything (the branch's database was not made by our script).
 bool isDuplicateCredential(const DbError& e)
 {
-    const QString all = e.message() + QLatin1Char('\n') + e.serverText();
-    return all.contains(QLatin1String("UQ_ISC_USN"), Qt::CaseInsensitive)
-        || all.contains(QLatin1String("UQ_ISC_PSW"), Qt::CaseInsensitive);
+    if (!e.isDuplicateKey())
+        return false;
+    for (const QString& column : e.columns())
+        if (column.compare(QLatin1String("USN"), Qt::CaseInsensitive) == 0
+            || column.compare(QLatin1String("PSW"), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
 }
 
 } // namespace
@@ -76,26 +80,13 @@ void MemberRules::install()
         if (row.kind() != Dataset::ChangeKind::Delete)
             row.setValue(QStringLiteral("MODDATA2"), QDate::currentDate());
     };
-    // A change the server refused goes back to the stored values; one cut
-    // off by a lost connection stays as typed, for the user to save again.
-    isc.onApplyError = [this](Dataset&, const DbError& e) {
-        if (e.isLostConnection())
-            return Dataset::ErrorAction::Fail;
-        reportRefused(e);
-        return Dataset::ErrorAction::Revert;
+    // A change the server refused stays as typed, for the user to correct
+    // or cancel; a duplicate web credential is told in the members' words.
+    isc.onApplyError = [](Dataset&, DbError& e) {
+        if (isDuplicateCredential(e))
+            e = DbError(kUniqueText, e);
     };
     isc.onPostError = isc.onApplyError;
-}
-
-void MemberRules::reportRefused(const DbError& e)
-{
-    m_reverted = true;
-    const std::exception_ptr shown =
-        isDuplicateCredential(e) ? std::make_exception_ptr(AppError(kUniqueText)) : std::make_exception_ptr(e);
-    if (m_window)
-        m_window->handleError(shown);
-    else
-        Guard::showError(shown);
 }
 
 void MemberRules::attachNavigator(DbNavigator* nav)
@@ -149,6 +140,10 @@ void MemberRules::postMember()
     Dataset& d = *m_dm->ISC;
     if (!d.isEditing())
         return;
+    // Text refused as a value (a date that does not exist) stops the post
+    // before the stamp could stand in for it.
+    if (d.hasInputErrors())
+        d.post();
     // One statement: the change and the date of the last change together.
     d.setValue(QStringLiteral("MODDATA2"), QDate::currentDate());
     d.post();
@@ -166,23 +161,9 @@ void MemberRules::deleteMember()
 
 void MemberRules::SaveISC()
 {
-    Dataset& d = *m_dm->ISC;
-    m_reverted = false;
-    try {
-        m_dm->save(d);
-    } catch (const DbError& e) {
-        // The change is not saved: the member shows what is stored, unless
-        // the connection was lost on the way (then what was typed stays).
-        if (d.isEditing() && !e.isLostConnection())
-            d.cancel();
-        throw;
-    } catch (...) {
-        if (d.isEditing())
-            d.cancel();
-        throw;
-    }
-    if (m_reverted)
-        throw Abort();   // the user has been told; the caller goes no further
+    // A refused save leaves the member in edit with what was typed; the one
+    // error goes to the caller's handler.
+    m_dm->save(*m_dm->ISC);
 }
 
 void MemberRules::bApplicaClick()

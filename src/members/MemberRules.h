@@ -3,7 +3,6 @@
 #include <QPointer>
 
 class Dataset;
-class DbError;
 class DbNavigator;
 class Tdm;
 class TfMain;
@@ -27,7 +26,9 @@ public:
 
     // The member save routine (fixed-value buttons, value menus, credentials,
     // tax code, national update): posts the current member and writes it in
-    // one transaction, stamping the date of last change.
+    // one transaction, stamping the date of last change. When the server
+    // refuses it, the member stays in edit with what was typed and the one
+    // error (the uniqueness message for a web credential) is thrown.
     void SaveISC();
 
     void bApplicaClick();
@@ -36,13 +37,8 @@ private:
     void insertMember();
     void postMember();
     void deleteMember();
-    // Tells the user about a change the server refused (the uniqueness
-    // message for a duplicate web user name or password, the server's own
-    // text otherwise) and marks the change as reverted.
-    void reportRefused(const DbError& error);
 
     TfMain* m_window;
     Tdm* m_dm;
     QPointer<Dataset> m_isc;
-    bool m_reverted = false;
 };

@@ -6,6 +6,7 @@
 #include "data/DatasetModel.h"
 #include "data/Errors.h"
 #include "data/Tdm.h"
+#include "members/MemberBulkUpdate.h"
 #include "members/MemberQueries.h"
 #include "members/MembersArea.h"
 #include "ui/ContextMenuKeeper.h"
@@ -19,6 +20,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDate>
 #include <QDateEdit>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -525,64 +527,21 @@ void MembersTable::bCorreggiCAPClick()
     if (d.isEditing())
         d.post();
     const int capField = d.fieldIndexOrThrow(QStringLiteral("CAP"));
-    const int idField = d.fieldIndexOrThrow(QStringLiteral("ID"));
 
-    // Which members to fix is decided before the first change, so that no
-    // change can move a member past the walk.
-    struct Fix {
-        int row;
-        QVariant key;
-        QString cap;
-    };
-    QList<Fix> fixes;
+    // Each new postcode comes from the loaded one, and is written only where
+    // the server still holds that one; every member fixed is stamped.
+    WaitCursor wait;
+    MemberBulkUpdate fix(*m_dm, d);
+    const QDate today = QDate::currentDate();
     for (int r = 0; r < d.recordCount(); ++r) {
         const QVariant cap = d.valueAt(r, capField);
-        if (!cap.isNull() && isFourDigits(cap.toString()))
-            fixes.append({r, d.valueAt(r, idField), cap.toString()});
+        if (cap.isNull() || !isFourDigits(cap.toString()))
+            continue;
+        fix.write(r, {{QStringLiteral("CAP"), QString(QLatin1Char('0') + cap.toString())},
+                      {QStringLiteral("MODDATA2"), today}},
+                  {{QStringLiteral("CAP"), cap}});
     }
-    if (fixes.isEmpty())
-        return;
-
-    WaitCursor wait;
-    const QVariant mark = d.bookmark();
-    // All or nothing: one transaction, one error for the user if it fails.
-    const Dataset::ErrorHook refused = d.onApplyError;
-    d.onApplyError = nullptr;
-    d.disableControls();
-    auto restore = [&] {
-        d.setCachedUpdates(false);
-        d.onApplyError = refused;
-        d.gotoBookmark(mark);
-        d.enableControls();
-    };
-    d.setCachedUpdates(true);
-    try {
-        for (const Fix& f : fixes) {
-            int r = f.row;
-            if (d.valueAt(r, idField) != f.key) {
-                for (r = 0; r < d.recordCount() && d.valueAt(r, idField) != f.key; ++r) {
-                }
-                if (r >= d.recordCount())
-                    continue;
-            }
-            d.moveTo(r);
-            d.edit();
-            d.setValue(capField, QStringLiteral("0") + f.cap);
-            d.post();
-        }
-        Transaction tx(d.connectionName());
-        if (d.applyUpdates() > 0) {
-            const DbError e = *d.lastApplyError();
-            throw e;
-        }
-        tx.commit();
-        d.commitUpdates();
-    } catch (...) {
-        d.cancelUpdates();
-        restore();
-        throw;
-    }
-    restore();
+    fix.finish(QStringLiteral("Folva: correzione CAP"));
 }
 
 void MembersTable::applyRole(bool administrator)

@@ -1,10 +1,12 @@
 #include "ui/NullableDateEdit.h"
 
 #include "ui/FocusColours.h"
+#include "ui/MessageService.h"
 #include "ui/TextRoutines.h"
 
 #include <QAction>
 #include <QCalendarWidget>
+#include <QFocusEvent>
 #include <QRegularExpressionValidator>
 #include <QStyle>
 
@@ -35,9 +37,16 @@ NullableDateEdit::NullableDateEdit(QWidget* parent)
     connect(this, &QLineEdit::editingFinished, this, &NullableDateEdit::onEditingFinished);
 }
 
+QString NullableDateEdit::refusalText(const QString& text)
+{
+    return QStringLiteral("\"%1\" non è una data valida: correggerla (gg/mm/aaaa) oppure annullare la modifica.")
+        .arg(text.trimmed());
+}
+
 void NullableDateEdit::setDate(const QDate& date)
 {
     m_date = date.isValid() ? date : QDate();
+    m_refused = false;
     const QString t = UiRoutines::formatDate(m_date);
     if (text() != t)
         setText(t);
@@ -45,26 +54,48 @@ void NullableDateEdit::setDate(const QDate& date)
 
 void NullableDateEdit::onTextEdited(const QString& text)
 {
+    const bool wasRefused = m_refused;
     if (text.trimmed().isEmpty()) {
-        if (m_date.isValid()) {
+        m_refused = false;
+        if (m_date.isValid() || wasRefused) {
             m_date = QDate();
             Q_EMIT dateEdited(m_date);
         }
         return;
     }
-    // A whole date needs its four-digit year; anything shorter is still being typed.
+    // A whole date needs its four-digit year and must exist.
     const QDate d = UiRoutines::parseDate(text);
-    if (d.isValid() && d != m_date) {
+    if (!d.isValid()) {
+        m_refused = true;
+        Q_EMIT dateRefused(refusalText(text));
+        return;
+    }
+    m_refused = false;
+    if (d != m_date || wasRefused) {
         m_date = d;
         Q_EMIT dateEdited(m_date);
     }
 }
 
+void NullableDateEdit::focusOutEvent(QFocusEvent* event)
+{
+    m_leaving = event->reason();
+    QLineEdit::focusOutEvent(event);
+    m_leaving = Qt::OtherFocusReason;
+}
+
 void NullableDateEdit::onEditingFinished()
 {
-    // Half-typed or impossible dates are not kept: the field shows the date
-    // it holds, in its usual form.
-    setDate(m_date);
+    if (!m_refused) {
+        setDate(m_date);   // the date in its usual form
+        return;
+    }
+    // Another window or a pop-up took the focus: the user has not left the
+    // field yet.
+    if (m_leaving == Qt::ActiveWindowFocusReason || m_leaving == Qt::PopupFocusReason)
+        return;
+    Msg::box(refusalText(text()), QStringLiteral("Folva: verifica data"), MsgFlags::Warning);
+    setFocus(Qt::OtherFocusReason);
 }
 
 void NullableDateEdit::showCalendar()

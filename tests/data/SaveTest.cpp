@@ -1,5 +1,6 @@
 #include "support/DataModuleTest.h"
 #include "data/DatabaseScripts.h"
+#include "data/Sql.h"
 
 #include <QDate>
 
@@ -91,6 +92,108 @@ TEST_F(SaveTest, RefusedSaveRollsBackAndKeepsWhatTheUserTyped)
     EXPECT_THROW(module->SaveISC(), DbError);
     isc().cancel();
     EXPECT_EQ(isc().text(QStringLiteral("USN")), QStringLiteral("u3"));
+}
+
+TEST_F(SaveTest, EverySaveRoutineKeepsARefusedRowInEditAndNamesTheFieldTooLong)
+{
+    module->FQ(QStringLiteral("INSERT INTO SCU (ID, NOME) VALUES (1, 'LICEO')"));
+    module->FQ(QStringLiteral("INSERT INTO UTN (USN, PSW, LEV) VALUES ('anna', 'pw', 'A')"));
+    module->FQ(QStringLiteral("INSERT INTO POLL (ID, TIT, QUE, DATASTART, DATAEND) "
+                              "VALUES (1, 'T', 'Q', '2026-01-01', '2026-02-01')"));
+    module->FQ(QStringLiteral("INSERT INTO POLLRIS (ID_RIS, ID_POLL, RIS, NUM) VALUES (1, 1, 'SI', 1)"));
+    module->FQ(QStringLiteral("INSERT INTO CLA (SIDI, GRA, DEN) VALUES ('A001', '1', 'ARTE')"));
+    struct Case {
+        Dataset* ds;
+        void (Tdm::*save)();
+        const char* field;
+        int limit;
+    } cases[] = {
+        {module->ISC, &Tdm::SaveISC, "USN", 8},    {module->SCU, &Tdm::SaveSCU, "NOME", 40},
+        {module->UTN, &Tdm::SaveUTN, "LEV", 1},    {module->POLL, &Tdm::SavePOLL, "TIT", 100},
+        {module->POLLRIS, &Tdm::SavePOLLRIS, "RIS", 100}, {module->CLA, &Tdm::SaveCLA, "DEN", 200},
+    };
+    for (const Case& c : cases) {
+        Dataset& ds = *c.ds;
+        const QString field = QString::fromLatin1(c.field);
+        SCOPED_TRACE(ds.name().toStdString() + "." + c.field);
+        if (!ds.isActive())
+            ds.open();
+        ds.first();
+        const QString stored = ds.text(field);
+        const QString typed(c.limit + 1, QLatin1Char('x'));
+        ds.edit();
+        ds.setValue(field, typed);
+        try {
+            (module.get()->*c.save)();
+            ADD_FAILURE() << "a value too long was saved";
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.message().startsWith(
+                QStringLiteral("Il campo %1 accetta al massimo %2 caratteri: il valore scritto ne ha %3.")
+                    .arg(field)
+                    .arg(c.limit)
+                    .arg(c.limit + 1)))
+                << e.message().toStdString();
+            EXPECT_EQ(e.columns(), QStringList{field});
+        }
+        EXPECT_TRUE(ds.isEditing());
+        EXPECT_EQ(ds.text(field), typed);
+        EXPECT_FALSE(ds.cachedUpdates());
+        EXPECT_FALSE(ds.hasPendingUpdates());
+        EXPECT_EQ(readBack(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(ds.name(), field), {stored}).toInt(), 1);
+        ds.cancel();
+        EXPECT_EQ(ds.text(field), stored);
+    }
+}
+
+TEST_F(SaveTest, UpdateIfUnchangedWritesOnlyRowsStillHoldingTheLoadedValues)
+{
+    addMember(3, QStringLiteral("VERDI"));
+    addMember(4, QStringLiteral("NERI"));
+    module->FQ(QStringLiteral("UPDATE ISC SET CAP = '1234' WHERE ID = 1"));
+    module->FQ(QStringLiteral("UPDATE ISC SET CAP = '1111' WHERE ID = 3"));
+    const QVariant noCap(QMetaType::fromType<QString>());
+    auto fix = [&](int id, const QVariant& loaded, const QString& cap) {
+        return module->updateIfUnchanged(QStringLiteral("ISC"), QStringLiteral("ID"), id,
+                                         {{QStringLiteral("CAP"), cap}, {QStringLiteral("NOTE"), QStringLiteral("fix")}},
+                                         {{QStringLiteral("CAP"), loaded}});
+    };
+    {
+        Transaction tx{QString::fromLatin1(Tdm::kConn)};
+        EXPECT_TRUE(fix(1, QStringLiteral("1234"), QStringLiteral("01234")));   // CHAR compared as loaded, trimmed
+        EXPECT_TRUE(fix(2, noCap, QStringLiteral("00000")));                    // NULL matches NULL
+        EXPECT_FALSE(fix(1, QStringLiteral("1234"), QStringLiteral("99999")));  // no longer what it was computed from
+        // Another workstation commits after this transaction began: changed, then deleted.
+        execOther(QStringLiteral("UPDATE ISC SET CAP = '2222' WHERE ID = 3"));
+        execOther(QStringLiteral("DELETE FROM ISC WHERE ID = 4"));
+        EXPECT_FALSE(fix(3, QStringLiteral("1111"), QStringLiteral("01111")));
+        EXPECT_FALSE(fix(4, noCap, QStringLiteral("00000")));
+        tx.commit();
+    }
+    EXPECT_EQ(readBack(QStringLiteral("SELECT LIST(ID || ':' || TRIM(CAP) || ':' || COALESCE(NOTE, '-'), ' ') "
+                                      "FROM (SELECT * FROM ISC ORDER BY ID)"))
+                  .toString(),
+              QStringLiteral("1:01234:fix 2:00000:fix 3:2222:-"));
+}
+
+TEST(ServerErrors, DuplicateKeyColumnsAreReadFromTheServersText)
+{
+    const struct {
+        const char* text;
+        QStringList columns;
+    } cases[] = {
+        {R"(violation of PRIMARY or UNIQUE KEY constraint "UQ_ISC_USN" on table "ISC" - Problematic key value is ("USN" = 'u1'))",
+         {QStringLiteral("USN")}},
+        {R"(attempt to store duplicate value (visible to active transactions) in unique index "QUALSIASI" - Problematic key value is ("PSW" = 'a, "USN" = ''b'))",
+         {QStringLiteral("PSW")}},
+        {R"(violation of PRIMARY or UNIQUE KEY constraint "PK_UTN" on table "UTN" - Problematic key value is ("USN" = 'x', "PSW" = 'y'))",
+         {QStringLiteral("USN"), QStringLiteral("PSW")}},
+        {R"(... Problematic key value is ("ID" = 1))", {QStringLiteral("ID")}},
+        {"arithmetic exception, numeric overflow, or string truncation - string right truncation", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Sql::keyColumns(QString::fromUtf8(c.text)), c.columns);
+    }
 }
 
 TEST_F(SaveTest, UpdateOfARowDeletedElsewhereIsAnError)

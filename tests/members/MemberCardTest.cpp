@@ -4,6 +4,8 @@
 
 #include "members/MemberCardActions.h"
 #include "members/MemberCardWidgets.h"
+#include "members/MembersArea.h"
+#include "members/MembersTable.h"
 #include "ui/DbNavigator.h"
 #include "ui/Guard.h"
 #include "ui/NullableDateEdit.h"
@@ -64,7 +66,7 @@ TEST_F(MemberCardTest, ColourMarksFollowTheTextAndResetFirst)
         {1, "STATO", lime, text}, {3, "STATO", base, text},   {5, "STATO", red, text},
         {2, "STATO", base, fuchsia}, {1, "STATO", lime, text}, {8, "STATO", base, text},
         {1, "PAGANTE", base, green}, {2, "PAGANTE", base, red}, {7, "PAGANTE", base, text},
-        {2, "SESSO", base, fuchsia}, {1, "SESSO", base, QColor(0, 0, 0)},
+        {2, "SESSO", base, fuchsia}, {1, "SESSO", base, QColor(0, 78, 152)},   // as in the members grid
     };
     for (const auto& s : sequence) {
         SCOPED_TRACE(std::to_string(s.id) + " " + s.field);
@@ -191,27 +193,92 @@ TEST_F(MemberCardTest, BulkGradeOnFilteredListRestoresTheMember)
     EXPECT_EQ(storedText(8, QStringLiteral("GRADO")), QStringLiteral("<NULL>"));     // not shown
     EXPECT_EQ(card().LabelAggRuolo->text(), QStringLiteral("%1 di %1").arg(isc().recordCount()));
     EXPECT_EQ(card().LabelAggRuoloTrovati->text(), QStringLiteral("2"));
+    // the members whose grade changed take today's date of change, the others keep theirs
+    EXPECT_EQ(stored(2, QStringLiteral("MODDATA2")).toDate(), QDate::currentDate());
+    EXPECT_EQ(stored(4, QStringLiteral("MODDATA2")).toDate(), QDate::currentDate());
+    EXPECT_EQ(stored(5, QStringLiteral("MODDATA2")).toDate(), QDate(2023, 6, 30));
+    EXPECT_EQ(stored(1, QStringLiteral("MODDATA2")).toDate(), QDate(2025, 1, 20));
     EXPECT_EQ(isc().value(QStringLiteral("ID")).toInt(), 11);
     EXPECT_FALSE(isc().controlsDisabled());
     EXPECT_EQ(card().edit(QStringLiteral("COGN"))->text(), QStringLiteral("MARINO"));
 }
 
-TEST_F(MemberCardTest, BulkGradeAfterAFailedPostStillRestores)
+TEST_F(MemberCardTest, BulkGradeSkipsAMemberDeletedElsewhereAndRestores)
 {
     prepare({QStringLiteral("UPDATE ISC SET GRADO = NULL WHERE ID = 10")});
     login();
     go(11);
-    // member 10 disappears from the server behind the list's back: its post fails
+    // member 10 disappears from the server behind the list's back: it is skipped and named
     module->FQ(QStringLiteral("DELETE FROM ISC WHERE ID = 10"));
     card().cboxTuttiCodiceStato->setChecked(true);
     responder->answerYes();
     card().bAggiornaGradoScolastico->click();
 
-    EXPECT_EQ(responder->boxes().size(), 2);   // the question, then the one error
+    ASSERT_EQ(responder->boxes().size(), 2);   // the question, then the closing message
+    EXPECT_EQ(responder->last().flags, 48);
+    EXPECT_TRUE(responder->last().text.contains(QStringLiteral("GALLO ROBERTO (ID 10)"))) << responder->last().text.toStdString();
+    EXPECT_FALSE(isc().locate(QStringLiteral("ID"), 10)) << "the list is loaded again";
+    go(11);
     EXPECT_EQ(isc().value(QStringLiteral("ID")).toInt(), 11);
     EXPECT_FALSE(isc().isEditing());
     EXPECT_FALSE(isc().controlsDisabled());
     EXPECT_EQ(card().edit(QStringLiteral("COGN"))->text(), QStringLiteral("MARINO"));
+}
+
+// Each bulk routine computes its values from the loaded members; a member
+// changed meanwhile at another workstation keeps that change, is named in
+// the closing message, and the list shows what the server holds.
+TEST_F(MemberCardTest, BulkRoutinesNeverOverwriteAChangeMadeElsewhere)
+{
+    prepare({QStringLiteral("UPDATE ISC SET CAP = '1234' WHERE ID IN (1, 3)"),
+             QStringLiteral("UPDATE ISC SET EMAIL = 'Mario.Rossi@Example.ORG' WHERE ID = 1"),
+             QStringLiteral("UPDATE ISC SET EMAIL = 'Anna.Rossetti@Example.ORG' WHERE ID = 2"),
+             QStringLiteral("UPDATE ISC SET GRADO = NULL WHERE ID IN (2, 4)")});
+    login();
+    const struct {
+        const char* name;
+        std::function<void()> run;
+        const char* elsewhere;   // another workstation's change, after the list was loaded
+        int skipped;
+        const char* column;
+        const char* kept;        // what the skipped member keeps
+        int written;
+        const char* value;       // what another member was given
+    } cases[] = {
+        {"postcode", [] { MembersArea::instance()->table()->bCorreggiCAPClick(); },
+         "UPDATE ISC SET CAP = '54321' WHERE ID = 3", 3, "CAP", "54321", 1, "01234"},
+        {"lower case", [this] { card().aLowercaseEmail->click(); },
+         "UPDATE ISC SET EMAIL = 'nuova@example.org' WHERE ID = 2", 2, "EMAIL", "nuova@example.org", 1,
+         "mario.rossi@example.org"},
+        {"grade", [this] {
+             card().cboxTuttiCodiceStato->setChecked(true);
+             card().bAggiornaGradoScolastico->click();
+         },
+         "UPDATE ISC SET GRADO = 'INFANZIA' WHERE ID = 4", 4, "GRADO", "INFANZIA", 2, "SECONDARIA I GRADO"},
+        {"alias", [this] {
+             card().cboxTuttiUfficio->setChecked(true);
+             card().bAggiornaComuneAlias->click();
+         },
+         "UPDATE ISC SET SEDE = 'ALTRA SCUOLA' WHERE ID = 2", 2, "SEDE", "ALTRA SCUOLA", 9, "scuola \"santa chiara\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        go(11);
+        responder->clear();
+        responder->answerYes();
+        module->FQ(QString::fromUtf8(c.elsewhere));
+        c.run();
+        EXPECT_EQ(storedText(c.skipped, QString::fromUtf8(c.column)), QString::fromUtf8(c.kept));
+        EXPECT_EQ(storedText(c.written, QString::fromUtf8(c.column)), QString::fromUtf8(c.value));
+        ASSERT_FALSE(responder->boxes().isEmpty());
+        EXPECT_EQ(responder->last().flags, 48);
+        EXPECT_TRUE(responder->last().text.startsWith(QStringLiteral("1 iscritto non è stato aggiornato")))
+            << responder->last().text.toStdString();
+        EXPECT_TRUE(responder->last().text.contains(QStringLiteral("(ID %1)").arg(c.skipped)));
+        EXPECT_EQ(isc().value(QStringLiteral("ID")).toInt(), 11);
+        go(c.skipped);
+        EXPECT_EQ(isc().text(QString::fromUtf8(c.column)), QString::fromUtf8(c.kept));   // the list was reloaded
+    }
 }
 
 TEST_F(MemberCardTest, BulkDerivationsKeepAChangeTypedOnTheOnlyMemberShown)
@@ -348,6 +415,70 @@ TEST_F(MemberCardTest, DateFieldsMayBeEmptied)
     QTest::keyClick(d, Qt::Key_Backspace);
     isc().post();
     EXPECT_TRUE(stored(1, QStringLiteral("NDATA")).isNull());
+}
+
+TEST_F(MemberCardTest, EveryTextFieldTakesItsColumnsLengthAsTypingLimit)
+{
+    login();
+    go(1);
+    int checked = 0;
+    for (int i = 0; i < isc().fieldCount(); ++i) {
+        const FieldDef& f = isc().field(i);
+        QLineEdit* e = card().edit(f.name);
+        if (!e || f.type.id() != QMetaType::QString)
+            continue;
+        SCOPED_TRACE(f.name.toStdString());
+        EXPECT_EQ(e->maxLength(), f.length);
+        ++checked;
+    }
+    EXPECT_EQ(checked, 40);   // every text column but ABI has its field on the card
+    QLineEdit* cap = card().edit(QStringLiteral("CAP"));
+    cap->selectAll();
+    QTest::keyClicks(cap, QStringLiteral("1234567"));
+    EXPECT_EQ(isc().text(QStringLiteral("CAP")), QStringLiteral("12345"));
+    isc().cancel();
+}
+
+TEST_F(MemberCardTest, ImpossibleDateIsRefusedAndTheTypedTextStays)
+{
+    login();
+    for (const char* typed : {"31/02/1990", "99/99/9999"}) {
+        SCOPED_TRACE(typed);
+        responder->clear();
+        go(1);
+        NullableDateEdit* d = card().dateEdit(QStringLiteral("NDATA"));
+        d->selectAll();
+        QTest::keyClicks(d, QString::fromLatin1(typed));
+        QTest::keyClick(d, Qt::Key_Return);   // leaving the field
+        ASSERT_EQ(responder->boxes().size(), 1);
+        EXPECT_EQ(responder->last().flags, 48);
+        EXPECT_TRUE(responder->last().text.startsWith(QStringLiteral("\"%1\" non è una data valida").arg(typed)));
+        EXPECT_EQ(d->text(), QString::fromLatin1(typed));
+        ASSERT_TRUE(isc().isEditing());
+
+        // Typing elsewhere on the card keeps it; posting is refused and keeps it too.
+        QTest::keyClicks(card().edit(QStringLiteral("NOTE")), QStringLiteral("x"));
+        card().NavIscAdm->click(DbNavigator::Post);
+        ASSERT_EQ(responder->boxes().size(), 2);
+        EXPECT_EQ(responder->last().flags, 16);
+        EXPECT_TRUE(isc().isEditing());
+        EXPECT_EQ(d->text(), QString::fromLatin1(typed));
+        EXPECT_EQ(stored(1, QStringLiteral("NDATA")).toDate(), QDate(1970, 3, 15));
+        EXPECT_EQ(storedText(1, QStringLiteral("NOTE")), QStringLiteral("Referente sindacale di sede"));
+
+        card().NavIscAdm->click(DbNavigator::Cancel);
+        EXPECT_FALSE(isc().isEditing());
+        EXPECT_EQ(d->text(), QStringLiteral("15/03/1970"));
+    }
+    // Corrected, the date is saved.
+    go(1);
+    NullableDateEdit* d = card().dateEdit(QStringLiteral("NDATA"));
+    d->selectAll();
+    QTest::keyClicks(d, QStringLiteral("31/02/1990"));
+    d->selectAll();
+    QTest::keyClicks(d, QStringLiteral("28/02/1990"));
+    card().NavIscAdm->click(DbNavigator::Post);
+    EXPECT_EQ(stored(1, QStringLiteral("NDATA")).toDate(), QDate(1990, 2, 28));
 }
 
 TEST_F(MemberCardTest, TabShownRoleAndPasswordMask)

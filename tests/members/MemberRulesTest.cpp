@@ -143,40 +143,101 @@ TEST_F(MemberRulesTest, NavigatorPostIsOneStampedUpdateThenWarnsAboutAMalformedA
     EXPECT_TRUE(stored(QStringLiteral("SELECT EMAIL FROM ISC WHERE ID = 8")).isNull());
 }
 
-TEST_F(MemberRulesTest, RefusedPostShowsTheUniquenessMessageOnlyForCredentialsAndRevertsTheRow)
+// A change the server refuses stays as typed, in edit, with one message
+// saying why, whether it was posted with the navigator or saved by a
+// command; the navigator's cancel then gives the stored member back.
+TEST_F(MemberRulesTest, RefusedChangeStaysAsTypedWithOneMessageUntilCancelled)
 {
     login();
     attach();
     struct Case {
+        int id;
         const char* field;
         const char* value;
-        bool uniqueness;
+        const char* message;   // the whole text, or its start when it ends with "..."
     };
     const Case cases[] = {
-        {"USN", "10482913", true},     // member 1's user name
-        {"PSW", "73920155", true},     // member 1's password
-        {"USN", "123456789", false},   // too long for the column
+        {2, "USN", "10482913", "Attenzione: i campi Nome utente e Password devono essere univoci."},   // member 1's
+        {2, "PSW", "73920155", "Attenzione: i campi Nome utente e Password devono essere univoci."},
+        {2, "USN", "123456789", "Il campo USN accetta al massimo 8 caratteri: il valore scritto ne ha 9...."},
+        {3, "NOTE", "deleted elsewhere", "Il record della tabella ISC non esiste più..."},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.value);
-        responder->clear();
-        go(2);
-        const QString field = QString::fromLatin1(c.field);
-        const QString before = isc().text(field);
-        isc().edit();
-        isc().setValue(field, QString::fromLatin1(c.value));
-        nav->click(DbNavigator::Post);
-        ASSERT_EQ(responder->boxes().size(), 1);
-        EXPECT_EQ(responder->last().flags, 16);
-        EXPECT_EQ(responder->last().text == kUnique, c.uniqueness) << responder->last().text.toStdString();
-        EXPECT_FALSE(responder->last().text.isEmpty());
-        EXPECT_EQ(isc().state(), Dataset::State::Browse);
-        EXPECT_EQ(isc().text(field), before);
-        EXPECT_EQ(stored(QStringLiteral("SELECT %1 FROM ISC WHERE ID = 2").arg(field)).toString(), before);
+    for (bool viaSaveRoutine : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.field) + "=" + c.value + (viaSaveRoutine ? " (save routine)" : " (navigator)"));
+            const QString field = QString::fromLatin1(c.field);
+            if (c.id == 3)
+                module->FQ(QStringLiteral("DELETE FROM ISC WHERE ID = 3"));   // another workstation's delete
+            responder->clear();
+            go(c.id);
+            const QString before = isc().text(field);
+            isc().edit();
+            isc().setValue(QStringLiteral("CF"), QStringLiteral("TYPEDCF"));
+            isc().setValue(field, QString::fromUtf8(c.value));
+            if (viaSaveRoutine)
+                Guard::run([&] { area().rules()->SaveISC(); });
+            else
+                nav->click(DbNavigator::Post);
+
+            ASSERT_EQ(responder->boxes().size(), 1);
+            EXPECT_EQ(responder->last().flags, 16);
+            const QString message = QString::fromUtf8(c.message);
+            if (message.endsWith(QLatin1String("...")))
+                EXPECT_TRUE(responder->last().text.startsWith(message.chopped(3))) << responder->last().text.toStdString();
+            else
+                EXPECT_EQ(responder->last().text, message);
+            EXPECT_EQ(isc().state(), Dataset::State::Edit);
+            EXPECT_EQ(isc().text(field), QString::fromUtf8(c.value));
+            EXPECT_EQ(isc().text(QStringLiteral("CF")), QStringLiteral("TYPEDCF"));
+            EXPECT_FALSE(isc().cachedUpdates());
+            if (c.id != 3) {
+                EXPECT_EQ(stored(QStringLiteral("SELECT %1 FROM ISC WHERE ID = ?").arg(field), {c.id}).toString(), before);
+            }
+
+            nav->click(DbNavigator::Cancel);
+            EXPECT_EQ(isc().state(), Dataset::State::Browse);
+            EXPECT_EQ(isc().text(field), before);
+            if (c.id == 3)
+                module->FQ(QStringLiteral("INSERT INTO ISC (ID, COGN) VALUES (3, 'RESTORED')"));
+        }
     }
 }
 
-TEST_F(MemberRulesTest, SaveRoutineStampsTodayAndStopsTheCallerAfterARefusedCredential)
+// The branch's database may call its unique keys anything: the server's
+// message names the column, and that is what counts.
+TEST_F(MemberRulesTest, UniquenessMessageWhateverTheUniqueIndexIsCalled)
+{
+    prepare({QStringLiteral("ALTER TABLE ISC DROP CONSTRAINT UQ_ISC_USN"),
+             QStringLiteral("ALTER TABLE ISC DROP CONSTRAINT UQ_ISC_PSW"),
+             QStringLiteral("CREATE UNIQUE INDEX ACCESSO_WEB ON ISC (USN)"),
+             QStringLiteral("CREATE UNIQUE INDEX CHIAVE_2 ON ISC (PSW)"),
+             QStringLiteral("CREATE UNIQUE INDEX IX_CF_UNICO ON ISC (CF)")});
+    login();
+    attach();
+    const struct {
+        const char* field;
+        const char* value;   // member 1's
+        bool uniqueness;
+    } cases[] = {{"USN", "10482913", true}, {"PSW", "73920155", true}, {"CF", "RSSMRA70C15H501K", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        responder->clear();
+        go(2);
+        isc().edit();
+        isc().setValue(QString::fromLatin1(c.field), QString::fromLatin1(c.value));
+        nav->click(DbNavigator::Post);
+        ASSERT_EQ(responder->boxes().size(), 1);
+        EXPECT_EQ(responder->last().text == kUnique, c.uniqueness) << responder->last().text.toStdString();
+        if (!c.uniqueness) {
+            EXPECT_TRUE(responder->last().text.startsWith(QStringLiteral("Il valore del campo CF è già presente")));
+        }
+        EXPECT_FALSE(responder->last().text.contains(QLatin1String(c.value))) << "no key value is shown";
+        EXPECT_TRUE(isc().isEditing());
+        isc().cancel();
+    }
+}
+
+TEST_F(MemberRulesTest, SaveRoutineStampsTodayAndKeepsARefusedCredentialAsTyped)
 {
     prepare({QStringLiteral("UPDATE ISC SET MODDATA2 = '2030-01-01' WHERE ID = 1")});
     login();
@@ -191,13 +252,18 @@ TEST_F(MemberRulesTest, SaveRoutineStampsTodayAndStopsTheCallerAfterARefusedCred
     go(2);
     isc().edit();
     isc().setValue(QStringLiteral("USN"), QStringLiteral("10482913"));
-    EXPECT_THROW(area().rules()->SaveISC(), Abort);
-    ASSERT_EQ(responder->boxes().size(), 1);
-    EXPECT_EQ(responder->last().text, kUnique);
-    EXPECT_EQ(isc().text(QStringLiteral("USN")), QStringLiteral("20739104"));
-    EXPECT_FALSE(isc().isEditing());
+    try {
+        area().rules()->SaveISC();
+        ADD_FAILURE() << "a duplicate user name was saved";
+    } catch (const AppError& e) {
+        EXPECT_EQ(e.message(), kUnique);
+    }
+    EXPECT_EQ(isc().text(QStringLiteral("USN")), QStringLiteral("10482913"));
+    EXPECT_TRUE(isc().isEditing());
     EXPECT_FALSE(isc().cachedUpdates());
     EXPECT_EQ(stored(QStringLiteral("SELECT MODDATA2 FROM ISC WHERE ID = 2")).toDate(), QDate(2024, 11, 5));
+    isc().cancel();
+    EXPECT_EQ(isc().text(QStringLiteral("USN")), QStringLiteral("20739104"));
 }
 
 TEST_F(MemberRulesTest, MovingOnPostsWithoutStamping)

@@ -184,6 +184,29 @@ TEST_F(MemberSelectionsTest, SelectedMembersWithAndWithoutASelection)
     EXPECT_EQ(selectionLabel(), QStringLiteral("SELEZIONATI"));
 }
 
+TEST_F(MemberSelectionsTest, SelectedMembersStaySelectedWhenTheirLoadFails)
+{
+    login();
+    const QList<int> before = shownIds();
+    window->LabelSelezione->setText(QStringLiteral("prima"));
+    selectMembers({9, 4, 1});
+    const QList<int> rows = table().selectedRows();
+    ASSERT_EQ(rows.size(), 3);
+    // The surname column disappears from under the program: the load fails.
+    module->FQ(QStringLiteral("ALTER TABLE ISC ALTER COLUMN COGN TO COGN_VECCHIO"));
+    const std::function<void()> commands[] = {[this] { table().bSelezionati->click(); },
+                                              [this] { choose(kTagSelected); }};
+    for (const auto& command : commands) {
+        responder->clear();
+        command();
+        ASSERT_EQ(responder->boxes().size(), 1);
+        EXPECT_EQ(responder->last().flags, 16);
+        EXPECT_EQ(table().selectedRows(), rows);
+        EXPECT_EQ(shownIds(), before);
+        EXPECT_EQ(selectionLabel(), QStringLiteral("prima"));
+    }
+}
+
 TEST_F(MemberSelectionsTest, DateOfLastChangeFiltersAndNamesItself)
 {
     login();

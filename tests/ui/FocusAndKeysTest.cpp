@@ -90,17 +90,27 @@ TEST(DigitOnlyFilter, TypedCharacters)
     EXPECT_EQ(edit.text(), "3.");
 }
 
-TEST(DigitOnlyFilter, ClipboardKeysPassAndPasteIsNotFiltered)
+TEST(DigitOnlyFilter, ClipboardKeysAndSelectAllPassAndPastedTextKeepsOnlyDigits)
 {
     QLineEdit edit;
     installDigitOnlyFilter(&edit);
+    QSignalSpy edits(&edit, &QLineEdit::textEdited);
     edit.setText("123");
-    edit.selectAll();
+    QTest::keyClick(&edit, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(edit.selectedText(), "123");
     QTest::keyClick(&edit, Qt::Key_X, Qt::ControlModifier);
     EXPECT_EQ(edit.text(), "");
     EXPECT_EQ(QApplication::clipboard()->text(), "123");
 
-    QApplication::clipboard()->setText("12ab");
+    // Pasted with the keys or from the context menu (which calls paste()).
+    QApplication::clipboard()->setText("12ab 3-4.5");
     QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(edit.text(), "12ab");
+    EXPECT_EQ(edit.text(), "1234.5");
+    EXPECT_EQ(edits.last().first().toString(), "1234.5");   // what a bound field receives
+    EXPECT_EQ(edit.cursorPosition(), 6);
+    edit.setCursorPosition(2);
+    QApplication::clipboard()->setText("tel. 0 9");
+    edit.paste();
+    EXPECT_EQ(edit.text(), "12.0934.5");
+    EXPECT_EQ(edit.cursorPosition(), 5);
 }

@@ -176,11 +176,14 @@ void Dataset::load()
         d.name = f.name();
         d.type = f.metaType();
         d.isChar = (f.typeID() & ~1) == kSqlText;
-        if ((f.typeID() & ~1) == kSqlBlob) {
+        const bool blob = (f.typeID() & ~1) == kSqlBlob;
+        if (blob) {
             d.type = QMetaType::fromType<QString>();
             blobCols.push_back(i);
         }
-        d.length = d.type.id() == QMetaType::QString ? int(f.length()) / 4 : 0;
+        // A text BLOB has no declared length (the driver gives the size of
+        // its id); other texts their length in characters (UTF8: 4 bytes).
+        d.length = d.type.id() == QMetaType::QString && !blob ? int(f.length()) / 4 : 0;
         fields.push_back(d);
     }
     const int stored = int(fields.size());

@@ -1,6 +1,9 @@
 #include "data/Sql.h"
 
+#include <QSqlDatabase>
 #include <QSqlQuery>
+
+#include <memory>
 
 Q_LOGGING_CATEGORY(lcSql, "folva.sql", QtWarningMsg)
 
@@ -147,6 +150,41 @@ void exec(QSqlQuery& q, const QString& sql, const QVariantList& params)
         q.bindValue(i, params.at(i));
     if (!q.exec())
         throw error(q.lastError());
+}
+
+void run(QSqlQuery& prepared, const QVariantList& params)
+{
+    BusyScope scope;
+    for (int i = 0; i < params.size(); ++i)
+        prepared.bindValue(i, params.at(i));
+    if (!prepared.exec())
+        throw error(prepared.lastError());
+}
+
+PreparedStatements::PreparedStatements(const QString& connectionName) : m_connection(connectionName) {}
+
+PreparedStatements::~PreparedStatements()
+{
+    clear();
+}
+
+QSqlQuery& PreparedStatements::get(const QString& sql)
+{
+    if (QSqlQuery* q = m_queries.value(sql))
+        return *q;
+    auto q = std::make_unique<QSqlQuery>(QSqlDatabase::database(m_connection, false));
+    qCDebug(lcSql).noquote() << sql << "[prepared]";
+    if (!q->prepare(sql))
+        throw error(q->lastError());
+    QSqlQuery* kept = q.release();
+    m_queries.insert(sql, kept);
+    return *kept;
+}
+
+void PreparedStatements::clear()
+{
+    qDeleteAll(m_queries);
+    m_queries.clear();
 }
 
 QString ident(const QString& name)

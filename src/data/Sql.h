@@ -1,6 +1,7 @@
 #pragma once
 #include "data/Errors.h"
 
+#include <QHash>
 #include <QLoggingCategory>
 #include <QSqlError>
 #include <QStringList>
@@ -35,6 +36,28 @@ QStringList keyColumns(const QString& serverText);
 // Prepares `sql` on `q`, binds `params` in order and executes it; throws
 // DbError with the server's reason on failure.
 void exec(QSqlQuery& q, const QString& sql, const QVariantList& params = {});
+
+// Runs a statement prepared earlier (`prepared`), binding `params` in
+// order; throws DbError with the server's reason on failure.
+void run(QSqlQuery& prepared, const QVariantList& params);
+
+// Statements prepared once and run many times inside one transaction, one
+// per statement text. The driver cannot run a statement prepared in a
+// transaction that has ended: clear() at every commit or rollback.
+class PreparedStatements {
+public:
+    explicit PreparedStatements(const QString& connectionName);
+    ~PreparedStatements();
+    PreparedStatements(const PreparedStatements&) = delete;
+    PreparedStatements& operator=(const PreparedStatements&) = delete;
+    // The statement for `sql`, prepared on first use; throws DbError.
+    QSqlQuery& get(const QString& sql);
+    void clear();
+
+private:
+    QString m_connection;
+    QHash<QString, QSqlQuery*> m_queries;
+};
 
 // Double-quoted identifier, as Firebird dialect 3 wants for names that may be
 // reserved words.

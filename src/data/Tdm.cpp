@@ -269,7 +269,8 @@ int Tdm::execChunks(const QString& head, const QVariantList& keys, const QString
 }
 
 bool Tdm::updateIfUnchanged(const QString& table, const QString& keyColumn, const QVariant& key,
-                            const QList<ColumnValue>& set, const QList<ColumnValue>& unchanged)
+                            const QList<ColumnValue>& set, const QList<ColumnValue>& unchanged,
+                            Sql::PreparedStatements* statements)
 {
     if (set.isEmpty())
         return true;
@@ -290,7 +291,11 @@ bool Tdm::updateIfUnchanged(const QString& table, const QString& keyColumn, cons
     const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
                             .arg(Sql::ident(table), sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" AND ")));
     try {
-        return FQ(sql, params).numRowsAffected() > 0;
+        if (!statements)
+            return FQ(sql, params).numRowsAffected() > 0;
+        QSqlQuery& q = statements->get(sql);
+        Sql::run(q, params);
+        return q.numRowsAffected() > 0;
     } catch (const DbError& e) {
         // Changed by a transaction that ended after this one began.
         if (e.isUpdateConflict())

@@ -10,6 +10,9 @@
 #include <limits>
 
 class Dataset;
+namespace Sql {
+class PreparedStatements;
+}
 class DatasetModel;
 
 struct ConnectionParams {
@@ -125,9 +128,12 @@ public:
     // So a routine that walks many loaded rows never overwrites a newer
     // value written meanwhile at another workstation. Returns false, writing
     // nothing, when the row was changed or deleted there. Runs on the server
-    // connection, inside the caller's transaction when there is one.
+    // connection, inside the caller's transaction when there is one; a
+    // routine that writes many rows in one transaction passes `statements`,
+    // so each statement text is prepared once.
     bool updateIfUnchanged(const QString& table, const QString& keyColumn, const QVariant& key,
-                           const QList<ColumnValue>& set, const QList<ColumnValue>& unchanged);
+                           const QList<ColumnValue>& set, const QList<ColumnValue>& unchanged,
+                           Sql::PreparedStatements* statements = nullptr);
 
     // -- saving -------------------------------------------------------------------
     // Posts the current row of `q` and writes it in one transaction; on any

@@ -404,7 +404,10 @@ void ImportTab::AggiornaDaDbNazionale()
     const QList<QStringList> rows = dataRows();
     runCommand([&](NationalImport& engine) { engine.updateMembers(rows); },
                [this, members] {
-                   // Counted again, on the first member.
+                   // Read again once, to show what is stored now, and
+                   // counted again, on the first member.
+                   if (m_dm->ISC->isActive() && m_dm->isConnected())
+                       m_dm->ISC->refresh();
                    if (members)
                        members->ContaIscritti();
                    else if (m_dm->ISC->isActive())

@@ -212,39 +212,27 @@ int NationalImport::updateMembers(const QList<QStringList>& rows)
         fieldOf.insert(isc.field(i).name.toUpper(), i);
     auto stored = [&](int shownRow, const QString& field) { return isc.valueAt(shownRow, fieldOf.value(field, -1)); };
 
-    struct Written {
-        int shownRow;
-        RowValues values;
-        QString line;
-        QString name;
-    };
-    std::vector<Written> batch;
-    int updated = 0;
-    int batchStart = 1;
-
-    // Writes the members of the batch, each in one statement with its date of
-    // last change, in one transaction; a member the server refused keeps its
-    // stored values and gets a memo line.
-    auto save = [&] {
-        if (batch.empty())
+    // Members are written kBatch to a transaction, each in one statement
+    // that also stamps its date of last change and requires the values it
+    // was computed from: a member changed meanwhile at another workstation
+    // is skipped and named, never overwritten. A member the server refuses
+    // is named too; the others go on. A lost connection rolls back the
+    // batch in progress.
+    const QDate today = QDate::currentDate();
+    std::optional<Transaction> tx;
+    Sql::PreparedStatements statements(QLatin1String(Tdm::kConn));
+    int updated = 0, inBatch = 0, batchStart = 1;
+    auto commit = [&] {
+        if (!tx)
             return;
-        m_dm.SaveISC();
-        for (const Written& w : batch) {
-            bool kept = true;
-            for (const auto& [field, value] : w.values.fields)
-                kept = kept && sameValue(stored(w.shownRow, field), value);
-            if (kept) {
-                pending.stored(w.line);
-                ++updated;
-            } else {
-                pending.note(QStringLiteral("! L'iscritto %1 non è stato aggiornato: modifica rifiutata dal database.").arg(w.name));
-            }
-        }
-        batch.clear();
+        tx->commit();
+        tx.reset();
+        statements.clear();
+        updated += inBatch;
+        inBatch = 0;
         pending.flush(m_progress);
     };
 
-    isc.disableControls();
     try {
         for (std::size_t k = 0; k < members.size(); ++k) {
             m_progress.reached(int(k) + 1);
@@ -262,48 +250,55 @@ int NationalImport::updateMembers(const QList<QStringList>& rows)
                 pending.note(values.rejection);
                 continue;
             }
-            // Only what differs from the stored values is written.
-            QList<std::pair<QString, QVariant>> changes;
-            for (const auto& f : std::as_const(values.fields))
-                if (!sameValue(stored(m.shownRow, f.first), f.second))
-                    changes.append(f);
-            if (changes.isEmpty())
+            // Only what differs from the loaded values is written.
+            QList<Tdm::ColumnValue> set, unchanged;
+            for (const auto& [field, value] : std::as_const(values.fields)) {
+                const QVariant loaded = stored(m.shownRow, field);
+                if (!sameValue(loaded, value)) {
+                    set.append({field, value});
+                    unchanged.append({field, loaded});
+                }
+            }
+            if (set.isEmpty())
                 continue;
-            if (isc.valueAt(m.shownRow, keyField) != m.key)
-                throw AppError(QStringLiteral("L'elenco degli iscritti è cambiato durante l'aggiornamento."));
-            if (batch.empty()) {
-                isc.setCachedUpdates(true);
+            set.append({QStringLiteral("MODDATA2"), today});
+            if (!tx) {
+                tx.emplace(QLatin1String(Tdm::kConn));
                 batchStart = int(k) + 1;
             }
-            isc.moveTo(m.shownRow);
-            isc.edit();
-            for (const auto& [field, value] : std::as_const(changes))
-                isc.setValue(field, value);
-            isc.post();
-            values.fields = changes;
-            batch.push_back({m.shownRow, std::move(values), memberLine("* ", row),
-                             row.value(Cognome) + QLatin1Char(' ') + row.value(Nome)});
-            if (int(batch.size()) == kBatch)
-                save();
+            const QString name = row.value(Cognome) + QLatin1Char(' ') + row.value(Nome);
+            try {
+                if (m_dm.updateIfUnchanged(QStringLiteral("ISC"), QStringLiteral("ID"), m.key, set, unchanged, &statements)) {
+                    pending.stored(memberLine("* ", row));
+                    ++inBatch;
+                } else {
+                    pending.note(QStringLiteral("! L'iscritto %1 non è stato aggiornato: modificato o cancellato nel "
+                                                "frattempo da un'altra postazione.")
+                                     .arg(name));
+                }
+            } catch (const DbError& e) {
+                if (e.isLostConnection())
+                    throw;
+                // The refused statement alone is undone; the batch goes on.
+                pending.note(QStringLiteral("! L'iscritto %1 non è stato aggiornato: modifica rifiutata dal database "
+                                            "(%2).")
+                                 .arg(name, e.message().simplified()));
+            }
+            if (inBatch == kBatch)
+                commit();
         }
-        save();
+        commit();
     } catch (...) {
-        // The batch in progress is not written: the member list shows what
-        // is stored.
-        if (isc.isEditing())
-            isc.cancel();
-        if (isc.hasPendingUpdates())
-            isc.cancelUpdates();
-        if (isc.cachedUpdates())
-            isc.setCachedUpdates(false);
-        isc.enableControls();
+        // The batch in progress is not written.
+        const bool lost = bool(tx);
+        statements.clear();
+        tx.reset();
         pending.flushNotes(m_progress);
-        if (!batch.empty())
+        if (lost)
             m_progress.report({QStringLiteral("! Procedura interrotta: dall'iscritto %1 dell'elenco in poi nessun iscritto "
                                               "è stato aggiornato.")
                                    .arg(batchStart)});
         throw;
     }
-    isc.enableControls();
     return updated;
 }

@@ -32,9 +32,13 @@ public:
 // Update: works on a snapshot of the members the member list shows when it
 // starts (key and tax code). Each member whose code is in the file takes the
 // values of the first row with that code; only a member whose values change
-// is written, in one statement with the date of its last change, through the
-// member list and its save routine, kBatch members per transaction. A batch
-// that fails is rolled back whole: no member is ever half updated.
+// is written, in one statement with the date of its last change, kBatch
+// members per transaction. The statement requires the loaded values the new
+// ones were computed from, so a member changed meanwhile at another
+// workstation is skipped and named in the memo, never overwritten; a member
+// the server refuses is named too and the others go on. A lost connection
+// rolls back the batch in progress: no member is ever half updated. The
+// member list is not touched: the caller reads it again once, at the end.
 //
 // Both throw on a failure of the database after reporting what was stored;
 // the caller shows the error.
@@ -46,8 +50,7 @@ public:
 
     // Returns the number of members inserted.
     int importMembers(const QList<QStringList>& rows);
-    // Returns the number of members updated. The member list must be open;
-    // its controls are not refreshed until the end.
+    // Returns the number of members updated. The member list must be open.
     int updateMembers(const QList<QStringList>& rows);
 
 private:

@@ -38,11 +38,15 @@ void SchoolRules::install(std::function<void()> schoolDeleted, std::function<voi
         if (d.state() == Dataset::State::Insert && d.isNull(QStringLiteral("ID")))
             drawSchoolKey(d);
     };
-    scu.onPostError = [this](Dataset& d, const DbError& e) {
+    // A new school the server refuses stays on screen as typed, without the
+    // key drawn for it: the next post draws a fresh one, or the navigator's
+    // cancel drops the row. Only an exhausted key range (drawSchoolKey)
+    // takes the row away, since no post could ever write it.
+    scu.onPostError = [](Dataset& d, DbError& e) {
         if (d.state() != Dataset::State::Insert || e.isLostConnection())
-            return Dataset::ErrorAction::Fail;
-        m_window->handleError(std::make_exception_ptr(DbError(kNotInserted + e.message(), e.serverCode(), e.serverText())));
-        return Dataset::ErrorAction::Revert;   // the new row leaves the list
+            return;
+        d.clearValue(QStringLiteral("ID"));
+        e = DbError(kNotInserted + e.message(), e);
     };
     guardDeletes(scu, QStringLiteral("Eliminare la scuola selezionata?"),
                  QStringLiteral("Folva: conferma eliminazione scuola"), std::move(schoolDeleted));

@@ -283,6 +283,9 @@ TEST_F(ImportTabTest, UpdateFromTheMenuWorksOnTheSearchedMembersAndKeepsTheSearc
               QStringLiteral("FRANCESCA.COLOMBO@EXAMPLE.ORG"));
     EXPECT_EQ(module->ISC->recordCount(), 2);   // still searched
     EXPECT_EQ(module->ISC->recNo(), 0);
+    // The list was read again: it shows what was written.
+    ASSERT_TRUE(module->ISC->locate(QStringLiteral("ID"), 1));
+    EXPECT_EQ(module->ISC->text(QStringLiteral("EMAIL")), QStringLiteral("nuovo@example.org"));
 }
 
 TEST_F(ImportTabTest, ACollaboratorIsRefusedInTheHandler)

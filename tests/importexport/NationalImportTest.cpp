@@ -237,11 +237,8 @@ TEST_F(NationalImportTest, UpdateWritesOnlyChangedMembersAndStampsOnlyThem)
     // The hidden member is not in the list: untouched.
     EXPECT_EQ(text(QStringLiteral("SELECT COGN || '|' || MODDATA2 FROM ISC WHERE ID = 12")),
               QStringLiteral("DELL'ACQUA|2022-12-12"));
-    // The list shows what was stored, and is left as it was found.
+    // The list is left as it was found, for the command to read it again.
     Dataset& isc = *module->ISC;
-    ASSERT_TRUE(isc.locate(QStringLiteral("ID"), 2));
-    EXPECT_EQ(isc.text(QStringLiteral("COGN")), QStringLiteral("ROSSETTI"));
-    EXPECT_EQ(isc.value(QStringLiteral("MODDATA2")).toDate(), QDate::currentDate());
     EXPECT_FALSE(isc.isEditing());
     EXPECT_FALSE(isc.cachedUpdates());
     EXPECT_FALSE(isc.controlsDisabled());
@@ -299,10 +296,33 @@ TEST_F(NationalImportTest, AMemberTheServerRefusesKeepsItsValuesAndTheOthersAreW
               QStringLiteral("vecchio@example.org|null"));
     EXPECT_EQ(countOf(QStringLiteral("SELECT COUNT(*) FROM ISC WHERE ID IN (5000, 5002) AND EMAIL STARTING WITH 'nuovo'")), 2);
     EXPECT_EQ(progress.memberLines(), (QStringList{"* MASSA0000 ANNA", "* MASSA0002 ANNA"}));
-    EXPECT_TRUE(progress.lines.contains(
-        QString::fromUtf8("! L'iscritto MASSA0001 ANNA non è stato aggiornato: modifica rifiutata dal database.")));
-    ASSERT_EQ(responder.boxes().size(), 1);   // the save routine's own word on the refusal
-    EXPECT_TRUE(responder.boxes().constFirst().text.contains(QStringLiteral("rifiutato per prova")));
+    const QStringList refused = progress.lines.filter(
+        QString::fromUtf8("! L'iscritto MASSA0001 ANNA non è stato aggiornato: modifica rifiutata dal database"));
+    ASSERT_EQ(refused.size(), 1);
+    EXPECT_TRUE(refused.constFirst().contains(QStringLiteral("rifiutato per prova")));   // the server's reason
+    EXPECT_TRUE(responder.boxes().isEmpty());   // told in the memo, the run goes on
+}
+
+TEST_F(NationalImportTest, AMemberChangedElsewhereMeanwhileIsSkippedAndNamed)
+{
+    const QList<QStringList> rows = manyMembers(3);
+    module->ISC->open(MemberQueries::kDefaultSql);
+    // Another workstation corrects one address and deletes another member
+    // after this list was loaded.
+    module->FQ(QStringLiteral("UPDATE ISC SET EMAIL = 'corretto@example.org' WHERE ID = 5001"));
+    module->FQ(QStringLiteral("DELETE FROM ISC WHERE ID = 5002"));
+
+    EXPECT_EQ(updateRows(rows), 1);
+    EXPECT_EQ(text(QStringLiteral("SELECT EMAIL || '|' || COALESCE(MODDATA2, 'null') FROM ISC WHERE ID = 5001")),
+              QStringLiteral("corretto@example.org|null"));
+    EXPECT_EQ(countOf(QStringLiteral("SELECT COUNT(*) FROM ISC WHERE ID = 5002")), 0);
+    EXPECT_EQ(progress.memberLines(), (QStringList{"* MASSA0000 ANNA"}));
+    for (const char* name : {"MASSA0001", "MASSA0002"})
+        EXPECT_EQ(progress.lines.filter(QStringLiteral("! L'iscritto %1 ANNA non è stato aggiornato: modificato o cancellato")
+                                            .arg(QLatin1String(name)))
+                      .size(),
+                  1)
+            << name;
 }
 
 } // namespace

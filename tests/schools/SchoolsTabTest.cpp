@@ -171,7 +171,7 @@ TEST_F(SchoolsTabTest, DeleteAsksClearsTheSelectionAndLeavesTheCounter)
     EXPECT_EQ(counter(), QStringLiteral("6"));
 }
 
-TEST_F(SchoolsTabTest, NewSchoolDrawsItsKeyAtTheInsertAndAFailedInsertLeavesNoRowBehind)
+TEST_F(SchoolsTabTest, NewSchoolDrawsItsKeyAtTheInsertAndAFailedInsertLeavesNoRowStuck)
 {
     login();
     const struct {
@@ -180,11 +180,12 @@ TEST_F(SchoolsTabTest, NewSchoolDrawsItsKeyAtTheInsertAndAFailedInsertLeavesNoRo
         const char* name;
         int key;               // the key drawn
         const char* message;   // part of the error shown; nullptr when the school is written
+        int retryKey;          // the key a second post draws, when the row stays as typed
     } cases[] = {
-        {"a free key", nullptr, "SCUOLA NUOVA", 101, nullptr},
+        {"a free key", nullptr, "SCUOLA NUOVA", 101, nullptr, 0},
         {"the key taken meanwhile", "INSERT INTO SCU (ID, NOME) VALUES (102, 'OCCUPATA')", "SCUOLA DOPPIA", 102,
-         "non è stata inserita"},
-        {"the key range exhausted", "ALTER SEQUENCE GEN_SCU RESTART WITH 32767", "SCUOLA TROPPO", 32768, "32767"},
+         "non è stata inserita", 103},
+        {"the key range exhausted", "ALTER SEQUENCE GEN_SCU RESTART WITH 32767", "SCUOLA TROPPO", 32768, "32767", 0},
     };
     DbNavigator* nav = tab().NavScuAdm;
     for (const auto& c : cases) {
@@ -199,9 +200,9 @@ TEST_F(SchoolsTabTest, NewSchoolDrawsItsKeyAtTheInsertAndAFailedInsertLeavesNoRo
         QTest::keyClicks(tab().NOME_SCU, QLatin1String(c.name));
         nav->click(DbNavigator::Post);
 
-        EXPECT_FALSE(scu().isEditing());
         QSqlQuery q = module->FQ(QStringLiteral("SELECT ID FROM SCU WHERE NOME = ?"), {QLatin1String(c.name)});
         if (!c.message) {
+            EXPECT_FALSE(scu().isEditing());
             EXPECT_TRUE(responder->boxes().isEmpty()) << responder->boxTexts().join(QLatin1Char('|')).toStdString();
             ASSERT_TRUE(q.next());
             EXPECT_EQ(q.value(0).toInt(), c.key);
@@ -212,6 +213,21 @@ TEST_F(SchoolsTabTest, NewSchoolDrawsItsKeyAtTheInsertAndAFailedInsertLeavesNoRo
         EXPECT_FALSE(q.next());
         ASSERT_EQ(responder->boxes().size(), 1);
         EXPECT_TRUE(responder->last().text.contains(QString::fromUtf8(c.message))) << responder->last().text.toStdString();
+        if (c.retryKey) {
+            // Refused by the server: the row stays as typed, without its key,
+            // and the next post draws a fresh one.
+            ASSERT_EQ(scu().state(), Dataset::State::Insert);
+            EXPECT_EQ(tab().NOME_SCU->text(), QLatin1String(c.name));
+            EXPECT_TRUE(scu().isNull(QStringLiteral("ID")));
+            nav->click(DbNavigator::Post);
+            EXPECT_FALSE(scu().isEditing());
+            EXPECT_EQ(responder->boxes().size(), 1);
+            EXPECT_EQ(scu().value(QStringLiteral("ID")).toInt(), c.retryKey);
+            EXPECT_EQ(scu().recordCount(), rows + 1);
+            continue;
+        }
+        // No key can be drawn: the new row leaves the list.
+        EXPECT_FALSE(scu().isEditing());
         EXPECT_EQ(scu().recordCount(), rows);
         EXPECT_FALSE(scu().isNull(QStringLiteral("ID")));   // back on a stored school
         nav->click(DbNavigator::Last);                       // moving on writes nothing and asks nothing

@@ -3,7 +3,9 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QCollator>
+#include <QCollatorSortKey>
 #include <QHeaderView>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QTableView>
 #include <QTableWidget>
@@ -45,6 +47,53 @@ QString cellText(const QTableWidget* grid, int row, int column)
     return item ? item->text() : QString();
 }
 
+// Counts over positions 0..n-1: point updates, prefix sums and the n-th
+// position still counted, each O(log n).
+class Fenwick {
+public:
+    explicit Fenwick(int n, bool allOnes = false) : m_tree(size_t(n) + 1, 0)
+    {
+        if (allOnes)
+            for (int i = 1; i <= n; ++i) {
+                m_tree[size_t(i)] += 1;
+                const int parent = i + (i & -i);
+                if (parent <= n)
+                    m_tree[size_t(parent)] += m_tree[size_t(i)];
+            }
+    }
+    void add(int pos, int delta)
+    {
+        for (size_t i = size_t(pos) + 1; i < m_tree.size(); i += i & (~i + 1))
+            m_tree[i] += delta;
+    }
+    // Sum over positions 0..end-1.
+    int sum(int end) const
+    {
+        int s = 0;
+        for (size_t i = size_t(end); i > 0; i -= i & (~i + 1))
+            s += m_tree[i];
+        return s;
+    }
+    // The position where the prefix sum first exceeds `nth` (0-based).
+    int findNth(int nth) const
+    {
+        size_t pos = 0;
+        size_t step = 1;
+        while (step * 2 < m_tree.size())
+            step *= 2;
+        for (; step > 0; step /= 2) {
+            if (pos + step < m_tree.size() && m_tree[pos + step] <= nth) {
+                pos += step;
+                nth -= m_tree[pos];
+            }
+        }
+        return int(pos);
+    }
+
+private:
+    std::vector<int> m_tree;
+};
+
 void sortStringGrid(QTableWidget* grid, int column)
 {
     if (!grid || column < 0 || column >= grid->columnCount())
@@ -69,22 +118,34 @@ void sortStringGrid(QTableWidget* grid, int column)
     // The view's own sorting would undo this order as the items go back.
     grid->setSortingEnabled(false);
 
-    // Take every row out, then put each back at its new position.
-    std::vector<std::vector<QTableWidgetItem*>> cells(rows, std::vector<QTableWidgetItem*>(columns));
-    std::vector<QTableWidgetItem*> headers(rows);
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < columns; ++c)
-            cells[r][c] = grid->takeItem(r, c);
-        headers[r] = grid->takeVerticalHeaderItem(r);
+    // Take every row out, then put each back at its new position. The model
+    // announces one change of layout instead of one change per cell, which
+    // would cost more than the sort itself on a large grid.
+    QAbstractItemModel* model = grid->model();
+    Q_EMIT model->layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    bool headersMoved = false;
+    {
+        const QSignalBlocker quiet(model);
+        std::vector<QTableWidgetItem*> cells(size_t(rows) * size_t(columns));
+        std::vector<QTableWidgetItem*> headers(rows);
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < columns; ++c)
+                cells[size_t(r) * columns + c] = grid->takeItem(r, c);
+            headers[r] = grid->takeVerticalHeaderItem(r);
+            headersMoved = headersMoved || headers[r];
+        }
+        for (int k = 0; k < rows; ++k) {
+            const size_t from = size_t(order[k]);
+            for (int c = 0; c < columns; ++c)
+                if (QTableWidgetItem* item = cells[from * columns + c])
+                    grid->setItem(k, c, item);
+            if (headers[from])
+                grid->setVerticalHeaderItem(k, headers[from]);
+        }
     }
-    for (int k = 0; k < rows; ++k) {
-        const int from = order[k];
-        for (int c = 0; c < columns; ++c)
-            if (cells[from][c])
-                grid->setItem(k, c, cells[from][c]);
-        if (headers[from])
-            grid->setVerticalHeaderItem(k, headers[from]);
-    }
+    Q_EMIT model->layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    if (headersMoved)
+        Q_EMIT model->headerDataChanged(Qt::Vertical, 0, rows - 1);
 }
 
 } // namespace
@@ -97,28 +158,68 @@ int compareGridText(const QString& a, const QString& b)
 QList<int> exchangeSortOrder(const QStringList& keys)
 {
     const int n = int(keys.size());
+    QList<int> order;
+    order.reserve(n);
+    if (n == 0)
+        return order;
 
-    // The exchange procedure only ever asks "is key i greater than key j",
-    // so it runs on integer ranks (equal texts get equal ranks) and gives the
-    // same order as on the texts, while comparing each text only O(n log n)
-    // times.
+    // The exchange procedure puts the least text at each position in turn,
+    // so the result is ascending; only the order of equal texts needs care.
+    // Two facts settle it without running the procedure:
+    // - Rows with greater texts never change how the rows with texts up to
+    //   a value v end up among themselves: that order is the procedure's
+    //   own result on the subsequence of those rows.
+    // - In that subsequence v is the greatest text. A v row moves only when
+    //   the pass starts on it: it goes to the end of the leading run of v
+    //   rows, and each pass removes the first smaller row from the front.
+    //   So, taking the v rows in their original order, the k-th one joins
+    //   the back of a queue that then turns by the number of smaller rows
+    //   between it and the next v row (after the last one: up to the end);
+    //   the queue at the end is their final order.
+    // Ranks come from collation keys, so each text is collated once, and a
+    // Fenwick tree counts the smaller rows: O(n log n) in all.
+    const QCollator& collator = gridCollator();
+    std::vector<QCollatorSortKey> sortKeys;
+    sortKeys.reserve(n);
+    for (const QString& k : keys)
+        sortKeys.push_back(collator.sortKey(k));
     std::vector<int> byKey(n);
     std::iota(byKey.begin(), byKey.end(), 0);
     std::stable_sort(byKey.begin(), byKey.end(),
-                     [&](int a, int b) { return compareGridText(keys[a], keys[b]) < 0; });
-    std::vector<int> rank(n, 0);
-    for (int k = 1; k < n; ++k) {
-        const bool same = compareGridText(keys[byKey[k - 1]], keys[byKey[k]]) == 0;
-        rank[byKey[k]] = rank[byKey[k - 1]] + (same ? 0 : 1);
-    }
+                     [&](int a, int b) { return sortKeys[a].compare(sortKeys[b]) < 0; });
 
-    QList<int> order(n);
-    std::iota(order.begin(), order.end(), 0);
-    for (int i = 0; i + 1 < n; ++i) {
-        for (int j = i + 1; j < n; ++j) {
-            if (rank[order[i]] > rank[order[j]])
-                std::swap(order[i], order[j]);
+    Fenwick smaller(n); // rows of lesser texts already placed, by original position
+    std::vector<int> gaps, inserts;
+    for (int from = 0; from < n;) {
+        int to = from + 1;
+        while (to < n && sortKeys[byKey[from]].compare(sortKeys[byKey[to]]) == 0)
+            ++to;
+        const int m = to - from; // equal texts, at byKey[from..to) in original order
+        // The queue as a circular list: each row goes in just before the
+        // head, then the head moves on by one and by the turns.
+        inserts.assign(m, 0);
+        int head = 0;
+        for (int k = 0; k < m; ++k) {
+            const int pos = byKey[from + k];
+            const int next = k + 1 < m ? byKey[from + k + 1] : n;
+            const int turns = smaller.sum(next) - smaller.sum(pos + 1);
+            inserts[k] = head;
+            head = int((qint64(head) + 1 + turns) % (k + 1));
         }
+        // Where each insertion ends up: the last one takes its index among
+        // all places, each earlier one its index among the places left.
+        gaps.assign(m, -1);
+        Fenwick free(m, true);
+        for (int k = m - 1; k >= 0; --k) {
+            const int place = free.findNth(inserts[k]);
+            free.add(place, -1);
+            gaps[place] = byKey[from + k];
+        }
+        for (int k = 0; k < m; ++k)
+            order.append(gaps[(head + k) % m]);
+        for (int k = from; k < to; ++k)
+            smaller.add(byKey[k], 1);
+        from = to;
     }
     return order;
 }

@@ -38,7 +38,17 @@ QVariant DatasetReportSource::value(int row, const QString& field) const
 {
     if (!isOpen() || row < 0 || row >= m_dataset->recordCount())
         return {};
-    return m_dataset->valueAt(row, fieldIndex(field));
+    const QVariant v = m_dataset->valueAt(row, fieldIndex(field));
+    if (!m_masked.contains(field) || (m_revealed && m_revealed()))
+        return v;
+    // As the grids show it: whether there is a password, never what it is.
+    return v.isNull() || v.toString().isEmpty() ? QVariant() : QVariant(QStringLiteral("********"));
+}
+
+void DatasetReportSource::mask(const QStringList& fields, std::function<bool()> revealed)
+{
+    m_masked = QSet<QString>(fields.begin(), fields.end());
+    m_revealed = std::move(revealed);
 }
 
 int DatasetReportSource::currentRow() const

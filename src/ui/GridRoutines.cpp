@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCollator>
 #include <QCollatorSortKey>
+#include <QHash>
 #include <QHeaderView>
 #include <QSignalBlocker>
 #include <QStyle>
@@ -94,6 +95,39 @@ private:
     std::vector<int> m_tree;
 };
 
+// The rank of each text in the grid's collation, from 0; equal texts
+// (letter case aside) get equal ranks. Each distinct text is collated once.
+std::vector<int> textRanks(const QStringList& keys)
+{
+    QHash<QString, int> seen;
+    seen.reserve(keys.size());
+    std::vector<int> kindOf;
+    kindOf.reserve(size_t(keys.size()));
+    std::vector<QCollatorSortKey> sortKeys;
+    for (const QString& k : keys) {
+        const auto it = seen.constFind(k);
+        if (it != seen.constEnd()) {
+            kindOf.push_back(*it);
+            continue;
+        }
+        kindOf.push_back(int(sortKeys.size()));
+        seen.insert(k, int(sortKeys.size()));
+        sortKeys.push_back(gridCollator().sortKey(k));
+    }
+    std::vector<int> order(sortKeys.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return sortKeys[size_t(a)].compare(sortKeys[size_t(b)]) < 0; });
+    std::vector<int> rankOfKind(sortKeys.size(), 0);
+    for (size_t k = 1; k < order.size(); ++k) {
+        const bool same = sortKeys[size_t(order[k - 1])].compare(sortKeys[size_t(order[k])]) == 0;
+        rankOfKind[size_t(order[k])] = rankOfKind[size_t(order[k - 1])] + (same ? 0 : 1);
+    }
+    std::vector<int> rank(kindOf.size());
+    for (size_t row = 0; row < kindOf.size(); ++row)
+        rank[row] = rankOfKind[size_t(kindOf[row])];
+    return rank;
+}
+
 void sortStringGrid(QTableWidget* grid, int column)
 {
     if (!grid || column < 0 || column >= grid->columnCount())
@@ -176,49 +210,51 @@ QList<int> exchangeSortOrder(const QStringList& keys)
     //   the back of a queue that then turns by the number of smaller rows
     //   between it and the next v row (after the last one: up to the end);
     //   the queue at the end is their final order.
-    // Ranks come from collation keys, so each text is collated once, and a
-    // Fenwick tree counts the smaller rows: O(n log n) in all.
-    const QCollator& collator = gridCollator();
-    std::vector<QCollatorSortKey> sortKeys;
-    sortKeys.reserve(n);
-    for (const QString& k : keys)
-        sortKeys.push_back(collator.sortKey(k));
-    std::vector<int> byKey(n);
-    std::iota(byKey.begin(), byKey.end(), 0);
-    std::stable_sort(byKey.begin(), byKey.end(),
-                     [&](int a, int b) { return sortKeys[a].compare(sortKeys[b]) < 0; });
+    // Ranks come from collation keys, so each distinct text is collated
+    // once, and a Fenwick tree counts the smaller rows: O(n log n) in all.
+    const std::vector<int> rank = textRanks(keys);
+    // The rows by rank, each rank's rows in their original order.
+    std::vector<int> byRank(n);
+    {
+        std::vector<int> start(size_t(*std::max_element(rank.begin(), rank.end())) + 2, 0);
+        for (int r : rank)
+            ++start[size_t(r) + 1];
+        std::partial_sum(start.begin(), start.end(), start.begin());
+        for (int row = 0; row < n; ++row)
+            byRank[size_t(start[size_t(rank[size_t(row)])]++)] = row;
+    }
 
     Fenwick smaller(n); // rows of lesser texts already placed, by original position
-    std::vector<int> gaps, inserts;
+    std::vector<int> placed, inserts;
     for (int from = 0; from < n;) {
         int to = from + 1;
-        while (to < n && sortKeys[byKey[from]].compare(sortKeys[byKey[to]]) == 0)
+        while (to < n && rank[size_t(byRank[from])] == rank[size_t(byRank[to])])
             ++to;
-        const int m = to - from; // equal texts, at byKey[from..to) in original order
+        const int m = to - from; // equal texts, at byRank[from..to) in original order
         // The queue as a circular list: each row goes in just before the
         // head, then the head moves on by one and by the turns.
         inserts.assign(m, 0);
         int head = 0;
         for (int k = 0; k < m; ++k) {
-            const int pos = byKey[from + k];
-            const int next = k + 1 < m ? byKey[from + k + 1] : n;
+            const int pos = byRank[from + k];
+            const int next = k + 1 < m ? byRank[from + k + 1] : n;
             const int turns = smaller.sum(next) - smaller.sum(pos + 1);
             inserts[k] = head;
             head = int((qint64(head) + 1 + turns) % (k + 1));
         }
         // Where each insertion ends up: the last one takes its index among
         // all places, each earlier one its index among the places left.
-        gaps.assign(m, -1);
+        placed.assign(m, -1);
         Fenwick free(m, true);
         for (int k = m - 1; k >= 0; --k) {
             const int place = free.findNth(inserts[k]);
             free.add(place, -1);
-            gaps[place] = byKey[from + k];
+            placed[place] = byRank[from + k];
         }
         for (int k = 0; k < m; ++k)
-            order.append(gaps[(head + k) % m]);
+            order.append(placed[(head + k) % m]);
         for (int k = from; k < to; ++k)
-            smaller.add(byKey[k], 1);
+            smaller.add(byRank[k], 1);
         from = to;
     }
     return order;

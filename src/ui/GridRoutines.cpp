@@ -3,7 +3,6 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QCollator>
-#include <QCollatorSortKey>
 #include <QHash>
 #include <QHeaderView>
 #include <QSignalBlocker>
@@ -96,30 +95,31 @@ private:
 };
 
 // The rank of each text in the grid's collation, from 0; equal texts
-// (letter case aside) get equal ranks. Each distinct text is collated once.
+// (letter case aside) get equal ranks. The distinct texts are sorted with
+// the comparison itself, which is faster than building collation keys.
 std::vector<int> textRanks(const QStringList& keys)
 {
     QHash<QString, int> seen;
     seen.reserve(keys.size());
     std::vector<int> kindOf;
     kindOf.reserve(size_t(keys.size()));
-    std::vector<QCollatorSortKey> sortKeys;
+    std::vector<const QString*> texts;
     for (const QString& k : keys) {
         const auto it = seen.constFind(k);
         if (it != seen.constEnd()) {
             kindOf.push_back(*it);
             continue;
         }
-        kindOf.push_back(int(sortKeys.size()));
-        seen.insert(k, int(sortKeys.size()));
-        sortKeys.push_back(gridCollator().sortKey(k));
+        kindOf.push_back(int(texts.size()));
+        seen.insert(k, int(texts.size()));
+        texts.push_back(&k);
     }
-    std::vector<int> order(sortKeys.size());
+    std::vector<int> order(texts.size());
     std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](int a, int b) { return sortKeys[size_t(a)].compare(sortKeys[size_t(b)]) < 0; });
-    std::vector<int> rankOfKind(sortKeys.size(), 0);
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return compareGridText(*texts[size_t(a)], *texts[size_t(b)]) < 0; });
+    std::vector<int> rankOfKind(texts.size(), 0);
     for (size_t k = 1; k < order.size(); ++k) {
-        const bool same = sortKeys[size_t(order[k - 1])].compare(sortKeys[size_t(order[k])]) == 0;
+        const bool same = compareGridText(*texts[size_t(order[k - 1])], *texts[size_t(order[k])]) == 0;
         rankOfKind[size_t(order[k])] = rankOfKind[size_t(order[k - 1])] + (same ? 0 : 1);
     }
     std::vector<int> rank(kindOf.size());
@@ -210,8 +210,9 @@ QList<int> exchangeSortOrder(const QStringList& keys)
     //   the back of a queue that then turns by the number of smaller rows
     //   between it and the next v row (after the last one: up to the end);
     //   the queue at the end is their final order.
-    // Ranks come from collation keys, so each distinct text is collated
-    // once, and a Fenwick tree counts the smaller rows: O(n log n) in all.
+    // Ranks come from sorting the distinct texts with the comparison the
+    // procedure uses, and a Fenwick tree counts the smaller rows: O(n log n)
+    // in all.
     const std::vector<int> rank = textRanks(keys);
     // The rows by rank, each rank's rows in their original order.
     std::vector<int> byRank(n);

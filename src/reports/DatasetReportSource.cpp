@@ -41,9 +41,17 @@ QVariant DatasetReportSource::value(int row, const QString& field) const
     const int i = fieldIndex(field);
     // A column the list leaves out (the archive's attachment) is read from
     // the server only for the rows a template prints it on.
-    if (m_dataset->field(i).deferred)
-        return m_dataset->readDeferred(row, i);
-    return m_dataset->valueAt(row, i);
+    const QVariant v = m_dataset->field(i).deferred ? m_dataset->readDeferred(row, i) : m_dataset->valueAt(row, i);
+    if (!m_masked.contains(field) || (m_revealed && m_revealed()))
+        return v;
+    // As the grids show it: whether there is a password, never what it is.
+    return v.isNull() || v.toString().isEmpty() ? QVariant() : QVariant(QStringLiteral("********"));
+}
+
+void DatasetReportSource::mask(const QStringList& fields, std::function<bool()> revealed)
+{
+    m_masked = QSet<QString>(fields.begin(), fields.end());
+    m_revealed = std::move(revealed);
 }
 
 int DatasetReportSource::currentRow() const

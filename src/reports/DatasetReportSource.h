@@ -4,6 +4,9 @@
 
 #include <QHash>
 #include <QPointer>
+#include <QSet>
+
+#include <functional>
 
 // A report dataset over one of the program's datasets. A report reads the
 // rows the dataset shows at that moment, in its filter and order, straight
@@ -22,8 +25,12 @@ public:
     int rowCount() const override;
     // A shown row's value (the edit buffer for a row being edited; a
     // deferred field read from the server). A field the dataset does not
-    // have raises an AppError that names it.
+    // have raises an AppError that names it. A masked field reads "********"
+    // (nothing when it is empty) unless `revealed` says the user may read it.
     QVariant value(int row, const QString& field) const override;
+    // Masks fields (passwords) for users `revealed` does not let read them;
+    // it is asked at every read, so a report follows the role of the moment.
+    void mask(const QStringList& fields, std::function<bool()> revealed);
     // The dataset's current row (0 when it has none).
     int currentRow() const override;
 
@@ -34,6 +41,8 @@ private:
 
     QString m_name;
     QPointer<Dataset> m_dataset;
+    QSet<QString> m_masked;
+    std::function<bool()> m_revealed;
     // Field positions, checked against the dataset at every use: a dataset
     // opened again on another statement may have moved its columns.
     mutable QHash<QString, int> m_index;

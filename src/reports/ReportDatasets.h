@@ -2,6 +2,7 @@
 #include "reports/DatasetReportSource.h"
 #include "reports/ReportDataRegistry.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -10,9 +11,12 @@ class Tdm;
 // The nine report datasets of the data module ("ISC", "SCU", "CLA", "POLL",
 // "POLLRIS", "POLLUSER", "POLLLOG", "POLLVOTI", "MSG"), each over the
 // module's dataset of the same name, bound into one registry for templates.
+// The members' web passwords (ISC, POLLUSER and POLLLOG "PSW") are masked,
+// as on screen, whenever `administrator` does not answer true at the moment
+// a report reads them (always, without it).
 class ReportDatasets {
 public:
-    explicit ReportDatasets(Tdm* module);
+    explicit ReportDatasets(Tdm* module, std::function<bool()> administrator = {});
     ReportDatasets(const ReportDatasets&) = delete;
     ReportDatasets& operator=(const ReportDatasets&) = delete;
 

@@ -28,6 +28,7 @@ struct ReportBandInstance {
     ReportBandKind kind = ReportBandKind::Detail;
     int page = 0;
     bool repeated = false; // a data header printed again on a following page
+    bool repeats = false;  // a data header the template prints again on every page
 };
 
 struct ReportItem {
@@ -39,13 +40,32 @@ struct ReportItem {
     QRectF rect;                // Text, Image
     QLineF line;                // Line
     double lineWidth = 0;       // Line, mm
+    // Text: the whole text, as the office exports write it.
     QString text;
+    // Text: what the paper shows of it, fitted to the box: one line cut at
+    // the box's right edge or, where the template lets it wrap, the lines
+    // that fit the box's width, joined by '\n'. A data row grows to the
+    // height of its wrapped texts; elsewhere lines below the box are left out.
+    QString shown;
     // For a text made of one field reference (or [Line]): the raw value,
     // so that spreadsheets get numbers and dates as such.
     QVariant value;
 };
 
 struct ReportPage {
+    std::vector<ReportItem> items;
+};
+
+// Where a running band's text holds the page number and the page count.
+inline constexpr QChar kReportPageMark{u'\xE001'};
+inline constexpr QChar kReportTotalPagesMark{u'\xE000'};
+
+// The page header or footer as a word processor repeats it on every page:
+// its items with rects from the band's top (x from the page's left edge, as
+// on a page) and texts holding kReportPageMark and kReportTotalPagesMark in
+// place of the numbers. No items: the template has no such band.
+struct ReportRunningBand {
+    double height = 0; // mm
     std::vector<ReportItem> items;
 };
 
@@ -58,6 +78,8 @@ struct ReportDocument {
     std::vector<QImage> images;
     std::vector<ReportBandInstance> bands;
     std::vector<ReportPage> pages;
+    ReportRunningBand pageHeader;
+    ReportRunningBand pageFooter;
 
     int pageCount() const { return int(pages.size()); }
     bool landscape() const { return pageWidth > pageHeight; }

@@ -23,6 +23,8 @@ const QString kR = QStringLiteral("http://schemas.openxmlformats.org/officeDocum
 const QString kWp = QStringLiteral("http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing");
 const QString kA = QStringLiteral("http://schemas.openxmlformats.org/drawingml/2006/main");
 const QString kPic = QStringLiteral("http://schemas.openxmlformats.org/drawingml/2006/picture");
+constexpr const char* kHeaderRel = "rIdHeader1";
+constexpr const char* kFooterRel = "rIdFooter1";
 
 int twips(double mm)
 {
@@ -57,13 +59,7 @@ public:
 
     QByteArray build(const ReportProgress& progress)
     {
-        m_w.writeStartDocument(QStringLiteral("1.0"), true);
-        m_w.writeStartElement(QStringLiteral("w:document"));
-        m_w.writeAttribute(QStringLiteral("xmlns:w"), kW);
-        m_w.writeAttribute(QStringLiteral("xmlns:r"), kR);
-        m_w.writeAttribute(QStringLiteral("xmlns:wp"), kWp);
-        m_w.writeAttribute(QStringLiteral("xmlns:a"), kA);
-        m_w.writeAttribute(QStringLiteral("xmlns:pic"), kPic);
+        start(QStringLiteral("w:document"));
         m_w.writeStartElement(QStringLiteral("w:body"));
 
         const auto& lines = m_table.lines;
@@ -78,8 +74,11 @@ public:
                 paragraph(line.cells.empty() ? nullptr : &line.cells.front(), true);
                 ++i;
             } else {
-                size_t end = i;
-                while (end < lines.size() && lines[end].image < 0 && lines[end].cells.size() > 1)
+                // A data header starts a table of its own, so that it can be
+                // the table's heading row.
+                size_t end = i + 1;
+                while (end < lines.size() && lines[end].image < 0 && lines[end].cells.size() > 1
+                       && !(lines[end].band == ReportBandKind::DataHeader && lines[end - 1].band != ReportBandKind::DataHeader))
                     ++end;
                 tableOf(i, end);
                 i = end;
@@ -96,10 +95,118 @@ public:
         return m_bytes;
     }
 
+    // A page header or footer part ("w:hdr", "w:ftr"): a paragraph per line
+    // of the band, its texts placed with tab stops where the template puts
+    // them, the page number and count as fields, a line drawn under a text
+    // line as that paragraph's bottom border.
+    QByteArray buildRunning(const ReportRunningBand& band, const QString& root)
+    {
+        start(root);
+        std::map<long, std::vector<const ReportItem*>> byTop; // key: top edge in 0.5 mm steps
+        std::vector<const ReportItem*> rules;
+        for (const ReportItem& item : band.items) {
+            if (item.kind == ReportItem::Kind::Text && !item.text.isEmpty())
+                byTop[std::lround(item.rect.top() * 2)].push_back(&item);
+            else if (item.kind == ReportItem::Kind::Line && qAbs(item.line.y1() - item.line.y2()) < 0.01)
+                rules.push_back(&item);
+        }
+        double bottom = 0; // of the previous line, from the band's top
+        for (auto it = byTop.begin(); it != byTop.end(); ++it) {
+            std::vector<const ReportItem*>& texts = it->second;
+            std::sort(texts.begin(), texts.end(),
+                      [](const ReportItem* a, const ReportItem* b) { return a->rect.left() < b->rect.left(); });
+            const double top = texts.front()->rect.top();
+            double lineBottom = top;
+            for (const ReportItem* t : texts)
+                lineBottom = qMax(lineBottom, t->rect.bottom());
+            // A rule between this line's top and the next line's.
+            const auto next = std::next(it);
+            const double limit = next == byTop.end() ? band.height + 1 : next->second.front()->rect.top();
+            const ReportItem* rule = nullptr;
+            for (const ReportItem* r : rules)
+                if (r->line.y1() >= top && r->line.y1() < limit)
+                    rule = r;
+            runningLine(texts, top - bottom, rule);
+            bottom = rule ? qMax(lineBottom, rule->line.y1()) : lineBottom;
+        }
+        if (byTop.empty())
+            m_w.writeEmptyElement(QStringLiteral("w:p"));
+        m_w.writeEndElement(); // root
+        m_w.writeEndDocument();
+        return m_bytes;
+    }
+
     // Images used, by document image index, with their relationship ids.
     const std::map<int, QString>& imageRels() const { return m_imageRels; }
 
 private:
+    void start(const QString& root)
+    {
+        m_w.writeStartDocument(QStringLiteral("1.0"), true);
+        m_w.writeStartElement(root);
+        m_w.writeAttribute(QStringLiteral("xmlns:w"), kW);
+        m_w.writeAttribute(QStringLiteral("xmlns:r"), kR);
+        m_w.writeAttribute(QStringLiteral("xmlns:wp"), kWp);
+        m_w.writeAttribute(QStringLiteral("xmlns:a"), kA);
+        m_w.writeAttribute(QStringLiteral("xmlns:pic"), kPic);
+    }
+
+    void runningLine(const std::vector<const ReportItem*>& texts, double spaceBefore, const ReportItem* rule)
+    {
+        m_w.writeStartElement(QStringLiteral("w:p"));
+        m_w.writeStartElement(QStringLiteral("w:pPr"));
+        if (rule) {
+            m_w.writeStartElement(QStringLiteral("w:pBdr"));
+            m_w.writeEmptyElement(QStringLiteral("w:bottom"));
+            m_w.writeAttribute(QStringLiteral("w:val"), QStringLiteral("single"));
+            // Eighths of a point.
+            m_w.writeAttribute(QStringLiteral("w:sz"), QString::number(qBound(2, qRound(rule->lineWidth * 72 / 25.4 * 8), 96)));
+            m_w.writeAttribute(QStringLiteral("w:space"), QStringLiteral("1"));
+            m_w.writeAttribute(QStringLiteral("w:color"), QStringLiteral("000000"));
+            m_w.writeEndElement(); // pBdr
+        }
+        // Each text at its place: a tab stop where it is anchored (none for
+        // a first text on the margin).
+        std::vector<std::pair<QString, double>> stops; // kind, mm from the margin
+        std::vector<bool> tabbed;
+        for (const ReportItem* t : texts) {
+            const Qt::Alignment align = m_doc.textStyles[size_t(t->style)].align;
+            const double left = t->rect.left() - m_doc.marginLeft;
+            const size_t before = stops.size();
+            if (align & Qt::AlignRight)
+                stops.emplace_back(QStringLiteral("right"), t->rect.right() - m_doc.marginLeft);
+            else if (align & Qt::AlignHCenter)
+                stops.emplace_back(QStringLiteral("center"), t->rect.center().x() - m_doc.marginLeft);
+            else if (!tabbed.empty() || left >= 0.5)
+                stops.emplace_back(QStringLiteral("left"), left);
+            tabbed.push_back(stops.size() > before);
+        }
+        if (!stops.empty()) {
+            m_w.writeStartElement(QStringLiteral("w:tabs"));
+            for (const auto& [kind, at] : stops) {
+                m_w.writeEmptyElement(QStringLiteral("w:tab"));
+                m_w.writeAttribute(QStringLiteral("w:val"), kind);
+                m_w.writeAttribute(QStringLiteral("w:pos"), QString::number(twips(at)));
+            }
+            m_w.writeEndElement(); // tabs
+        }
+        if (spaceBefore > 0.2) {
+            m_w.writeEmptyElement(QStringLiteral("w:spacing"));
+            m_w.writeAttribute(QStringLiteral("w:before"), QString::number(twips(spaceBefore)));
+        }
+        m_w.writeEndElement(); // pPr
+        for (size_t k = 0; k < texts.size(); ++k) {
+            const ReportTextStyle& s = m_doc.textStyles[size_t(texts[k]->style)];
+            if (tabbed[k]) {
+                m_w.writeStartElement(QStringLiteral("w:r"));
+                m_w.writeEmptyElement(QStringLiteral("w:tab"));
+                m_w.writeEndElement();
+            }
+            run(texts[k]->text, s);
+        }
+        m_w.writeEndElement(); // p
+    }
+
     void paragraph(const ReportTableCell* cell, bool indent)
     {
         m_w.writeStartElement(QStringLiteral("w:p"));
@@ -124,11 +231,8 @@ private:
         m_w.writeEndElement(); // p
     }
 
-    void run(const QString& text, const ReportTextStyle& s)
+    void runProperties(const ReportTextStyle& s)
     {
-        if (text.isEmpty())
-            return;
-        m_w.writeStartElement(QStringLiteral("w:r"));
         m_w.writeStartElement(QStringLiteral("w:rPr"));
         m_w.writeEmptyElement(QStringLiteral("w:rFonts"));
         m_w.writeAttribute(QStringLiteral("w:ascii"), s.family);
@@ -144,6 +248,35 @@ private:
         m_w.writeEmptyElement(QStringLiteral("w:szCs"));
         m_w.writeAttribute(QStringLiteral("w:val"), half);
         m_w.writeEndElement(); // rPr
+    }
+
+    // A text in one style; the page marks of a running band become the
+    // PAGE and NUMPAGES fields.
+    void run(const QString& text, const ReportTextStyle& s)
+    {
+        qsizetype from = 0;
+        for (qsizetype i = 0; i <= text.size(); ++i) {
+            const bool page = i < text.size() && text.at(i) == kReportPageMark;
+            const bool total = i < text.size() && text.at(i) == kReportTotalPagesMark;
+            if (i < text.size() && !page && !total)
+                continue;
+            plainRun(text.mid(from, i - from), s);
+            from = i + 1;
+            if (!page && !total)
+                continue;
+            m_w.writeStartElement(QStringLiteral("w:fldSimple"));
+            m_w.writeAttribute(QStringLiteral("w:instr"), page ? QStringLiteral(" PAGE ") : QStringLiteral(" NUMPAGES "));
+            plainRun(QStringLiteral("1"), s);
+            m_w.writeEndElement(); // fldSimple
+        }
+    }
+
+    void plainRun(const QString& text, const ReportTextStyle& s)
+    {
+        if (text.isEmpty())
+            return;
+        m_w.writeStartElement(QStringLiteral("w:r"));
+        runProperties(s);
         const QStringList pieces = clean(text).split(QLatin1Char('\n'));
         for (qsizetype k = 0; k < pieces.size(); ++k) {
             if (k > 0)
@@ -208,6 +341,12 @@ private:
         for (size_t i = begin; i < end; ++i) {
             const ReportTableLine& line = m_table.lines[i];
             m_w.writeStartElement(QStringLiteral("w:tr"));
+            if (line.band == ReportBandKind::DataHeader && line.repeats) {
+                // Word repeats it at the top of every page the table runs on.
+                m_w.writeStartElement(QStringLiteral("w:trPr"));
+                m_w.writeEmptyElement(QStringLiteral("w:tblHeader"));
+                m_w.writeEndElement();
+            }
             for (size_t k = 0; k < cols.size(); ++k) {
                 const ReportTableCell* cell = nullptr;
                 for (const ReportTableCell& c : line.cells)
@@ -304,21 +443,37 @@ private:
         m_w.writeEndElement(); // p
     }
 
+    // The page: its size, its margins and the running header and footer,
+    // which sit on the margins, the text running between them.
     void section()
     {
+        const bool header = !m_doc.pageHeader.items.empty();
+        const bool footer = !m_doc.pageFooter.items.empty();
         m_w.writeStartElement(QStringLiteral("w:sectPr"));
+        if (header) {
+            m_w.writeEmptyElement(QStringLiteral("w:headerReference"));
+            m_w.writeAttribute(QStringLiteral("w:type"), QStringLiteral("default"));
+            m_w.writeAttribute(QStringLiteral("r:id"), QLatin1String(kHeaderRel));
+        }
+        if (footer) {
+            m_w.writeEmptyElement(QStringLiteral("w:footerReference"));
+            m_w.writeAttribute(QStringLiteral("w:type"), QStringLiteral("default"));
+            m_w.writeAttribute(QStringLiteral("r:id"), QLatin1String(kFooterRel));
+        }
         m_w.writeEmptyElement(QStringLiteral("w:pgSz"));
         m_w.writeAttribute(QStringLiteral("w:w"), QString::number(twips(m_doc.pageWidth)));
         m_w.writeAttribute(QStringLiteral("w:h"), QString::number(twips(m_doc.pageHeight)));
         if (m_doc.landscape())
             m_w.writeAttribute(QStringLiteral("w:orient"), QStringLiteral("landscape"));
         m_w.writeEmptyElement(QStringLiteral("w:pgMar"));
-        m_w.writeAttribute(QStringLiteral("w:top"), QString::number(twips(m_doc.marginTop)));
+        const double top = m_doc.marginTop + (header ? m_doc.pageHeader.height : 0);
+        const double bottom = m_doc.marginBottom + (footer ? m_doc.pageFooter.height : 0);
+        m_w.writeAttribute(QStringLiteral("w:top"), QString::number(twips(top)));
         m_w.writeAttribute(QStringLiteral("w:right"), QString::number(twips(m_doc.marginRight)));
-        m_w.writeAttribute(QStringLiteral("w:bottom"), QString::number(twips(m_doc.marginBottom)));
+        m_w.writeAttribute(QStringLiteral("w:bottom"), QString::number(twips(bottom)));
         m_w.writeAttribute(QStringLiteral("w:left"), QString::number(twips(m_doc.marginLeft)));
-        m_w.writeAttribute(QStringLiteral("w:header"), QStringLiteral("0"));
-        m_w.writeAttribute(QStringLiteral("w:footer"), QStringLiteral("0"));
+        m_w.writeAttribute(QStringLiteral("w:header"), QString::number(header ? twips(m_doc.marginTop) : 0));
+        m_w.writeAttribute(QStringLiteral("w:footer"), QString::number(footer ? twips(m_doc.marginBottom) : 0));
         m_w.writeAttribute(QStringLiteral("w:gutter"), QStringLiteral("0"));
         m_w.writeEndElement();
     }
@@ -331,9 +486,9 @@ private:
     int m_drawings = 0;
 };
 
-QByteArray contentTypes()
+QByteArray contentTypes(bool header, bool footer)
 {
-    return QByteArrayLiteral(
+    QByteArray out = QByteArrayLiteral(
         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
         "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
         "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
@@ -344,8 +499,15 @@ QByteArray contentTypes()
         "<Override PartName=\"/word/styles.xml\" "
         "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml\"/>"
         "<Override PartName=\"/docProps/core.xml\" "
-        "ContentType=\"application/vnd.openxmlformats-package.core-properties+xml\"/>"
-        "</Types>");
+        "ContentType=\"application/vnd.openxmlformats-package.core-properties+xml\"/>");
+    if (header)
+        out += "<Override PartName=\"/word/header1.xml\" "
+               "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.header+xml\"/>";
+    if (footer)
+        out += "<Override PartName=\"/word/footer1.xml\" "
+               "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.footer+xml\"/>";
+    out += "</Types>";
+    return out;
 }
 
 QByteArray packageRels()
@@ -427,7 +589,7 @@ QByteArray styles(const QString& family)
     return out;
 }
 
-QByteArray documentRels(const std::map<int, QString>& images)
+QByteArray documentRels(const std::map<int, QString>& images, bool header, bool footer)
 {
     QByteArray out;
     QXmlStreamWriter w(&out);
@@ -438,6 +600,19 @@ QByteArray documentRels(const std::map<int, QString>& images)
     w.writeAttribute(QStringLiteral("Id"), QStringLiteral("rIdStyles"));
     w.writeAttribute(QStringLiteral("Type"), QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles"));
     w.writeAttribute(QStringLiteral("Target"), QStringLiteral("styles.xml"));
+    const QString base = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/");
+    if (header) {
+        w.writeEmptyElement(QStringLiteral("Relationship"));
+        w.writeAttribute(QStringLiteral("Id"), QLatin1String(kHeaderRel));
+        w.writeAttribute(QStringLiteral("Type"), base + QStringLiteral("header"));
+        w.writeAttribute(QStringLiteral("Target"), QStringLiteral("header1.xml"));
+    }
+    if (footer) {
+        w.writeEmptyElement(QStringLiteral("Relationship"));
+        w.writeAttribute(QStringLiteral("Id"), QLatin1String(kFooterRel));
+        w.writeAttribute(QStringLiteral("Type"), base + QStringLiteral("footer"));
+        w.writeAttribute(QStringLiteral("Target"), QStringLiteral("footer1.xml"));
+    }
     for (const auto& [index, rel] : images) {
         w.writeEmptyElement(QStringLiteral("Relationship"));
         w.writeAttribute(QStringLiteral("Id"), rel);
@@ -465,9 +640,12 @@ void addPart(QuaZip& zip, const QString& name, const QByteArray& bytes)
 
 QByteArray ReportDocxWriter::toBytes(const ReportDocument& doc, const ReportProgress& progress)
 {
-    const ReportTable table = ReportTable::fromDocument(doc);
+    // The page header goes into the header part, not into the text.
+    const ReportTable table = ReportTable::fromDocument(doc, false);
     DocumentXml body(doc, table);
     const QByteArray document = body.build(progress);
+    const bool header = !doc.pageHeader.items.empty();
+    const bool footer = !doc.pageFooter.items.empty();
     const QString family = doc.textStyles.empty() ? QStringLiteral("Arial") : doc.textStyles.front().family;
 
     QByteArray out;
@@ -476,12 +654,16 @@ QByteArray ReportDocxWriter::toBytes(const ReportDocument& doc, const ReportProg
     QuaZip zip(&buffer);
     if (!zip.open(QuaZip::mdCreate))
         throw AppError(QStringLiteral("Impossibile comporre il documento DOCX."));
-    addPart(zip, QStringLiteral("[Content_Types].xml"), contentTypes());
+    addPart(zip, QStringLiteral("[Content_Types].xml"), contentTypes(header, footer));
     addPart(zip, QStringLiteral("_rels/.rels"), packageRels());
     addPart(zip, QStringLiteral("docProps/core.xml"), coreProperties(doc.title));
     addPart(zip, QStringLiteral("word/document.xml"), document);
     addPart(zip, QStringLiteral("word/styles.xml"), styles(family));
-    addPart(zip, QStringLiteral("word/_rels/document.xml.rels"), documentRels(body.imageRels()));
+    addPart(zip, QStringLiteral("word/_rels/document.xml.rels"), documentRels(body.imageRels(), header, footer));
+    if (header)
+        addPart(zip, QStringLiteral("word/header1.xml"), DocumentXml(doc, table).buildRunning(doc.pageHeader, QStringLiteral("w:hdr")));
+    if (footer)
+        addPart(zip, QStringLiteral("word/footer1.xml"), DocumentXml(doc, table).buildRunning(doc.pageFooter, QStringLiteral("w:ftr")));
     for (const auto& [index, rel] : body.imageRels()) {
         QByteArray png;
         QBuffer pb(&png);

@@ -3,20 +3,25 @@
 #include "reports/ReportDataRegistry.h"
 #include "reports/ReportDataSource.h"
 #include "reports/ReportFonts.h"
+#include "reports/ReportTextMetrics.h"
 
 #include <QHash>
 #include <QLocale>
 
 namespace {
 
-// Stands for the page count until the pages are counted.
-const QChar kTotalPagesMark(0xE000);
-
 struct RowContext {
     const QString* dataset = nullptr; // the data block being printed
     int row = -1;
     int line = 0;
     int count = 0;
+};
+
+// A band composed for one place: its items with rects from the band's top
+// (x from the page's left edge) and the height it takes.
+struct ComposedBand {
+    std::vector<ReportItem> items;
+    double height = 0;
 };
 
 class Layouter {
@@ -49,6 +54,8 @@ public:
             collectStyles(d.footer);
             m_totalRows += m_data.rowCount(d.dataset);
         }
+        m_doc.pageHeader = running(m_t.pageHeader);
+        m_doc.pageFooter = running(m_t.pageFooter);
 
         startPage();
         if (m_t.title.present)
@@ -63,8 +70,9 @@ public:
         for (ReportPage& page : m_doc.pages)
             for (ReportItem& item : page.items)
                 if (item.hasTotalPages) {
-                    item.text.replace(kTotalPagesMark, total);
+                    item.text.replace(kReportTotalPagesMark, total);
                     item.hasTotalPages = false;
+                    fitText(item, false);
                 }
         if (m_progress)
             m_progress(QStringLiteral("Impaginazione"), m_totalRows, m_totalRows);
@@ -87,6 +95,7 @@ private:
                 s.frame = o.frame;
                 m_styleOf.insert(&o, int(m_doc.textStyles.size()));
                 m_doc.textStyles.push_back(s);
+                m_metrics.emplace_back(s);
             } else if (o.kind == ReportObject::Kind::Picture) {
                 m_styleOf.insert(&o, int(m_doc.images.size()));
                 m_doc.images.push_back(o.image);
@@ -105,7 +114,7 @@ private:
         if (d.header.present) {
             if (!fits(d.header.height + d.detail.height) && !m_pageFresh)
                 breakPage();
-            place(d.header, ReportBandKind::DataHeader, {&d.dataset, 0, 1, n});
+            place(d.header, ReportBandKind::DataHeader, {&d.dataset, 0, 1, n}, d.header.repeat);
             if (d.header.repeat)
                 m_repeating = &d;
         }
@@ -121,13 +130,17 @@ private:
     }
 
     bool fits(double height) const { return m_y + height <= m_bodyBottom + 1e-6; }
+    int pageNumber() const { return int(m_doc.pages.size()); }
 
-    void place(const ReportBand& band, ReportBandKind kind, const RowContext& ctx)
+    void place(const ReportBand& band, ReportBandKind kind, const RowContext& ctx, bool repeats = false)
     {
-        if (!fits(band.height) && !m_pageFresh)
+        ComposedBand composed = compose(band, kind, ctx, pageNumber());
+        if (!fits(composed.height) && !m_pageFresh) {
             breakPage();
-        printBand(band, kind, ctx, m_y, false);
-        m_y += band.height;
+            composed = compose(band, kind, ctx, pageNumber()); // [Page] on its new page
+        }
+        put(std::move(composed.items), kind, m_y, false, repeats);
+        m_y += composed.height;
         m_pageFresh = false;
     }
 
@@ -142,12 +155,14 @@ private:
         m_doc.pages.emplace_back();
         m_y = m_t.page.marginTop;
         if (m_t.pageHeader.present) {
-            printBand(m_t.pageHeader, ReportBandKind::PageHeader, {}, m_y, false);
+            put(compose(m_t.pageHeader, ReportBandKind::PageHeader, {}, pageNumber()).items,
+                 ReportBandKind::PageHeader, m_y, false, false);
             m_y += m_t.pageHeader.height;
         }
         if (m_repeating) {
-            printBand(m_repeating->header, ReportBandKind::DataHeader, m_repeatContext, m_y, true);
-            m_y += m_repeating->header.height;
+            ComposedBand header = compose(m_repeating->header, ReportBandKind::DataHeader, m_repeatContext, pageNumber());
+            put(std::move(header.items), ReportBandKind::DataHeader, m_y, true, true);
+            m_y += header.height;
         }
         m_pageFresh = true;
     }
@@ -155,7 +170,33 @@ private:
     void finishPage()
     {
         if (m_t.pageFooter.present)
-            printBand(m_t.pageFooter, ReportBandKind::PageFooter, {}, m_bodyBottom, false);
+            put(compose(m_t.pageFooter, ReportBandKind::PageFooter, {}, pageNumber()).items,
+                 ReportBandKind::PageFooter, m_bodyBottom, false, false);
+    }
+
+    // The page header or footer with marks for the page number and count.
+    ReportRunningBand running(const ReportBand& band)
+    {
+        ReportRunningBand out;
+        if (!band.present)
+            return out;
+        out.height = band.height;
+        out.items = compose(band, ReportBandKind::PageHeader, {}, 0).items;
+        return out;
+    }
+
+    // Puts composed items on the current page at `top`.
+    void put(std::vector<ReportItem> items, ReportBandKind kind, double top, bool repeated, bool repeats)
+    {
+        const int bandIndex = int(m_doc.bands.size());
+        m_doc.bands.push_back({kind, pageNumber() - 1, repeated, repeats});
+        std::vector<ReportItem>& page = m_doc.pages.back().items;
+        for (ReportItem& item : items) {
+            item.band = bandIndex;
+            item.rect.translate(0, top);
+            item.line.translate(0, top);
+            page.push_back(std::move(item));
+        }
     }
 
     QVariant fieldValue(const ReportTextPart& part, const RowContext& ctx) const
@@ -169,22 +210,40 @@ private:
         return src->value(row, part.field);
     }
 
-    void printBand(const ReportBand& band, ReportBandKind kind, const RowContext& ctx, double top, bool repeated)
+    // Fits an item's text into its box. A data row's wrapped text takes as
+    // many lines as it needs (`grow`); any other text the lines its box holds.
+    void fitText(ReportItem& item, bool grow) const
     {
-        const int pageNo = int(m_doc.pages.size());
-        const int bandIndex = int(m_doc.bands.size());
-        m_doc.bands.push_back({kind, pageNo - 1, repeated});
-        std::vector<ReportItem>& items = m_doc.pages.back().items;
+        const ReportTextStyle& s = m_doc.textStyles[size_t(item.style)];
+        const ReportTextMetrics& metrics = m_metrics[size_t(item.style)];
+        const double width = item.rect.width() - 2 * ReportLayout::framePadding(s);
+        int maxLines = 1;
+        if (s.wrap)
+            maxLines = grow ? 0 : qMax(1, int(item.rect.height() / metrics.lineHeight() + 1e-6));
+        item.shown = metrics.fit(item.text, width, s.wrap, maxLines);
+        if (grow && !item.shown.isEmpty()) {
+            const double needed = (item.shown.count(QLatin1Char('\n')) + 1) * metrics.lineHeight();
+            if (needed > item.rect.height())
+                item.rect.setHeight(needed);
+        }
+    }
+
+    // `page` 0 composes a running band: marks in place of the page numbers.
+    ComposedBand compose(const ReportBand& band, ReportBandKind kind, const RowContext& ctx, int page)
+    {
+        ComposedBand out;
+        out.height = band.height;
+        out.items.reserve(band.objects.size());
         const double left = m_t.page.marginLeft;
+        const bool grows = kind == ReportBandKind::Detail;
 
         for (const ReportObject& o : band.objects) {
             ReportItem item;
-            item.band = bandIndex;
             switch (o.kind) {
             case ReportObject::Kind::Text: {
                 item.kind = ReportItem::Kind::Text;
                 item.style = m_styleOf.value(&o);
-                item.rect = QRectF(left + o.x, top + o.y, o.width, o.height);
+                item.rect = QRectF(left + o.x, o.y, o.width, o.height);
                 for (const ReportTextPart& part : o.parts) {
                     switch (part.kind) {
                     case ReportTextPart::Kind::Literal:
@@ -198,11 +257,11 @@ private:
                         break;
                     }
                     case ReportTextPart::Kind::Page:
-                        item.text += QString::number(pageNo);
+                        item.text += page > 0 ? QString::number(page) : QString(kReportPageMark);
                         break;
                     case ReportTextPart::Kind::TotalPages:
-                        item.text += kTotalPagesMark;
-                        item.hasTotalPages = true;
+                        item.text += kReportTotalPagesMark;
+                        item.hasTotalPages = page > 0;
                         break;
                     case ReportTextPart::Kind::Date:
                         item.text += m_date;
@@ -222,17 +281,26 @@ private:
                         break;
                     }
                 }
+                if (page > 0) {
+                    fitText(item, grows && o.wrap);
+                    // A grown text keeps the room the band leaves below its box.
+                    const double growth = item.rect.height() - o.height;
+                    if (growth > 0)
+                        out.height = qMax(out.height, qMax(band.height + growth, o.y + item.rect.height()));
+                } else {
+                    item.shown = item.text;
+                }
                 break;
             }
             case ReportObject::Kind::Line:
                 item.kind = ReportItem::Kind::Line;
-                item.line = QLineF(left + o.x, top + o.y, left + o.x2, top + o.y2);
+                item.line = QLineF(left + o.x, o.y, left + o.x2, o.y2);
                 item.lineWidth = o.lineWidth;
                 break;
             case ReportObject::Kind::Picture:
                 item.kind = ReportItem::Kind::Image;
                 item.style = m_styleOf.value(&o);
-                item.rect = QRectF(left + o.x, top + o.y, o.width, o.height);
+                item.rect = QRectF(left + o.x, o.y, o.width, o.height);
                 if (o.keepAspect && !o.image.isNull() && o.width > 0 && o.height > 0) {
                     // Largest box of the picture's proportions, centred in the frame.
                     const QSizeF fitted = QSizeF(o.image.size()).scaled(item.rect.size(), Qt::KeepAspectRatio);
@@ -241,8 +309,9 @@ private:
                 }
                 break;
             }
-            items.push_back(std::move(item));
+            out.items.push_back(std::move(item));
         }
+        return out;
     }
 
     const ReportTemplate& m_t;
@@ -253,6 +322,7 @@ private:
 
     ReportDocument m_doc;
     QHash<const ReportObject*, int> m_styleOf;
+    std::vector<ReportTextMetrics> m_metrics; // by text style
     double m_y = 0;
     double m_bodyBottom = 0;
     bool m_pageFresh = true;
@@ -268,6 +338,11 @@ ReportDocument ReportLayout::run(const ReportTemplate& t, const ReportDataRegist
                                  const QDateTime& now)
 {
     return Layouter(t, data, progress, now).run();
+}
+
+double ReportLayout::framePadding(const ReportTextStyle& style)
+{
+    return style.frame > 0 ? 0.5 : 0;
 }
 
 QString ReportLayout::formatValue(const QVariant& v, int decimals)

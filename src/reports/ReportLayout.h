@@ -7,10 +7,13 @@
 class ReportDataRegistry;
 
 // Lays a template out over the registry's data into pages. Pure: no dialog,
-// no painting. Bands keep the heights the template gives them; a band that
-// does not fit above the page footer goes to a new page, which starts with
-// the page header and, inside a data block whose header repeats, that header.
-// [TotalPages] is filled in by a second pass once the pages are counted.
+// no painting. Every text is fitted to its box (ReportTextMetrics): one line
+// cut at the box's edge, or wrapped where the template says it may. A data
+// row grows to the height of its tallest wrapped text; every other band keeps
+// the height the template gives it. A band that does not fit above the page
+// footer goes to a new page, which starts with the page header and, inside a
+// data block whose header repeats, that header. [TotalPages] is filled in by
+// a second pass once the pages are counted.
 class ReportLayout {
 public:
     static ReportDocument run(const ReportTemplate& t, const ReportDataRegistry& data,
@@ -20,4 +23,8 @@ public:
     // A field value as printed: dates dd/MM/yyyy, decimal comma, numbers
     // with `decimals` digits when that is 0 or more.
     static QString formatValue(const QVariant& v, int decimals = -1);
+
+    // The room a framed text keeps free inside its frame on the left and
+    // on the right (mm).
+    static double framePadding(const ReportTextStyle& style);
 };

@@ -1,6 +1,8 @@
 #include "reports/ReportPainter.h"
 
 #include "data/Errors.h"
+#include "reports/ReportLayout.h"
+#include "reports/ReportTextMetrics.h"
 
 #include <QDir>
 #include <QFont>
@@ -42,13 +44,12 @@ void ReportPainter::paintPage(QPainter& painter, const ReportDocument& doc, int 
     auto toDevice = [&](const QRectF& r) { return QRectF(r.x() * sx, r.y() * sy, r.width() * sx, r.height() * sy); };
 
     std::vector<QFont> fonts;
+    std::vector<ReportTextMetrics> metrics;
     fonts.reserve(doc.textStyles.size());
+    metrics.reserve(doc.textStyles.size());
     for (const ReportTextStyle& s : doc.textStyles) {
-        QFont f(s.screenFamily);
-        f.setPointSizeF(s.size);
-        f.setBold(s.bold);
-        f.setItalic(s.italic);
-        fonts.push_back(f);
+        fonts.push_back(ReportTextMetrics::font(s));
+        metrics.emplace_back(s);
     }
 
     painter.save();
@@ -68,17 +69,38 @@ void ReportPainter::paintPage(QPainter& painter, const ReportDocument& doc, int 
                 painter.setPen(pen);
                 painter.drawRect(r);
             }
-            if (item.text.isEmpty())
+            if (item.shown.isEmpty())
                 break;
             if (currentFont != item.style) {
                 painter.setFont(fonts[size_t(item.style)]);
                 currentFont = item.style;
             }
             painter.setPen(Qt::black);
-            // A small inner margin keeps text off a frame.
-            const double pad = s.frame > 0 ? 0.5 : 0;
-            const QRectF inner = toDevice(item.rect.adjusted(pad, 0, -pad, 0));
-            painter.drawText(inner, int(s.align) | (s.wrap ? Qt::TextWordWrap : 0), item.text);
+            // The layout fitted the text to its box (inside a frame's margin);
+            // drawText clips what a coarse screen font might still push out.
+            const double pad = ReportLayout::framePadding(s);
+            const QRectF inner = item.rect.adjusted(pad, 0, -pad, 0);
+            if (!item.shown.contains(QLatin1Char('\n'))) {
+                painter.drawText(toDevice(inner), int(s.align), item.shown);
+                break;
+            }
+            // Wrapped lines stand where the layout measured them, whatever
+            // line spacing the device's font has, so a grown row holds them.
+            const QStringList lines = item.shown.split(QLatin1Char('\n'));
+            const double lineHeight = metrics[size_t(item.style)].lineHeight();
+            double top = inner.top();
+            if (s.align & Qt::AlignBottom)
+                top = inner.bottom() - lines.size() * lineHeight;
+            else if (s.align & Qt::AlignVCenter)
+                top = inner.center().y() - lines.size() * lineHeight / 2;
+            painter.save();
+            painter.setClipRect(toDevice(inner.adjusted(0, 0, 0, lineHeight / 4)), Qt::IntersectClip);
+            for (qsizetype k = 0; k < lines.size(); ++k) {
+                const QRectF line(inner.left(), top + k * lineHeight, inner.width(), lineHeight);
+                painter.drawText(toDevice(line), int((s.align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter | Qt::TextDontClip),
+                                 lines[k]);
+            }
+            painter.restore();
             break;
         }
         case ReportItem::Kind::Line: {

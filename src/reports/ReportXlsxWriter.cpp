@@ -68,6 +68,13 @@ lxw_datetime toExcel(const QDate& d, const QTime& t = QTime(0, 0))
     return out;
 }
 
+// Spreadsheet dates start on 1 January 1900: an earlier date would become
+// serial 0 ("00/01/1900"), so it is written as its text (dd/MM/yyyy).
+bool isSheetDate(const QDate& d)
+{
+    return d.isValid() && d >= QDate(1900, 1, 1);
+}
+
 bool isNumber(const QVariant& v)
 {
     switch (v.metaType().id()) {
@@ -187,10 +194,10 @@ void ReportXlsxWriter::write(const ReportDocument& doc, const QString& path, con
             const QVariant& v = cell.value;
             if (v.isValid() && !v.isNull() && isNumber(v)) {
                 x.writeNumber(sheet, row, col, v.toDouble(), format(cell.style, 0));
-            } else if (v.metaType().id() == QMetaType::QDate && v.toDate().isValid()) {
+            } else if (v.metaType().id() == QMetaType::QDate && isSheetDate(v.toDate())) {
                 lxw_datetime d = toExcel(v.toDate());
                 x.writeDatetime(sheet, row, col, &d, format(cell.style, 1));
-            } else if (v.metaType().id() == QMetaType::QDateTime && v.toDateTime().isValid()) {
+            } else if (v.metaType().id() == QMetaType::QDateTime && isSheetDate(v.toDateTime().date())) {
                 const QDateTime dt = v.toDateTime();
                 lxw_datetime d = toExcel(dt.date(), dt.time());
                 x.writeDatetime(sheet, row, col, &d, format(cell.style, dt.time() == QTime(0, 0) ? 1 : 2));

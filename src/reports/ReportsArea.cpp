@@ -83,7 +83,8 @@ private:
 } // namespace
 
 ReportsArea::ReportsArea(TfMain* window, Tdm* module, QObject* parent)
-    : QObject(parent), m_window(window), m_module(module), m_data(std::make_unique<ReportDatasets>(module))
+    : QObject(parent), m_window(window), m_module(module),
+      m_data(std::make_unique<ReportDatasets>(module, [w = QPointer<TfMain>(window)] { return w && w->isAdmin(); }))
 {
     m_opener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     buildSection();

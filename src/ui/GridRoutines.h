@@ -41,14 +41,14 @@ void AutoSizeStringGrid(QTableWidget* grid);
 // the fixed Italian collation, letter case ignored, digits as characters
 // ("10" before "9"). The resulting order, ties included, is the one of the
 // pairwise exchange procedure (position i against every later row j,
-// exchanging when row i's text compares greater). The view's own sorting is
-// switched off.
+// exchanging when row i's text compares greater), reached in O(n log n)
+// without running it. The view's own sorting is switched off.
 void SortGrid(QTableWidget* grid, int column);
 // The same sort, for the import preview grid.
 void CustomSortGrid(QTableWidget* grid, int column);
 
 // The order SortGrid gives to a list of keys: result[k] is the index in
-// `keys` of the row that ends at position k.
+// `keys` of the row that ends at position k. O(n log n).
 QList<int> exchangeSortOrder(const QStringList& keys);
 // Comparison used by the grid sorts (<0, 0, >0).
 int compareGridText(const QString& a, const QString& b);

@@ -247,9 +247,126 @@ TEST_F(ReportExportTest, DocxParagraphsAndTable)
     bool wellFormed = false;
     const QStringList body = docxBody(reporttest::zipEntry(path, QStringLiteral("word/document.xml")), &wellFormed);
     EXPECT_TRUE(wellFormed);
-    EXPECT_EQ(body, QStringList({"Folva di Tavrenna", "N.|Cognome|Nascita", "1|Rossi|01/01/1970",
+    // The page header is the document's header part (see below), not text.
+    EXPECT_EQ(body, QStringList({"N.|Cognome|Nascita", "1|Rossi|01/01/1970",
                                  "2|D'Àmico; Jr|02/01/1970", "3|He said \"ok\"|03/01/1970", "4|Due\nrighe|04/01/1970",
                                  "5|Zoë €|05/01/1970", "6|Łukasz|06/01/1970", "Totale: 6"}));
+}
+
+TEST_F(ReportExportTest, DocxPagesLikeThePreview)
+{
+    // Several pages: the column header repeats as the table's heading row,
+    // the page header and the "Pagina n di m" footer are Word's own.
+    const ReportDocument doc = layout(60);
+    ASSERT_GT(doc.pageCount(), 1);
+    const QString path = out(QStringLiteral("pagine.docx"));
+    ReportService::exportDocument(ReportFormat::Docx, doc, path);
+
+    const QStringList parts = reporttest::zipEntries(path);
+    EXPECT_TRUE(parts.contains(QStringLiteral("word/header1.xml")));
+    EXPECT_TRUE(parts.contains(QStringLiteral("word/footer1.xml")));
+    const QByteArray types = reporttest::zipEntry(path, QStringLiteral("[Content_Types].xml"));
+    EXPECT_TRUE(types.contains("PartName=\"/word/header1.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.header+xml\""));
+    EXPECT_TRUE(types.contains("PartName=\"/word/footer1.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.footer+xml\""));
+    const QByteArray rels = reporttest::zipEntry(path, QStringLiteral("word/_rels/document.xml.rels"));
+    EXPECT_TRUE(rels.contains("Target=\"header1.xml\""));
+    EXPECT_TRUE(rels.contains("Target=\"footer1.xml\""));
+
+    const QByteArray xml = reporttest::zipEntry(path, QStringLiteral("word/document.xml"));
+    EXPECT_TRUE(xml.contains("<w:headerReference w:type=\"default\" r:id=\"rIdHeader1\"/>"));
+    EXPECT_TRUE(xml.contains("<w:footerReference w:type=\"default\" r:id=\"rIdFooter1\"/>"));
+    EXPECT_EQ(xml.count("<w:tblHeader/>"), 1);
+    const qsizetype heading = xml.indexOf("<w:tblHeader/>");
+    EXPECT_LT(xml.lastIndexOf("<w:tbl>", heading), heading);
+    EXPECT_EQ(xml.indexOf("<w:tr>", xml.lastIndexOf("<w:tbl>", heading)), xml.lastIndexOf("<w:tr>", heading));
+    bool wellFormed = false;
+    const QStringList body = docxBody(xml, &wellFormed);
+    EXPECT_TRUE(wellFormed);
+    EXPECT_EQ(body.count(QStringLiteral("N.|Cognome|Nascita")), 1);
+    EXPECT_FALSE(body.contains(QStringLiteral("Folva di Tavrenna")));
+
+    const QByteArray header = reporttest::zipEntry(path, QStringLiteral("word/header1.xml"));
+    EXPECT_TRUE(header.startsWith("<?xml"));
+    EXPECT_EQ(docxBody(header, &wellFormed), QStringList({"Folva di Tavrenna"}));
+    EXPECT_TRUE(wellFormed);
+    const QByteArray footer = reporttest::zipEntry(path, QStringLiteral("word/footer1.xml"));
+    EXPECT_TRUE(footer.contains("<w:fldSimple w:instr=\" PAGE \">"));
+    EXPECT_TRUE(footer.contains("<w:fldSimple w:instr=\" NUMPAGES \">"));
+    EXPECT_TRUE(footer.contains("<w:tab w:val=\"right\" w:pos=\"10772\"/>")); // right aligned at 190 mm
+    EXPECT_EQ(docxBody(footer, &wellFormed), QStringList({"Pagina 1 di 1"})); // the fields' placeholders
+    EXPECT_TRUE(wellFormed);
+}
+
+TEST_F(ReportExportTest, XlsxDatesBefore1900AreText)
+{
+    MemorySource old(QStringLiteral("ISC"), {QStringLiteral("COGN"), QStringLiteral("NDATA")},
+                     {{"Fine secolo", QDate(1899, 12, 31)},
+                      {"Primo giorno", QDate(1900, 1, 1)},
+                      {"Ottocento", QDateTime(QDate(1850, 6, 2), QTime(9, 30))}});
+    ReportDataRegistry oldData;
+    oldData.setSource(QStringLiteral("ISC"), &old);
+    const QString path = out(QStringLiteral("date.xlsx"));
+    ReportService::exportTo(ReportFormat::Xlsx, templatePath, oldData, path);
+    const QMap<QString, QString> cells = sheetCells(path);
+    EXPECT_EQ(cells.value("C3"), QStringLiteral("31/12/1899"));
+    EXPECT_EQ(cells.value("C4"), QStringLiteral("1")); // a date cell from 1900 on
+    EXPECT_EQ(cells.value("C5"), QStringLiteral("02/06/1850 09:30"));
+}
+
+TEST_F(ReportExportTest, ColumnsComeFromTheDataRows)
+{
+    // The shipped member list: its page header's right-hand text starts
+    // where no field does, and makes no column of its own.
+    MemorySource members(QStringLiteral("ISC"),
+                         {QStringLiteral("COGN"), QStringLiteral("NOME"), QStringLiteral("RCOM"), QStringLiteral("CELL"),
+                          QStringLiteral("EMAIL")},
+                         {{"ROSSI", "MARIO", "TAVRENNA", "3001234567", "mario.rossi@example.org"},
+                          {"BIANCHI", "ANNA", "MONTEVALLE", QVariant(), "anna@example.org"}});
+    ReportDataRegistry memberData;
+    memberData.setSource(QStringLiteral("ISC"), &members);
+    const QString shipped = QStringLiteral(FOLVA_SOURCE_DIR "/Folva_Report/Elenco iscritti.fqr");
+    const QString csv = out(QStringLiteral("iscritti.csv"));
+    ReportService::exportTo(ReportFormat::Csv, shipped, memberData, csv);
+    const QList<QByteArray> lines = reporttest::readFile(csv).split('\n');
+    ASSERT_GE(lines.size(), 6);
+    EXPECT_TRUE(lines[0].startsWith("Folva di Tavrenna;;;;Stampato il ")) << lines[0].constData();
+    EXPECT_EQ(lines[1], "Elenco iscritti;;;;\r");
+    EXPECT_EQ(lines[2], "N.;Cognome e nome;Comune;Cellulare;E-mail\r");
+    EXPECT_EQ(lines[3], "1;ROSSI MARIO;TAVRENNA;3001234567;mario.rossi@example.org\r");
+    EXPECT_EQ(lines[4], "2;BIANCHI ANNA;MONTEVALLE;;anna@example.org\r");
+    EXPECT_EQ(lines[5], "Totale iscritti: 2;;;;\r");
+
+    const QString xlsx = out(QStringLiteral("iscritti.xlsx"));
+    ReportService::exportTo(ReportFormat::Xlsx, shipped, memberData, xlsx);
+    const QMap<QString, QString> cells = sheetCells(xlsx);
+    EXPECT_EQ(cells.value("D3"), QStringLiteral("Cellulare"));
+    EXPECT_EQ(cells.value("E3"), QStringLiteral("E-mail"));
+    EXPECT_EQ(cells.value("E4"), QStringLiteral("mario.rossi@example.org"));
+    for (auto it = cells.cbegin(); it != cells.cend(); ++it)
+        EXPECT_LT(it.key().at(0), QLatin1Char('F')) << it.key().toStdString();
+}
+
+TEST(ReportTableTest, TextOutsideTheRowsGoesToTheColumnItOverlapsMost)
+{
+    ReportTable table;
+    table.columnLefts = {0, 12, 63, 105, 130};
+    table.columnWidths = {12, 51, 42, 25, 60};
+    const struct {
+        double left, right;
+        Qt::Alignment align;
+        int column;
+    } cases[] = {
+        {10, 60, Qt::AlignLeft, 1},    // a column title a little off its column's edge
+        {104, 128, Qt::AlignLeft, 3},
+        {120, 190, Qt::AlignRight, 4}, // most of it over the last column
+        {0, 120, Qt::AlignLeft, 0},    // spread over several: where its text begins
+        {0, 190, Qt::AlignRight, 4},
+        {0, 190, Qt::AlignHCenter, 2},
+        {195, 210, Qt::AlignLeft, 4},  // beside every column: the nearest
+        {-8, -2, Qt::AlignLeft, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(table.columnFor(c.left, c.right, c.align), c.column) << c.left << "-" << c.right;
 }
 
 TEST_F(ReportExportTest, PicturesInOfficeFiles)

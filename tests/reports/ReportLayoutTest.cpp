@@ -3,6 +3,7 @@
 
 #include "reports/ReportDataRegistry.h"
 #include "reports/ReportLayout.h"
+#include "reports/ReportTextMetrics.h"
 
 #include <gtest/gtest.h>
 
@@ -179,4 +180,46 @@ TEST(ReportLayoutTest, LoneFieldKeepsItsValue)
     EXPECT_EQ(items[0].text, QStringLiteral("01/01/1970"));
     EXPECT_FALSE(items[1].value.isValid());
     EXPECT_EQ(items[2].value, QVariant(1));
+}
+
+TEST(ReportLayoutTest, TextsFitTheirBoxesAndWrappedTextsGrowTheirRow)
+{
+    const QString source = QStringLiteral(
+        "<report><page paper=\"Custom\" width=\"100\" height=\"200\"/>"
+        "<data dataset=\"ISC\"><detail height=\"5\">"
+        "<text x=\"0\" y=\"0\" width=\"30\" height=\"5\">[ISC.\"COGN\"]</text>"
+        "<text x=\"30\" y=\"0\" width=\"30\" height=\"5\" wrap=\"true\">[ISC.\"NOTE\"]</text>"
+        "</detail></data></report>");
+    MemorySource isc(QStringLiteral("ISC"), {QStringLiteral("COGN"), QStringLiteral("NOTE")},
+                     {{"Due\nrighe", "uno\r\ndue\ntre"},
+                      {"Rossi", "corta"},
+                      {"Un cognome lungo lungo che non sta nella sua colonna", "parole che vanno a capo dentro la colonna"}});
+    ReportDataRegistry data;
+    data.setSource(QStringLiteral("ISC"), &isc);
+    const ReportDocument doc = ReportLayout::run(parse(source), data);
+    const std::vector<ReportItem>& items = doc.pages.at(0).items;
+    ASSERT_EQ(items.size(), 6u);
+    const ReportTextMetrics metrics(doc.textStyles.at(size_t(items[1].style)));
+    const double line = metrics.lineHeight();
+
+    // A text that may not wrap shows one line, its breaks as blanks; one
+    // that may wraps at its breaks and takes the room it needs.
+    EXPECT_EQ(items[0].shown, QStringLiteral("Due righe"));
+    EXPECT_EQ(items[0].text, QStringLiteral("Due\nrighe")); // exports keep the value
+    EXPECT_EQ(items[1].shown, QStringLiteral("uno\ndue\ntre"));
+    EXPECT_NEAR(items[1].rect.height(), 3 * line, 1e-9);
+    // The row grew by as much: the next row starts below the three lines.
+    EXPECT_NEAR(items[2].rect.top() - items[0].rect.top(), 3 * line, 1e-9);
+    EXPECT_EQ(items[2].shown, QStringLiteral("Rossi"));
+    EXPECT_NEAR(items[4].rect.top() - items[2].rect.top(), 5, 1e-9); // a row that fits keeps its height
+
+    // Too long: cut where the box ends, or broken into lines no wider than it.
+    EXPECT_TRUE(items[4].text.startsWith(items[4].shown));
+    EXPECT_LT(items[4].shown.size(), items[4].text.size());
+    const QStringList wrapped = items[5].shown.split(QLatin1Char('\n'));
+    EXPECT_GT(wrapped.size(), 1);
+    EXPECT_EQ(wrapped.join(QLatin1Char(' ')), items[5].text);
+    for (const ReportItem& item : items)
+        for (const QString& l : item.shown.split(QLatin1Char('\n')))
+            EXPECT_LE(ReportTextMetrics(doc.textStyles.at(size_t(item.style))).width(l), item.rect.width() + 1e-9) << l.toStdString();
 }

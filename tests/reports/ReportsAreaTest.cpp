@@ -8,6 +8,7 @@
 #include "data/Tdm.h"
 #include "reports/ReportDataRegistry.h"
 #include "reports/ReportDesignerDialog.h"
+#include "reports/ReportLayout.h"
 #include "reports/ReportPreviewDialog.h"
 #include "reports/ReportsArea.h"
 #include "settings/TSettings.h"
@@ -492,4 +493,32 @@ TEST_F(ReportsAreaTest, ClickOnABoundFieldShowsItsReportReference)
     EXPECT_EQ(window->statusText(2), QStringLiteral("ISC.\"COGN\""));
     QTest::mouseClick(&birth, Qt::MiddleButton);
     EXPECT_EQ(window->statusText(2), QStringLiteral("ISC.\"NDATA\""));
+}
+
+TEST_F(ReportsAreaTest, WebPasswordsReachReportsOnlyForAdministrators)
+{
+    const ReportTemplate passwords = reporttest::parse(QStringLiteral(
+        "<report>"
+        "<data dataset=\"ISC\"><detail height=\"5\"><text x=\"0\" y=\"0\" width=\"50\" height=\"5\">[ISC.\"PSW\"]</text></detail></data>"
+        "<data dataset=\"POLLUSER\"><detail height=\"5\"><text x=\"0\" y=\"0\" width=\"50\" height=\"5\">[POLLUSER.\"PSW\"]</text></detail></data>"
+        "<data dataset=\"POLLLOG\"><detail height=\"5\"><text x=\"0\" y=\"0\" width=\"50\" height=\"5\">[POLLLOG.\"PSW\"]</text></detail></data>"
+        "</report>"));
+    auto printed = [&] {
+        for (Dataset* d : {module->POLLUSER, module->POLLLOG})
+            if (!d->isActive())
+                d->open();
+        QStringList out = detailTexts(ReportLayout::run(passwords, area->data()));
+        out.removeAll(QString());
+        return out;
+    };
+
+    const QStringList asAdministrator = printed();
+    EXPECT_TRUE(asAdministrator.contains(QStringLiteral("73920155"))); // a member's, a voter's, a log row's
+    EXPECT_GE(asAdministrator.count(QStringLiteral("73920155")), 3);
+    EXPECT_FALSE(asAdministrator.contains(QStringLiteral("********")));
+
+    window->bCloseConn->click();
+    loginCollaborator();
+    const QStringList asCollaborator = printed();
+    EXPECT_EQ(asCollaborator, QStringList(asAdministrator.size(), QStringLiteral("********")));
 }

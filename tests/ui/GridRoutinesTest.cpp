@@ -1,6 +1,8 @@
 #include "ui/GridRoutines.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QHeaderView>
 #include <QRandomGenerator>
 #include <QStandardItemModel>
@@ -67,20 +69,54 @@ TEST(SortGrid, SameOrderAsExchangeOnTexts)
 {
     const QStringList alphabet{"a", "A", "b", "B", "10", "9", "", QString::fromUtf8("è"), "e", "E"};
     auto* rng = QRandomGenerator::global();
-    for (int round = 0; round < 200; ++round) {
+    // Short lists, and long ones with few distinct texts, where equal texts
+    // travel far before they settle.
+    for (int round = 0; round < 240; ++round) {
         QStringList keys;
-        const int n = int(rng->bounded(12));
+        const int n = int(round < 200 ? rng->bounded(12) : rng->bounded(700));
+        const int distinct = round < 200 ? int(alphabet.size()) : 1 + int(rng->bounded(int(alphabet.size())));
         for (int i = 0; i < n; ++i)
-            keys << alphabet[rng->bounded(int(alphabet.size()))] + (rng->bounded(3) == 0 ? "x" : "");
-        // Rows carry identity: compare where each row ends, not only the texts.
+            keys << alphabet[rng->bounded(distinct)] + (rng->bounded(3) == 0 ? "x" : "");
+        // The procedure itself, on the texts' comparison; rows carry identity:
+        // compare where each row ends, not only the texts.
+        QHash<QString, int> kind;
+        std::vector<int> kindOf;
+        for (const QString& k : keys) {
+            if (!kind.contains(k))
+                kind.insert(k, int(kind.size()));
+            kindOf.push_back(kind.value(k));
+        }
+        std::vector<std::vector<int>> compared(kind.size(), std::vector<int>(kind.size()));
+        for (auto a = kind.cbegin(); a != kind.cend(); ++a)
+            for (auto b = kind.cbegin(); b != kind.cend(); ++b)
+                compared[size_t(a.value())][size_t(b.value())] = compareGridText(a.key(), b.key());
         QList<int> expected(n);
         std::iota(expected.begin(), expected.end(), 0);
         for (int i = 0; i + 1 < n; ++i)
             for (int j = i + 1; j < n; ++j)
-                if (compareGridText(keys[expected[i]], keys[expected[j]]) > 0)
+                if (compared[size_t(kindOf[size_t(expected[i])])][size_t(kindOf[size_t(expected[j])])] > 0)
                     std::swap(expected[i], expected[j]);
         EXPECT_EQ(exchangeSortOrder(keys), expected) << keys.join(',').toStdString();
     }
+}
+
+TEST(SortGrid, LargeGridSortsWithoutComparingEveryPair)
+{
+    // 60,000 rows: comparing every pair takes several seconds, the sort
+    // about a tenth of one.
+    QStringList keys;
+    auto* rng = QRandomGenerator::global();
+    for (int i = 0; i < 60000; ++i)
+        keys << QStringLiteral("Cognome%1").arg(rng->bounded(5000));
+    QTableWidget grid;
+    fill(grid, keys);
+    QElapsedTimer timer;
+    timer.start();
+    SortGrid(&grid, 0);
+    EXPECT_LT(timer.elapsed(), 1500);
+    for (int r = 0; r + 1 < grid.rowCount(); ++r)
+        ASSERT_LE(compareGridText(grid.item(r, 0)->text(), grid.item(r + 1, 0)->text()), 0) << r;
+    EXPECT_EQ(grid.item(0, 1)->text().toInt() - 1, exchangeSortOrder(keys).first());
 }
 
 TEST(SortGrid, SecondClickChangesNothing)

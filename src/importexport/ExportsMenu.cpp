@@ -5,7 +5,7 @@
 #include "data/Errors.h"
 #include "data/Tdm.h"
 #include "importexport/MemberExports.h"
-#include "importexport/SplitButton.h"
+#include "ui/FormRoutines.h"
 #include "ui/ContextMenuKeeper.h"
 #include "ui/Guard.h"
 #include "ui/MessageService.h"
@@ -26,7 +26,7 @@ ExportsMenu::ExportsMenu(TfMain* window, Tdm* module, QToolButton* bEsporta, QOb
     : QObject(parent), m_window(window), m_dm(module), m_button(bEsporta)
 {
     bEsporta->setToolTip(QStringLiteral("Esporta e-mail o contatti presenti in tabella in formato CSV"));
-    SplitButton::bind(bEsporta, this, [this] { bEsportaClick(); });
+    UiRoutines::bindSplitButton(bEsporta, [this] { bEsportaClick(); }, this);
 }
 
 void ExportsMenu::bEsportaClick()

@@ -8,7 +8,7 @@
 #include "importexport/GridExport.h"
 #include "importexport/MemoProgress.h"
 #include "importexport/NationalImport.h"
-#include "importexport/SplitButton.h"
+#include "ui/FormRoutines.h"
 #include "members/MemberQueries.h"
 #include "members/MembersArea.h"
 #include "ui/ContextMenuKeeper.h"
@@ -173,7 +173,7 @@ void ImportTab::build()
     Splitter->setStretchFactor(1, 1);
 
     connect(bSelezionaFile, &QPushButton::clicked, this, Guard::wrap([this] { bSelezionaFileClick(); }));
-    SplitButton::bind(bGestioneGrid, this, [this] { bGestioneGridImportazione(); });
+    UiRoutines::bindSplitButton(bGestioneGrid, [this] { bGestioneGridImportazione(); }, this);
 }
 
 void ImportTab::reset()

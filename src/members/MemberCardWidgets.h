@@ -14,9 +14,6 @@ public:
 
 Q_SIGNALS:
     void menuRequested();
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
 };
 
 // A drop-down list that tells its owner before it drops down (so that the

@@ -64,9 +64,12 @@ void scaleHeader(QHeaderView* header, double factor)
 // nothing there.
 class SplitArrowFilter : public QObject {
 public:
-    SplitArrowFilter(QToolButton* button, std::function<void()> open)
-        : QObject(button), m_button(button), m_open(std::move(open))
+    // The filter lives as long as `owner` (the button, or the object whose
+    // handler it runs) and leaves the button's filters with it.
+    SplitArrowFilter(QToolButton* button, QObject* owner, std::function<void()> open)
+        : QObject(owner), m_button(button), m_open(std::move(open))
     {
+        button->installEventFilter(this);
     }
 
 protected:
@@ -85,7 +88,7 @@ protected:
     }
 
 private:
-    QToolButton* m_button;
+    QPointer<QToolButton> m_button;
     std::function<void()> m_open;
 };
 
@@ -136,13 +139,14 @@ bool onSplitArrow(const QToolButton* button, const QPoint& pos)
     return arrow.isValid() && arrow.contains(pos);
 }
 
-void bindSplitButton(QToolButton* button, std::function<void()> open)
+void bindSplitButton(QToolButton* button, std::function<void()> open, QObject* context)
 {
     if (!button || !open)
         return;
+    QObject* owner = context ? context : button;
     button->setPopupMode(QToolButton::MenuButtonPopup);
-    QObject::connect(button, &QToolButton::clicked, button, [open] { Guard::run(open); });
-    button->installEventFilter(new SplitArrowFilter(button, std::move(open)));
+    QObject::connect(button, &QToolButton::clicked, owner, [open] { Guard::run(open); });
+    new SplitArrowFilter(button, owner, std::move(open));
 }
 
 bool installQtTranslation()

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+class QObject;
 class QPoint;
 class QToolButton;
 class QWidget;
@@ -18,8 +19,9 @@ void ScaleBy(QWidget* window, int multiplier, int divider);
 // A split button whose click and drop-down click run one handler, which
 // builds and pops up its run-time menu: the button is put in
 // MenuButtonPopup mode, and both a click on its main part and a press on its
-// arrow run `open` (inside Guard::run).
-void bindSplitButton(QToolButton* button, std::function<void()> open);
+// arrow run `open` (inside Guard::run). The binding ends with `context` (the
+// object whose handler `open` runs) when one is given, else with the button.
+void bindSplitButton(QToolButton* button, std::function<void()> open, QObject* context = nullptr);
 // Whether a point (button coordinates) lies on the button's drop-down arrow.
 bool onSplitArrow(const QToolButton* button, const QPoint& pos);
 

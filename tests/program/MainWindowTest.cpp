@@ -74,7 +74,7 @@ TEST_F(MainWindowTest, SplitButtonsOpenTheirMenuFromTheButtonAndFromTheArrow)
     const Case cases[] = {
         {"bStampa", 0},        {"bEditReport", 0},   {"bSelezionaIscritti", 0},
         {"bNascondiMostra", 0}, {"bMenuStatoIscrizione", 1}, {"bMenuRuolo", 1},
-        {"bMenuGrado", 1},     {"bCaricaComune", 1},
+        {"bMenuGrado", 1},     {"bCaricaComune", 1},         {"bEsporta", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);

@@ -9,6 +9,7 @@
 #include "members/MemberBulkUpdate.h"
 #include "members/MemberQueries.h"
 #include "members/MembersArea.h"
+#include "ui/ColumnStretch.h"
 #include "ui/ContextMenuKeeper.h"
 #include "ui/DbNavigator.h"
 #include "ui/FocusColours.h"
@@ -282,8 +283,6 @@ bool MembersTable::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_window->tab(0)) {
         if (event->type() == QEvent::Show)
             Guard::run([this] { Tab1Show(); });
-    } else if (watched == DBGridISC->viewport() && event->type() == QEvent::Resize) {
-        stretchColumns();
     } else if ((watched == DBGridISC && event->type() == QEvent::KeyRelease)
                || (watched == DBGridISC->viewport() && event->type() == QEvent::MouseButtonRelease)) {
         updateRowLabel();
@@ -296,14 +295,8 @@ bool MembersTable::eventFilter(QObject* watched, QEvent* event)
 void MembersTable::setColumnWidth(const QString& field, int width)
 {
     const int c = gridColumn(field);
-    if (c < 0)
-        return;
-    QHeaderView* header = DBGridISC->horizontalHeader();
-    if (header->minimumSectionSize() > width)
-        header->setMinimumSectionSize(width);
-    header->resizeSection(c, width);
-    // Its own width now, not a share of the room left.
-    m_stretched.removeIf([c](const Stretched& s) { return s.column == c; });
+    if (c >= 0)
+        ColumnStretch::of(DBGridISC)->setColumnWidth(c, width);
 }
 
 int MembersTable::designedWidth(const QString& field, int pixels) const
@@ -365,37 +358,7 @@ void MembersTable::bAutoSizeDBGridISCClick()
 
 void MembersTable::stretchColumns()
 {
-    QHeaderView* header = DBGridISC->horizontalHeader();
-    // The columns stretched last time go back to their own widths first, so
-    // that a narrower grid or another column set starts from the set widths
-    // (a column resized since keeps its new width).
-    for (const Stretched& s : std::as_const(m_stretched))
-        if (s.column < header->count() && header->sectionSize(s.column) == s.stretchedWidth)
-            header->resizeSection(s.column, s.ownWidth);
-    m_stretched.clear();
-
-    const int room = DBGridISC->viewport()->width();
-    QList<int> shown;
-    int total = 0;
-    for (int c = 0; c < header->count(); ++c)
-        if (!header->isSectionHidden(c)) {
-            shown.append(c);
-            total += header->sectionSize(c);
-        }
-    // The room left over is shared out in proportion to the set widths, so
-    // that the columns keep their proportions and none takes it all; a
-    // narrow grid keeps the set widths and scrolls.
-    if (shown.isEmpty() || total >= room)
-        return;
-    const int extra = room - total;
-    int given = 0;
-    for (int c : std::as_const(shown)) {
-        const int own = header->sectionSize(c);
-        const int share = c == shown.last() ? extra - given : int(qint64(extra) * own / total);
-        given += share;
-        header->resizeSection(c, own + share);
-        m_stretched.append({c, own, own + share});
-    }
+    ColumnStretch::of(DBGridISC)->restretch();
 }
 
 void MembersTable::cbFiltroColonneClick(int item)

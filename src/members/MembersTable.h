@@ -109,12 +109,4 @@ private:
     Dataset* m_ds;
     MembersGridModel* m_model = nullptr;
     DataMapper* m_mapper = nullptr;
-    // The columns that took a share of the room left, with the widths they
-    // had before.
-    struct Stretched {
-        int column = -1;
-        int ownWidth = 0;
-        int stretchedWidth = 0;
-    };
-    QList<Stretched> m_stretched;
 };

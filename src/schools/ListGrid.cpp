@@ -2,6 +2,7 @@
 
 #include "data/Dataset.h"
 #include "data/DatasetModel.h"
+#include "ui/ColumnStretch.h"
 #include "ui/GridRoutines.h"
 #include "ui/Guard.h"
 
@@ -81,7 +82,6 @@ ListGrid::ListGrid(DatasetModel* model, const QList<SchoolQueries::GridColumn>& 
     titles->setFixedHeight(rowHeight);
     titles->setSectionsClickable(true);
     titles->setHighlightSections(false);
-    titles->setStretchLastSection(true);
     setDesignWidths();
 
     connect(titles, &QHeaderView::sectionClicked, this, [this](int column) {
@@ -113,6 +113,8 @@ void ListGrid::setDesignWidths()
                                          : UiRoutines::titleWidth(titles, col.title) + 10;
         titles->resizeSection(c, std::max(width, titles->minimumSectionSize()));
     }
+    // The columns fill the grid's width, in proportion to these widths.
+    ColumnStretch::of(this)->restretch();
 }
 
 // -- current row ------------------------------------------------------------------

@@ -2,22 +2,24 @@
 
 #include "data/Dataset.h"
 #include "data/DatasetModel.h"
+#include "ui/ColumnStretch.h"
+#include "ui/Guard.h"
+#include "ui/WaitCursor.h"
 
 #include <QAbstractItemModel>
-#include <QItemSelectionModel>
+#include <QAbstractProxyModel>
 #include <QApplication>
 #include <QCollator>
+#include <QDateTime>
 #include <QHash>
 #include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QPointer>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTableView>
 #include <QTableWidget>
 #include <QToolButton>
-#include "ui/Guard.h"
-#include "ui/WaitCursor.h"
-
-#include <QPointer>
 
 #include <algorithm>
 #include <memory>
@@ -47,6 +49,37 @@ void setExactWidth(QTableView* grid, int column, int width)
     if (header->minimumSectionSize() > width)
         header->setMinimumSectionSize(width);
     grid->setColumnWidth(column, width);
+}
+
+// The width a date (or date and time) column needs to show its values
+// whole, which all have the same form; 0 for any other column. Found through
+// the dataset under the grid's model (and its proxies).
+int dateWidth(const QTableView* grid, int column)
+{
+    const QAbstractItemModel* model = grid->model();
+    while (model && !qobject_cast<const DatasetModel*>(model)) {
+        const auto* proxy = qobject_cast<const QAbstractProxyModel*>(model);
+        if (!proxy || !proxy->sourceModel() || model->rowCount() == 0)
+            return 0;
+        column = proxy->mapToSource(proxy->index(0, column)).column();
+        model = proxy->sourceModel();
+    }
+    const auto* data = qobject_cast<const DatasetModel*>(model);
+    const Dataset* ds = data ? data->dataset() : nullptr;
+    const int f = ds ? ds->fieldIndex(data->fieldOfColumn(column)) : -1;
+    if (f < 0)
+        return 0;
+    const QMetaType type = ds->field(f).type;
+    QString sample;
+    if (type == QMetaType::fromType<QDate>())
+        sample = Dataset::displayText(QDate(2000, 10, 28));
+    else if (type == QMetaType::fromType<QDateTime>())
+        sample = Dataset::displayText(QDateTime(QDate(2000, 10, 28), QTime(20, 8, 28)));
+    else
+        return 0;
+    // The text as a cell shows it, with the cell's margins on both sides.
+    const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+    return grid->fontMetrics().horizontalAdvance(sample) + 2 * margin + 6;
 }
 
 QString cellText(const QTableWidget* grid, int row, int column)
@@ -303,8 +336,11 @@ void AutoSizeDBGrid(QTableView* grid)
     for (int c = 0; c < columns; ++c) {
         if (grid->isColumnHidden(c))
             continue;
-        setExactWidth(grid, c, titleWidth(header, model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()) + 10);
+        const int title = titleWidth(header, model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()) + 10;
+        setExactWidth(grid, c, std::max(title, dateWidth(grid, c)));
     }
+    if (auto* stretch = grid->findChild<ColumnStretch*>(QString(), Qt::FindDirectChildrenOnly))
+        stretch->restretch();
     grid->viewport()->update();
 }
 

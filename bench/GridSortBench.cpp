@@ -43,7 +43,17 @@ int main(int argc, char** argv)
     grid.show();
     QApplication::processEvents();
 
+    // The order alone, on the texts of the sort column (the rest of a sort is
+    // moving the rows).
+    QStringList keys;
+    keys.reserve(rows);
+    for (int r = 0; r < rows; ++r)
+        keys.append(grid.item(r, 0)->text());
     QElapsedTimer timer;
+    timer.start();
+    UiRoutines::exchangeSortOrder(keys);
+    std::printf("order of the rows alone %lld ms\n", static_cast<long long>(timer.elapsed()));
+
     timer.start();
     UiRoutines::SortGrid(&grid, 0);
     QApplication::processEvents(); // the view lays the rows out again

@@ -2,9 +2,9 @@
 #include "app/TfMain.h"
 
 #include "app/ListNamesPanel.h"
-#include "app/TabFrames.h"
 #include "app/UsersPanel.h"
 #include "data/Tdm.h"
+#include "importexport/ImportExportArea.h"
 #include "mail/MailAccountsPanel.h"
 #include "mail/MailArchiveArea.h"
 #include "members/MemberCardArea.h"
@@ -33,8 +33,8 @@ Program::Program(TfMain* window, Tdm* module)
     // Tabs 3 and 4: schools and subject codes.
     new SchoolsArea(window, module, this);
 
-    // Tabs 6 and 8: their frames and the controls the role acts on.
-    new TabFrames(window, module, this);
+    // Tab 8 and the member exports of tab 1 ("Esporta...").
+    new ImportExportArea(window, module, this);
 
     // Tab 5: the e-mail archive.
     new MailArchiveArea(window, module, this);

@@ -35,3 +35,14 @@ QByteArray Windows1252::encode(QStringView text)
     }
     return out;
 }
+
+QString Windows1252::decode(QByteArrayView bytes)
+{
+    QString out(bytes.size(), Qt::Uninitialized);
+    QChar* to = out.data();
+    for (const char b : bytes) {
+        const auto u = static_cast<unsigned char>(b);
+        *to++ = QChar(u >= 0x80 && u <= 0x9F && kHigh[u - 0x80] != 0 ? kHigh[u - 0x80] : char16_t(u));
+    }
+    return out;
+}

@@ -1,0 +1,56 @@
+#pragma once
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class Tdm;
+
+// Where the national-database commands tell how far they are and what they
+// did (the labels and the result memo of tab 8, or a test's recorder).
+class ImportProgress {
+public:
+    virtual ~ImportProgress() = default;
+    // The data row (import) or member (update) being read, counted from 1;
+    // called for every one, the receiver decides how often to show it.
+    virtual void reached(int n) = 0;
+    // Lines for the result memo, in order: "+ " and "* " lines of members
+    // stored, "! " lines of cells or rows that were not taken.
+    virtual void report(const QStringList& lines) = 0;
+};
+
+// The two commands over the data rows of a national-database export (see
+// NationalFile for the columns and the rules).
+//
+// Import: every row whose tax code belongs to no member (hidden ones
+// included) becomes a new member through one prepared INSERT with a key
+// drawn just before it; the registered codes are read once and the set grows
+// with each insert, so a code repeated in the file is imported once, from its
+// first row. Rows are committed in batches of kBatch inserts; a failure
+// rolls back only the batch in progress, so a rerun continues where the
+// failed run stopped.
+//
+// Update: works on a snapshot of the members the member list shows when it
+// starts (key and tax code). Each member whose code is in the file takes the
+// values of the first row with that code; only a member whose values change
+// is written, in one statement with the date of its last change, through the
+// member list and its save routine, kBatch members per transaction. A batch
+// that fails is rolled back whole: no member is ever half updated.
+//
+// Both throw on a failure of the database after reporting what was stored;
+// the caller shows the error.
+class NationalImport {
+public:
+    static constexpr int kBatch = 500;
+
+    NationalImport(Tdm& module, ImportProgress& progress);
+
+    // Returns the number of members inserted.
+    int importMembers(const QList<QStringList>& rows);
+    // Returns the number of members updated. The member list must be open;
+    // its controls are not refreshed until the end.
+    int updateMembers(const QList<QStringList>& rows);
+
+private:
+    Tdm& m_dm;
+    ImportProgress& m_progress;
+};

@@ -11,7 +11,6 @@
 #include "polls/PollWidgets.h"
 #include "ui/GridRoutines.h"
 #include "ui/Guard.h"
-#include "ui/MessageService.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -26,23 +25,6 @@
 #include <QVBoxLayout>
 
 using namespace PollWidgets;
-
-namespace {
-
-// The votes column is printed in bold.
-class BoldDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        option->font.setBold(true);
-    }
-};
-
-} // namespace
 
 PollAnswers::PollAnswers(TfMain* window, Tdm* module, PollRules* rules, ContextMenuKeeper* keeper, QWidget* tab,
                          QWidget* parent)
@@ -72,8 +54,9 @@ void PollAnswers::build(ContextMenuKeeper* keeper, QWidget* tab)
                                  {QStringLiteral("ID_RIS"), QStringLiteral("ID risposta")}});
     DBGridPOLLRIS = new PollGrid("DBGridPOLLRIS", m_dm->dsPOLLRIS, false, this);
     DBGridPOLLRIS->setUnsortable({QStringLiteral("P")});
+    // The votes column is printed in bold.
     DBGridPOLLRIS->setItemDelegateForColumn(m_dm->dsPOLLRIS->columnOfField(QStringLiteral("VOTI")),
-                                            new BoldDelegate(DBGridPOLLRIS));
+                                            cellStyle(DBGridPOLLRIS, [](QStyleOptionViewItem& o) { o.font.setBold(true); }));
     DBGridPOLLRIS->setAfterFit([this] {
         QHeaderView* h = DBGridPOLLRIS->horizontalHeader();
         const int width = UiRoutines::designWidth(DBGridPOLLRIS, 70);
@@ -93,14 +76,8 @@ void PollAnswers::build(ContextMenuKeeper* keeper, QWidget* tab)
     bSalvaPOLLRIS = button("bSalvaPOLLRIS", QStringLiteral("Salva"),
                            QStringLiteral("Salva le risposte da utilizzare per il sondaggio selezionato"), this);
     cbSelPollByTitle2 = new PollPicker("cbSelPollByTitle2", false, m_dm->POLL, keeper, tab, this);
-    bPrevPoll = new QToolButton(this);
-    bPrevPoll->setObjectName(QStringLiteral("bPrevPoll"));
-    bPrevPoll->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
-    bPrevPoll->setToolTip(QStringLiteral("Sondaggio precedente"));
-    bNextPoll = new QToolButton(this);
-    bNextPoll->setObjectName(QStringLiteral("bNextPoll"));
-    bNextPoll->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
-    bNextPoll->setToolTip(QStringLiteral("Sondaggio successivo"));
+    bPrevPoll = stepButton("bPrevPoll", true, this);
+    bNextPoll = stepButton("bNextPoll", false, this);
     for (QWidget* w : std::initializer_list<QWidget*>{DBNavigatorPOLLRIS, bAutoSizeDBGridPOLLRIS, bSalvaPOLLRIS,
                                                      cbSelPollByTitle2, bPrevPoll, bNextPoll})
         bar->addWidget(w);
@@ -222,17 +199,13 @@ void PollAnswers::OnClickSelPollByTitle2Handler(qint64 key)
 void PollAnswers::bNavPollClick(bool previous)
 {
     Dataset& p = *m_dm->POLL;
-    if (!p.isActive() || p.isEmpty()) {
-        Msg::box(QStringLiteral("Non ci sono sondaggi registrati"), QStringLiteral("Folva: controllo sondaggi"),
-                 MsgFlags::Warning);
+    if (!pollsOrWarn(&p))
         return;
-    }
     if (m_dm->POLLRIS->isEditing())
         throw Abort();
     const bool moved = previous ? p.prior() : p.next();
     reloadCurrent();
-    (previous ? bPrevPoll : bNextPoll)->setEnabled(moved);
-    (previous ? bNextPoll : bPrevPoll)->setEnabled(true);
+    setStepButtons(bPrevPoll, bNextPoll, previous, moved);
 }
 
 // -- the current answer ------------------------------------------------------------------------

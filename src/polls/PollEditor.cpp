@@ -283,11 +283,7 @@ void PollEditor::TabPoll_1Show()
 
 void PollEditor::reloadPolls()
 {
-    Dataset& d = *m_dm->POLL;
-    if (d.isActive())
-        d.refresh();
-    else
-        d.open();
+    readAgain(*m_dm->POLL);
     DBGridPOLL->clearSelection();
 }
 

@@ -114,10 +114,7 @@ PollLogPage::PollLogPage(const Names& names, TfMain* window, Tdm* module, Contex
 
 void PollLogPage::show()
 {
-    if (m_ds->isActive())
-        m_ds->refresh();
-    else
-        m_ds->open();
+    readAgain(*m_ds);
     grid->clearSelection();
     grid->fit();
     count();

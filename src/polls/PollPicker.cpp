@@ -1,10 +1,10 @@
 #include "polls/PollPicker.h"
 
 #include "data/Dataset.h"
+#include "polls/PollWidgets.h"
 #include "ui/ContextMenuKeeper.h"
 #include "ui/GridRoutines.h"
 #include "ui/Guard.h"
-#include "ui/MessageService.h"
 #include "ui/ValueMenu.h"
 
 #include <QMouseEvent>
@@ -69,11 +69,8 @@ QList<PollPicker::Entry> PollPicker::entries(const Dataset& polls)
 
 ValueMenu* PollPicker::cbSelPollByTitleClick()
 {
-    if (!m_polls || !m_polls->isActive() || m_polls->isEmpty()) {
-        Msg::box(QStringLiteral("Non ci sono sondaggi registrati"), QStringLiteral("Folva: controllo sondaggi"),
-                 MsgFlags::Warning);
+    if (!PollWidgets::pollsOrWarn(m_polls))
         return nullptr;
-    }
     ValueMenu* menu = m_keeper->newMenu(m_tab, m_polls->bookmark());
     const QIcon icon = style()->standardIcon(QStyle::SP_FileDialogDetailedView);
     if (m_withAll)

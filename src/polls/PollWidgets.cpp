@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 
 #include <algorithm>
@@ -216,6 +218,15 @@ QComboBox* numberList(const char* name, int from, int to, const QString& placeho
     return c;
 }
 
+QToolButton* stepButton(const char* name, bool previous, QWidget* parent)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setIcon(b->style()->standardIcon(previous ? QStyle::SP_ArrowBack : QStyle::SP_ArrowForward));
+    b->setToolTip(previous ? QStringLiteral("Sondaggio precedente") : QStringLiteral("Sondaggio successivo"));
+    return b;
+}
+
 QToolButton* fitButton(const char* name, PollGrid* grid, QWidget* parent)
 {
     auto* b = new QToolButton(parent);
@@ -239,6 +250,67 @@ QVariantList selectedOrWarn(const PollGrid* grid, const QString& field, const QS
 bool confirm(const QString& question)
 {
     return Msg::ask(question, QStringLiteral("FOLVA TRESK: richiesta di conferma"), MsgFlags::Question);
+}
+
+void readAgain(Dataset& dataset)
+{
+    if (dataset.isActive())
+        dataset.refresh();
+    else
+        dataset.open();
+}
+
+bool pollsOrWarn(const Dataset* polls)
+{
+    if (polls && polls->isActive() && !polls->isEmpty())
+        return true;
+    Msg::box(QStringLiteral("Non ci sono sondaggi registrati"), QStringLiteral("Folva: controllo sondaggi"),
+             MsgFlags::Warning);
+    return false;
+}
+
+void setStepButtons(QToolButton* previousButton, QToolButton* nextButton, bool previous, bool moved)
+{
+    (previous ? previousButton : nextButton)->setEnabled(moved);
+    (previous ? nextButton : previousButton)->setEnabled(true);
+}
+
+void withClosing(const std::function<void()>& work, const std::function<void()>& closing)
+{
+    try {
+        work();
+    } catch (...) {
+        closing();
+        throw;
+    }
+    closing();
+}
+
+namespace {
+
+class CellStyleDelegate : public QStyledItemDelegate {
+public:
+    CellStyleDelegate(QObject* parent, std::function<void(QStyleOptionViewItem&)> adjust)
+        : QStyledItemDelegate(parent), m_adjust(std::move(adjust))
+    {
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        m_adjust(*option);
+    }
+
+private:
+    std::function<void(QStyleOptionViewItem&)> m_adjust;
+};
+
+} // namespace
+
+QStyledItemDelegate* cellStyle(QObject* parent, std::function<void(QStyleOptionViewItem&)> adjust)
+{
+    return new CellStyleDelegate(parent, std::move(adjust));
 }
 
 } // namespace PollWidgets

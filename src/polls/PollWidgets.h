@@ -13,6 +13,8 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QStyledItemDelegate;
+class QStyleOptionViewItem;
 class QToolButton;
 class QWidget;
 
@@ -83,6 +85,8 @@ QPushButton* button(const char* name, const QString& caption, const QString& hin
 // A drop-down list of the whole numbers from..to, nothing chosen.
 QComboBox* numberList(const char* name, int from, int to, const QString& placeholder, const QString& hint,
                       QWidget* parent);
+// The button that steps to the previous or the next poll.
+QToolButton* stepButton(const char* name, bool previous, QWidget* parent);
 // The "|=|" button of a grid.
 QToolButton* fitButton(const char* name, PollGrid* grid, QWidget* parent);
 
@@ -91,5 +95,21 @@ QToolButton* fitButton(const char* name, PollGrid* grid, QWidget* parent);
 QVariantList selectedOrWarn(const PollGrid* grid, const QString& field, const QString& warning);
 // The Yes/No question of the tab's commands on selected rows.
 bool confirm(const QString& question);
+
+// The rows read again with the statement last set (a closed dataset is
+// opened with it).
+void readAgain(Dataset& dataset);
+// True when polls are loaded; otherwise the warning "Non ci sono sondaggi
+// registrati" and false.
+bool pollsOrWarn(const Dataset* polls);
+// The previous/next buttons after a step through the polls: the one
+// pressed stays enabled only when it found a poll, the other is enabled.
+void setStepButtons(QToolButton* previousButton, QToolButton* nextButton, bool previous, bool moved);
+// Runs `work`, then `closing`, which runs also when `work` fails (the
+// failure then goes on).
+void withClosing(const std::function<void()>& work, const std::function<void()>& closing);
+// A delegate that adjusts the style of every cell it paints (font,
+// alignment).
+QStyledItemDelegate* cellStyle(QObject* parent, std::function<void(QStyleOptionViewItem&)> adjust);
 
 } // namespace PollWidgets

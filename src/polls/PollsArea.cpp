@@ -4,10 +4,12 @@
 #include "data/Dataset.h"
 #include "data/Tdm.h"
 #include "polls/PollAnswers.h"
+#include "polls/PollCharts.h"
 #include "polls/PollEditor.h"
 #include "polls/PollLogPage.h"
 #include "polls/PollPicker.h"
 #include "polls/PollRules.h"
+#include "polls/PollVotesPage.h"
 #include "ui/ContextMenuKeeper.h"
 #include "ui/Guard.h"
 
@@ -102,6 +104,10 @@ void PollsArea::buildPages()
     fill(m_pages[0], m_editor);
     m_answers = new PollAnswers(m_window, m_dm, m_rules, keeper, tab);
     fill(m_pages[1], m_answers);
+    m_votes = new PollVotesPage(m_window, m_dm, *this);
+    fill(m_pages[2], m_votes);
+    m_charts = new PollCharts(m_dm, *this);
+    fill(m_pages[3], m_charts);
     m_voters = new PollLogPage(PollLogPage::voters(), m_window, m_dm, keeper, tab);
     fill(m_pages[4], m_voters);
     m_log = new PollLogPage(PollLogPage::archiveLog(), m_window, m_dm, keeper, tab);
@@ -124,6 +130,7 @@ void PollsArea::Tab6Show()
         PageControlPoll->setCurrentIndex(0);   // shows sub-tab 1
     else
         showPage(0);
+    m_votes->resetTable();
     Q_EMIT tabShown();
 }
 
@@ -132,6 +139,8 @@ void PollsArea::showPage(int index)
     switch (index) {
     case 0: m_editor->TabPoll_1Show(); break;
     case 1: m_answers->TabPoll_2Show(m_editor->eCurPoll->text()); break;
+    case 2: m_votes->TabPoll_3Show(); break;
+    case 3: m_charts->TabPoll_4Show(); break;
     case 4: m_voters->show(); break;
     case 5: m_log->show(); break;
     default: break;
@@ -161,5 +170,7 @@ void PollsArea::endSession()
     m_answers->resetSession();
     m_voters->resetSession();
     m_log->resetSession();
+    m_votes->resetSession();
+    m_charts->resetSession();
     PageControlPoll->setCurrentIndex(0);
 }

@@ -5,10 +5,12 @@
 #include <array>
 
 class PollAnswers;
+class PollCharts;
 class PollEditor;
 class PollLogPage;
 class PollPicker;
 class PollRules;
+class PollVotesPage;
 class QPoint;
 class QTabWidget;
 class QWidget;
@@ -17,10 +19,9 @@ class TfMain;
 
 // The polls in the main window: tab 6 whole, with its page control of six
 // sub-tabs, the rules of the poll tables, the poll editor (1), the answers
-// (2), the voters (5) and the archive log (6). Sub-tabs 3 and 4 are frames
-// that their own screens fill; they reuse the poll picker through
-// makePicker() and follow the sub-tab through pageShown(). The area binds
-// itself to the window's login, role and logout.
+// (2), the votes with the voter-by-poll table (3), the vote charts (4), the
+// voters (5) and the archive log (6). The area binds itself to the window's
+// login, role and logout.
 class PollsArea : public QObject {
     Q_OBJECT
 public:
@@ -38,6 +39,8 @@ public:
     PollAnswers* answers() const { return m_answers; }
     PollLogPage* voters() const { return m_voters; }
     PollLogPage* archiveLog() const { return m_log; }
+    PollVotesPage* votes() const { return m_votes; }
+    PollCharts* charts() const { return m_charts; }
 
     // A "Seleziona per titolo" picker over the poll list, its menus tied to
     // tab 6 (with "TUTTI" first when `withAll`).
@@ -72,4 +75,6 @@ private:
     PollAnswers* m_answers = nullptr;
     PollLogPage* m_voters = nullptr;
     PollLogPage* m_log = nullptr;
+    PollVotesPage* m_votes = nullptr;
+    PollCharts* m_charts = nullptr;
 };

@@ -1,6 +1,8 @@
 #pragma once
 #include "support/ProgramFixture.h"
 
+#include "importexport/TextPrinting.h"
+
 #include "app/Program.h"
 #include "data/Dataset.h"
 #include "data/DatasetModel.h"

@@ -16,10 +16,12 @@
 
 namespace {
 
+// The key is drawn from its sequence by the statement that writes the row,
+// just before the row is written; a key drawn for a batch that is rolled back
+// is never handed out again.
 const QString kInsert = QStringLiteral(
     "INSERT INTO ISC (ID,CF,COGN,NOME,NDATA,ISCDATA,NUM,UFF,MAT,QUALIFICA,ENTE,MODDATA2,RCOM,RPROV,IND,CAP,TEL,CELL,EMAIL,SETTORE,RUOLO,PAGANTE,STATO)\n"
-    "VALUES (:ID,:CF,:COGN,:NOME,:NDATA,:ISCDATA,:NUM,:UFF,:MAT,:QUALIFICA,:ENTE,:MODDATA2,:RCOM,:RPROV,:IND,:CAP,:TEL,:CELL,:EMAIL,'FOLVA',:RUOLO,:PAGANTE,'I')");
-const QString kDrawKey = QStringLiteral("SELECT GEN_ID(GEN_ID_ISC, 1) AS ID FROM RDB$DATABASE");
+    "VALUES (GEN_ID(GEN_ID_ISC, 1),:CF,:COGN,:NOME,:NDATA,:ISCDATA,:NUM,:UFF,:MAT,:QUALIFICA,:ENTE,:MODDATA2,:RCOM,:RPROV,:IND,:CAP,:TEL,:CELL,:EMAIL,'FOLVA',:RUOLO,:PAGANTE,'I')");
 
 // Memo lines of a batch: those of stored members wait for the commit, the
 // others may go whatever happens to the batch.
@@ -90,7 +92,7 @@ int NationalImport::importMembers(const QList<QStringList>& rows)
     const QDate today = QDate::currentDate();
     PendingLines pending;
     std::optional<Transaction> tx;
-    std::optional<QSqlQuery> insert, key;
+    std::optional<QSqlQuery> insert;
     int stored = 0, inBatch = 0, batchStart = 1, current = 1;
     auto commit = [&] {
         if (!tx)
@@ -98,7 +100,6 @@ int NationalImport::importMembers(const QList<QStringList>& rows)
         tx->commit();
         tx.reset();
         insert.reset();
-        key.reset();
         stored += inBatch;
         inBatch = 0;
         pending.flush(m_progress);
@@ -125,32 +126,23 @@ int NationalImport::importMembers(const QList<QStringList>& rows)
                 // Statements are prepared inside the transaction they run in.
                 tx.emplace(QLatin1String(Tdm::kConn));
                 insert.emplace(m_dm.conn());
-                key.emplace(m_dm.conn());
                 qCDebug(lcSql).noquote() << kInsert << "[prepared, once per batch]";
                 if (!insert->prepare(kInsert))
                     throw Sql::error(insert->lastError());
-                qCDebug(lcSql).noquote() << kDrawKey << "[prepared, once per batch]";
-                if (!key->prepare(kDrawKey))
-                    throw Sql::error(key->lastError());
                 batchStart = n;
             }
-            // The key is drawn just before its row is written; a key drawn for
-            // a batch that is rolled back is never handed out again.
-            if (!key->exec() || !key->next())
-                throw Sql::error(key->lastError(), QStringLiteral("Impossibile ottenere la chiave del nuovo iscritto."));
-            const qint64 id = key->value(0).toLongLong();
-            key->finish();
-            if (id > std::numeric_limits<qint32>::max())
-                throw AppError(QStringLiteral("La sequenza GEN_ID_ISC ha raggiunto il valore %1, oltre il massimo che la "
-                                              "tabella può memorizzare.")
-                                   .arg(id));
-            insert->bindValue(QStringLiteral(":ID"), int(id));
             for (const auto& [field, value] : values.fields)
                 insert->bindValue(QLatin1Char(':') + field, value);
             insert->bindValue(QStringLiteral(":MODDATA2"), today);
-            if (!insert->exec())
-                throw Sql::error(insert->lastError(),
-                                 QStringLiteral("Impossibile inserire l'iscritto della riga %1.").arg(n));
+            if (!insert->exec()) {
+                DbError e = Sql::error(insert->lastError(), QStringLiteral("Impossibile inserire l'iscritto della riga %1.").arg(n));
+                // The sequence past what the key column holds.
+                if (e.serverText().contains(QLatin1String("numeric overflow"), Qt::CaseInsensitive))
+                    throw DbError(e.message() + QStringLiteral("\nLa sequenza GEN_ID_ISC ha superato il massimo che la "
+                                                               "tabella può memorizzare."),
+                                  e);
+                throw e;
+            }
             registered.insert(code);
             pending.stored(memberLine("+ ", row));
             if (++inBatch == kBatch)
@@ -161,7 +153,6 @@ int NationalImport::importMembers(const QList<QStringList>& rows)
     } catch (...) {
         const int firstLost = tx ? batchStart : current;
         insert.reset();
-        key.reset();
         tx.reset();   // rolls the batch back
         pending.flushNotes(m_progress);
         m_progress.report({stoppedLine(firstLost)});

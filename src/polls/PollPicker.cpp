@@ -3,13 +3,10 @@
 #include "data/Dataset.h"
 #include "polls/PollWidgets.h"
 #include "ui/ContextMenuKeeper.h"
+#include "ui/FormRoutines.h"
 #include "ui/GridRoutines.h"
 #include "ui/Guard.h"
 #include "ui/ValueMenu.h"
-
-#include <QMouseEvent>
-#include <QStyle>
-#include <QStyleOptionToolButton>
 
 #include <algorithm>
 
@@ -20,26 +17,9 @@ PollPicker::PollPicker(const char* name, bool withAll, Dataset* polls, ContextMe
     setObjectName(QLatin1String(name));
     setText(QStringLiteral("Seleziona per titolo"));
     setToolTip(QStringLiteral("Seleziona sondaggio per tittolo"));
-    setPopupMode(QToolButton::MenuButtonPopup);
     setToolButtonStyle(Qt::ToolButtonTextOnly);
-    connect(this, &QToolButton::clicked, this, Guard::wrap([this] { cbSelPollByTitleClick(); }));
-}
-
-void PollPicker::mousePressEvent(QMouseEvent* event)
-{
-    // The arrow asks for the same menu as the button (the button keeps no
-    // menu of its own: it is built at each press).
-    if (event->button() == Qt::LeftButton) {
-        QStyleOptionToolButton opt;
-        initStyleOption(&opt);
-        const QRect arrow = style()->subControlRect(QStyle::CC_ToolButton, &opt, QStyle::SC_ToolButtonMenu, this);
-        if (arrow.isValid() && arrow.contains(event->position().toPoint())) {
-            event->accept();
-            Guard::run([this] { cbSelPollByTitleClick(); });
-            return;
-        }
-    }
-    QToolButton::mousePressEvent(event);
+    // The menu is built at each press, of the button or of its arrow.
+    UiRoutines::bindSplitButton(this, [this] { cbSelPollByTitleClick(); });
 }
 
 QList<PollPicker::Entry> PollPicker::entries(const Dataset& polls)

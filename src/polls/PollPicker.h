@@ -51,9 +51,6 @@ Q_SIGNALS:
     // The chosen item's key: a poll's ID, or kAll.
     void chosen(qint64 key);
 
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-
 private:
     bool m_withAll;
     QPointer<Dataset> m_polls;

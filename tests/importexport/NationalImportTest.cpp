@@ -198,6 +198,28 @@ TEST_F(NationalImportTest, ImportFailingHalfwayKeepsTheCommittedBatchesAndARerun
     EXPECT_EQ(countOf(QStringLiteral("SELECT COUNT(DISTINCT ID) FROM ISC")), 13 + 1200);
 }
 
+TEST_F(NationalImportTest, KeysComeFromTheSequenceAndAnExhaustedOneStopsTheImportWithAClearMessage)
+{
+    const QList<QStringList> rows{national(QStringLiteral("NUVAAA01A01H501X"), QStringLiteral("PRIMO"), QStringLiteral("SOCIO")),
+                                  national(QStringLiteral("NUVBBB01A01H501X"), QStringLiteral("SECONDO"), QStringLiteral("SOCIO"))};
+    module->FQ(QStringLiteral("ALTER SEQUENCE GEN_ID_ISC RESTART WITH 2147483646"));
+    try {
+        importRows(rows);
+        ADD_FAILURE() << "the second key does not fit the column";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains(QString::fromUtf8("La sequenza GEN_ID_ISC ha superato il massimo")))
+            << e.message().toStdString();
+    }
+    // Both rows were in the batch that failed: neither is stored.
+    EXPECT_EQ(countOf(QStringLiteral("SELECT COUNT(*) FROM ISC WHERE CF STARTING WITH 'NUV'")), 0);
+
+    module->FQ(QStringLiteral("ALTER SEQUENCE GEN_ID_ISC RESTART WITH 7000"));
+    progress.lines.clear();
+    EXPECT_EQ(importRows(rows), 2);
+    EXPECT_EQ(text(QStringLiteral("SELECT LIST(ID, ',') FROM (SELECT ID FROM ISC WHERE CF STARTING WITH 'NUV' ORDER BY ID)")),
+              QStringLiteral("7001,7002"));
+}
+
 TEST_F(NationalImportTest, UpdateWritesOnlyChangedMembersAndStampsOnlyThem)
 {
     QStringList rossetti = national(QStringLiteral("RSSNNA82S42F205G"), QStringLiteral("Rossetti"), QStringLiteral("Anna"),

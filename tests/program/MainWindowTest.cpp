@@ -70,15 +70,19 @@ TEST_F(MainWindowTest, SplitButtonsOpenTheirMenuFromTheButtonAndFromTheArrow)
     struct Case {
         const char* button;
         int tab;
+        int pollPage = -1;   // the sub-tab of the polls tab
     };
     const Case cases[] = {
         {"bStampa", 0},        {"bEditReport", 0},   {"bSelezionaIscritti", 0},
         {"bNascondiMostra", 0}, {"bMenuStatoIscrizione", 1}, {"bMenuRuolo", 1},
         {"bMenuGrado", 1},     {"bCaricaComune", 1},         {"bEsporta", 0},
+        {"cbSelPollByTitle2", 5, 1}, {"bSelByIDagg", 5, 2},      {"cbSelPollByTitle5", 5, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
         window->PageControl->setCurrentIndex(c.tab);
+        if (c.pollPage >= 0)
+            find<QTabWidget>("PageControlPoll")->setCurrentIndex(c.pollPage);
         auto* button = find<QToolButton>(c.button);
         ASSERT_TRUE(button);
         ASSERT_TRUE(button->isVisible() && button->isEnabled());

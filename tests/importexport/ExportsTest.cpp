@@ -1,7 +1,7 @@
 // The member exports behind tab 1's "Esporta..." (their bytes, and the
 // commands in the running program) and the grid-to-spreadsheet export, read
 // back with the preview's own reader.
-#include "TextPrinting.h"
+#include "support/TextPrinting.h"
 #include "WorkbookFiles.h"
 #include "support/ProgramFixture.h"
 

@@ -1,7 +1,7 @@
 // Tab 8 in the running program: loading files into the preview, the header
 // sort, the command menu with its guards, and the import and update run from
 // it on a copy of the test fixture.
-#include "TextPrinting.h"
+#include "support/TextPrinting.h"
 #include "WorkbookFiles.h"
 #include "support/ProgramFixture.h"
 

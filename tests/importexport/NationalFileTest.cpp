@@ -1,5 +1,5 @@
 // The rules by which a row of the national export becomes member values.
-#include "TextPrinting.h"
+#include "support/TextPrinting.h"
 #include "importexport/NationalFile.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The national-database import and update against a real database made from
 // the project's schema and test fixture (13 members, member 12 hidden).
-#include "TextPrinting.h"
+#include "support/TextPrinting.h"
 #include "support/DataModuleTest.h"
 
 #include "data/Errors.h"

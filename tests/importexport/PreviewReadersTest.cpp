@@ -1,6 +1,6 @@
 // The file readers of the import preview: text encodings, CSV, sending
 // reports, .xlsx (written by libxlsxwriter and assembled by hand) and .xls.
-#include "TextPrinting.h"
+#include "support/TextPrinting.h"
 #include "WorkbookFiles.h"
 
 #include "data/Errors.h"

@@ -1,7 +1,7 @@
 #pragma once
 #include "support/ProgramFixture.h"
 
-#include "importexport/TextPrinting.h"
+#include "support/TextPrinting.h"
 
 #include "app/Program.h"
 #include "data/Dataset.h"

@@ -4,7 +4,7 @@
 // than twelve polls, no votes, stop).
 #include "VoteAggregationReference.h"
 
-#include "importexport/TextPrinting.h"
+#include "support/TextPrinting.h"
 
 #include <gtest/gtest.h>
 

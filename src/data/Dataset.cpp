@@ -1166,11 +1166,10 @@ void Dataset::setFilter(Predicate predicate)
     }
 }
 
-void Dataset::setFiltered(bool on)
+void Dataset::reshow()
 {
-    m_filtered = on;
-    if (!isActive())
-        return;
+    // A row being edited is posted first; the current row stays the same
+    // row where it is still shown, else the first shown row.
     if (isEditing())
         post();
     const int keepStore = m_current >= 0 ? m_view[m_current] : -1;
@@ -1180,18 +1179,20 @@ void Dataset::setFiltered(bool on)
     setCurrent(it != m_view.end() ? int(it - m_view.begin()) : (isEmpty() ? -1 : 0), true);
 }
 
+void Dataset::setFiltered(bool on)
+{
+    m_filtered = on;
+    if (!isActive())
+        return;
+    reshow();
+}
+
 void Dataset::setSortFields(const QStringList& fields)
 {
     m_sortNames = fields;
     if (!isActive())
         return;
-    if (isEditing())
-        post();
-    const int keepStore = m_current >= 0 ? m_view[m_current] : -1;
-    rebuildView();
-    notifyReset();
-    const auto it = std::find(m_view.begin(), m_view.end(), keepStore);
-    setCurrent(it != m_view.end() ? int(it - m_view.begin()) : (isEmpty() ? -1 : 0), true);
+    reshow();
 }
 
 QVariant Dataset::bookmark() const

@@ -219,6 +219,7 @@ private:
     void requireEditing() const;
     void load();
     void rebuildView();
+    void reshow();   // the shown rows again, after a change of filter or order
     void sortView();
     void notifyReset();
     void notifyRow(int shownRow);

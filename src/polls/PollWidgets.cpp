@@ -45,36 +45,11 @@ PollGrid::PollGrid(const char* name, DatasetModel* model, bool multiSelect, QWid
 
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int c) { Guard::run([&] { titleClick(c); }); });
-    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
-        if (m_syncing || !current.isValid())
-            return;
-        Guard::run([&] {
-            if (m_ds->isActive() && current.row() != m_ds->recNo())
-                m_ds->moveTo(current.row());
-        });
-        if (m_ds->recNo() != current.row())
-            followDataset(m_ds->recNo());
-    });
-    connect(m_ds, &Dataset::currentChanged, this, &PollGrid::followDataset);
+    // The grid's current row and the dataset's follow each other; a move the
+    // dataset refuses puts the grid back.
+    UiRoutines::bindCurrentRow(this, m_ds);
     installEventFilter(this);
     viewport()->installEventFilter(this);
-}
-
-void PollGrid::followDataset(int shownRow)
-{
-    if (m_syncing)
-        return;
-    m_syncing = true;
-    QItemSelectionModel* sm = selectionModel();
-    if (shownRow < 0 || shownRow >= model()->rowCount()) {
-        if (sm->currentIndex().isValid())
-            sm->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
-    } else if (sm->currentIndex().row() != shownRow) {
-        const QModelIndex index = model()->index(shownRow, std::max(0, sm->currentIndex().column()));
-        sm->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
-        scrollTo(index);
-    }
-    m_syncing = false;
 }
 
 bool PollGrid::eventFilter(QObject* watched, QEvent* event)

@@ -53,13 +53,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void followDataset(int shownRow);
 
     Dataset* m_ds;
     DatasetModel* m_model;
     QStringList m_unsortable;
     std::function<void()> m_afterFit;
-    bool m_syncing = false;
 };
 
 // Building blocks of the polls tab.

@@ -134,8 +134,9 @@ TEST_F(ServerRecovery, LoginToAServerThatCannotBeReachedOrAWrongDatabaseIsAFaile
         EXPECT_EQ(window->eUSN->text(), QStringLiteral("admin"));
         EXPECT_EQ(window->statusText(0), QStringLiteral("Stato della connessione: CHIUSA"));
         QString error;
-        if (!server.isRunning())
+        if (!server.isRunning()) {
             ASSERT_TRUE(server.start(&error)) << error.toStdString();
+        }
     }
 
     // With the right database the same login goes through.

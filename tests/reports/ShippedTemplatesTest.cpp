@@ -67,15 +67,18 @@ TEST_F(ShippedTemplatesTest, EveryTextStaysInsideItsBox)
                 const QStringList lines = item.shown.split(QLatin1Char('\n'));
                 for (const QString& line : lines)
                     EXPECT_LE(m.width(line), room + 1e-6) << "page " << p + 1 << ": " << line.toStdString();
-                if (!item.shown.isEmpty())
+                if (!item.shown.isEmpty()) {
                     EXPECT_LE(lines.size() * m.lineHeight(), item.rect.height() + 1e-6)
                         << "page " << p + 1 << ": " << item.shown.toStdString();
+                }
                 // The boxes of one band never share room: no column runs into the next.
-                for (size_t j = i + 1; j < items.size() && items[j].band == item.band; ++j)
-                    if (items[j].kind == ReportItem::Kind::Text)
+                for (size_t j = i + 1; j < items.size() && items[j].band == item.band; ++j) {
+                    if (items[j].kind == ReportItem::Kind::Text) {
                         EXPECT_FALSE(item.rect.intersected(items[j].rect).width() > 1e-6
                                      && item.rect.intersected(items[j].rect).height() > 1e-6)
                             << "page " << p + 1 << ": " << item.text.toStdString() << " / " << items[j].text.toStdString();
+                    }
+                }
             }
             if (!images.isEmpty())
                 ReportPainter::renderPage(doc, p, 110).save(

@@ -23,7 +23,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionToolButton>
@@ -184,10 +183,9 @@ void ReportsArea::buildSection()
 
 void ReportsArea::bindMenus()
 {
-    connect(m_window->bStampa, &QToolButton::clicked, this, Guard::wrap([this] { bStampaClick(); }));
-    connect(m_window->bEditReport, &QToolButton::clicked, this, Guard::wrap([this] { bEditReportClick(); }));
-    m_window->bStampa->installEventFilter(this);
-    m_window->bEditReport->installEventFilter(this);
+    // Both parts of each button build the list of templates.
+    UiRoutines::bindSplitButton(m_window->bStampa, [this] { bStampaClick(); }, this);
+    UiRoutines::bindSplitButton(m_window->bEditReport, [this] { bEditReportClick(); }, this);
 
     QAction* explore[] = {m_window->CartellaPrincipale, m_window->CartellaFolva6Report,
                           m_window->CartellacondivisaFolvaReport, m_window->CartellalocaleTempData1};
@@ -199,22 +197,6 @@ void ReportsArea::bindMenus()
     }
     connect(m_window->FolvadiTavrennaHomePage, &QAction::triggered, this,
             Guard::wrap([this] { FolvadiTavrennaHomePageClick(); }));
-}
-
-bool ReportsArea::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::MouseButtonPress
-        && (watched == m_window->bStampa || watched == m_window->bEditReport)) {
-        auto* button = static_cast<QToolButton*>(watched);
-        auto* press = static_cast<QMouseEvent*>(event);
-        if (press->button() == Qt::LeftButton && button->isEnabled()
-            && UiRoutines::onSplitArrow(button, press->position().toPoint())) {
-            const bool design = button == m_window->bEditReport;
-            Guard::run([this, design] { design ? bEditReportClick() : bStampaClick(); });
-            return true;
-        }
-    }
-    return QObject::eventFilter(watched, event);
 }
 
 // ---------------------------------------------------------------------------

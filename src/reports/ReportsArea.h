@@ -75,9 +75,6 @@ public:
     void EsploraCartelleClick(int tag);
     void FolvadiTavrennaHomePageClick();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void buildSection();
     void bindMenus();

@@ -240,15 +240,7 @@ void MembersTable::buildGrid()
     DBGridISC->setObjectName(QStringLiteral("DBGridISC"));
     m_model = new MembersGridModel(m_dm->dsISC, this);
     DBGridISC->setModel(m_model);
-    DBGridISC->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGridISC->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    DBGridISC->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGridISC->setSortingEnabled(false);
-    DBGridISC->setWordWrap(false);
-    DBGridISC->setAlternatingRowColors(true);
-    QPalette p = DBGridISC->palette();
-    p.setColor(QPalette::AlternateBase, p.color(QPalette::Midlight));
-    DBGridISC->setPalette(p);
+    UiRoutines::setupListGrid(DBGridISC);
 
     QHeaderView* rows = DBGridISC->verticalHeader();
     rows->setSectionResizeMode(QHeaderView::Fixed);

@@ -29,15 +29,7 @@ PollGrid::PollGrid(const char* name, DatasetModel* model, bool multiSelect, QWid
 {
     setObjectName(QLatin1String(name));
     setModel(model);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setSelectionMode(multiSelect ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setSortingEnabled(false);
-    setWordWrap(false);
-    setAlternatingRowColors(true);
-    QPalette p = palette();
-    p.setColor(QPalette::AlternateBase, p.color(QPalette::Midlight));
-    setPalette(p);
+    UiRoutines::setupListGrid(this, multiSelect);
     verticalHeader()->hide();
     verticalHeader()->setDefaultSectionSize(UiRoutines::designWidth(this, 23));
     horizontalHeader()->setSectionsClickable(true);
@@ -78,15 +70,7 @@ void PollGrid::titleClick(int column)
 
 QList<int> PollGrid::selectedRows() const
 {
-    QList<int> rows;
-    const int shown = model()->rowCount();
-    for (const QItemSelectionRange& range : selectionModel()->selection())
-        for (int r = range.top(); r <= range.bottom(); ++r)
-            if (r < shown)
-                rows.append(r);
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    return rows;
+    return UiRoutines::selectedRows(this);
 }
 
 QVariantList PollGrid::selectedValues(const QString& field) const

@@ -61,15 +61,7 @@ ListGrid::ListGrid(DatasetModel* model, const QList<SchoolQueries::GridColumn>& 
     m_proxy->setSourceModel(model);
     setModel(m_proxy);
 
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setSelectionMode(QAbstractItemView::ExtendedSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setSortingEnabled(false);
-    setWordWrap(false);
-    setAlternatingRowColors(true);
-    QPalette p = palette();
-    p.setColor(QPalette::AlternateBase, p.color(QPalette::Midlight));
-    setPalette(p);
+    UiRoutines::setupListGrid(this);
 
     const int rowHeight = UiRoutines::designWidth(this, kRowHeight);
     QHeaderView* rows = verticalHeader();

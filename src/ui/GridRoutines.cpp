@@ -399,6 +399,19 @@ void ClearStringGrid(QTableWidget* grid)
     }
 }
 
+void setupListGrid(QTableView* grid, bool multiSelect)
+{
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(multiSelect ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSortingEnabled(false);
+    grid->setWordWrap(false);
+    grid->setAlternatingRowColors(true);
+    QPalette p = grid->palette();
+    p.setColor(QPalette::AlternateBase, p.color(QPalette::Midlight));
+    grid->setPalette(p);
+}
+
 QList<int> selectedRows(const QTableView* grid)
 {
     QList<int> rows;

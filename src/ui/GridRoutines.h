@@ -56,6 +56,12 @@ int compareGridText(const QString& a, const QString& b);
 // Empties every cell and every header label; row and column counts stay.
 void ClearStringGrid(QTableWidget* grid);
 
+// The settings every list grid of the program shares: whole-row selection
+// (several rows when `multiSelect`), no editing in the cells, no sorting of
+// the view's own (titles sort the dataset), no wrapped text, alternate rows
+// in the 3D-light colour.
+void setupListGrid(QTableView* grid, bool multiSelect = true);
+
 // The rows of a data grid (shown rows of its dataset) that the user has
 // selected, ascending, each once.
 QList<int> selectedRows(const QTableView* grid);

@@ -9,7 +9,7 @@
 // members, and reports its peak memory. Each measurement runs in its own
 // process, so that the peak of one size does not hide the next.
 
-#include "app/Program.h"
+#include "main/Program.h"
 #include "app/TfMain.h"
 #include "data/DatabaseScripts.h"
 #include "data/Dataset.h"

@@ -15,7 +15,7 @@
 // their floors:
 //   import <x>x update <y>x
 
-#include "app/Program.h"
+#include "main/Program.h"
 #include "app/TfMain.h"
 #include "data/DatabaseScripts.h"
 #include "data/Dataset.h"

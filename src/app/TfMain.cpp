@@ -2,7 +2,7 @@
 #include "app/ConnectionSupervisor.h"
 #include "app/LoginService.h"
 
-#include "data/DataMapper.h"
+#include "ui/DataMapper.h"
 #include "data/Dataset.h"
 #include "data/Errors.h"
 #include "data/Sql.h"

@@ -1,6 +1,6 @@
 #include "app/UsersPanel.h"
 
-#include "data/DataMapper.h"
+#include "ui/DataMapper.h"
 #include "data/Dataset.h"
 #include "data/DatasetModel.h"
 #include "data/Errors.h"

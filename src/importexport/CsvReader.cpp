@@ -1,6 +1,6 @@
 #include "importexport/CsvReader.h"
 
-#include "reports/Windows1252.h"
+#include "ui/Windows1252.h"
 
 #include <QStringDecoder>
 

@@ -5,7 +5,7 @@
 #include "data/Errors.h"
 #include "data/Tdm.h"
 #include "importexport/NationalFile.h"
-#include "importexport/GridExport.h"
+#include "ui/GridExport.h"
 #include "importexport/MemoProgress.h"
 #include "importexport/NationalImport.h"
 #include "ui/FormRoutines.h"

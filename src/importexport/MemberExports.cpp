@@ -2,7 +2,7 @@
 
 #include "data/Dataset.h"
 #include "data/Errors.h"
-#include "reports/Windows1252.h"
+#include "ui/Windows1252.h"
 
 #include <QDir>
 #include <QSaveFile>

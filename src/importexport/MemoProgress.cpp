@@ -1,6 +1,6 @@
 #include "importexport/MemoProgress.h"
 
-#include "members/MemberCardBusy.h"
+#include "ui/BusyScope.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -10,14 +10,14 @@ namespace {
 
 // Input stays out of the window during the run, except for a modal box
 // opened meanwhile, which must be answered before the run goes on.
-class RunBusy : public MemberCardBusy {
+class RunBusy : public BusyScope {
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         QWidget* modal = QApplication::activeModalWidget();
         if (modal && watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == modal)
             return false;
-        return MemberCardBusy::eventFilter(watched, event);
+        return BusyScope::eventFilter(watched, event);
     }
 };
 

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-class MemberCardBusy;
+class BusyScope;
 class QLabel;
 class QPlainTextEdit;
 
@@ -30,7 +30,7 @@ private:
     QLabel* m_rowLabel;
     QPlainTextEdit* m_memo;
     QLabel* m_countLabel;
-    std::unique_ptr<MemberCardBusy> m_busy;
+    std::unique_ptr<BusyScope> m_busy;
     int m_n = 0;
     int m_members = 0;
 };

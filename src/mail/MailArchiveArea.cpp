@@ -1,7 +1,7 @@
 #include "mail/MailArchiveArea.h"
 
 #include "app/TfMain.h"
-#include "data/DataMapper.h"
+#include "ui/DataMapper.h"
 #include "data/Dataset.h"
 #include "data/DatasetModel.h"
 #include "data/Tdm.h"

@@ -1,4 +1,4 @@
-#include "app/Program.h"
+#include "main/Program.h"
 #include "app/TfMain.h"
 
 #include "app/ListNamesPanel.h"

@@ -1,4 +1,4 @@
-#include "app/Program.h"
+#include "main/Program.h"
 #include "app/TfMain.h"
 #include "data/Tdm.h"
 #include "settings/TSettings.h"

@@ -2,7 +2,7 @@
 
 #include "members/MemberBulkUpdate.h"
 #include "members/MemberCardArea.h"
-#include "members/MemberCardBusy.h"
+#include "ui/BusyScope.h"
 #include "members/MemberCardWidgets.h"
 #include "members/MembersTable.h"
 
@@ -154,7 +154,7 @@ void MemberCardActions::bLowercaseEmailClick()
     const int total = isc->recordCount();
     MemberBulkUpdate lower(*m_card.module(), *isc);
     {
-        MemberCardBusy busy;
+        BusyScope busy;
         for (int i = 0; i < total; ++i) {
             const QVariant address = isc->valueAt(i, email);
             const QString text = address.toString();
@@ -276,7 +276,7 @@ void MemberCardActions::AggiornaGradoScolasticoTutti()
     const QDate today = QDate::currentDate();
     MemberBulkUpdate grades(*m_card.module(), *isc);
     {
-        MemberCardBusy busy;
+        BusyScope busy;
         for (int i = 0; i < total; ++i) {
             ++read;
             const QVariant qualifica = isc->valueAt(i, q);
@@ -388,7 +388,7 @@ void MemberCardActions::AggiornaComuneAliasTutti()
     const int comune = isc->fieldIndexOrThrow(QStringLiteral("COMUNE"));
     MemberBulkUpdate schoolsOfMembers(*m_card.module(), *isc);
     {
-        MemberCardBusy busy;
+        BusyScope busy;
         for (int i = 0; i < total; ++i) {
             ++read;
             const QVariant uff = isc->valueAt(i, u);

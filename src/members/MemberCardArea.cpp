@@ -8,7 +8,7 @@
 #include "members/WebCredentials.h"
 
 #include "app/TfMain.h"
-#include "data/DataMapper.h"
+#include "ui/DataMapper.h"
 #include "data/DatasetModel.h"
 #include "data/Dataset.h"
 #include "data/Errors.h"

@@ -5,7 +5,7 @@
 #include "data/DatasetModel.h"
 #include "data/Errors.h"
 #include "data/Tdm.h"
-#include "members/MemberCardBusy.h"
+#include "ui/BusyScope.h"
 #include "polls/PollPicker.h"
 #include "polls/PollWidgets.h"
 #include "polls/PollsArea.h"
@@ -71,7 +71,7 @@ public:
 // one live control ("Stop"). Input travels from the window to the widget
 // under the pointer (or with the focus); it is let through the window and
 // stopped at every widget but that one.
-class AggregationBusy : public MemberCardBusy {
+class AggregationBusy : public BusyScope {
 public:
     explicit AggregationBusy(QWidget* live) : m_live(live) {}
 
@@ -80,7 +80,7 @@ protected:
     {
         if (watched == m_live || watched->isWindowType())
             return false;
-        return MemberCardBusy::eventFilter(watched, event);
+        return BusyScope::eventFilter(watched, event);
     }
 
 private:

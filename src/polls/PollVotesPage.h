@@ -1,5 +1,5 @@
 #pragma once
-#include "importexport/GridExport.h"
+#include "ui/GridExport.h"
 
 #include <QVariant>
 #include <QWidget>

@@ -2,7 +2,7 @@
 
 #include "data/Errors.h"
 #include "reports/ReportTable.h"
-#include "reports/Windows1252.h"
+#include "ui/Windows1252.h"
 
 #include <QDir>
 #include <QSaveFile>

@@ -2,7 +2,7 @@
 
 #include "data/Errors.h"
 #include "reports/ReportTable.h"
-#include "reports/XlsxWriterApi.h"
+#include "ui/XlsxWriterApi.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -4,7 +4,7 @@
 #include "reports/ReportService.h"
 
 #include "app/TfMain.h"
-#include "data/DataMapper.h"
+#include "ui/DataMapper.h"
 #include "data/Dataset.h"
 #include "data/Tdm.h"
 #include "settings/TSettings.h"

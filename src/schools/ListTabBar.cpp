@@ -1,7 +1,7 @@
 #include "schools/ListTabBar.h"
 
 #include "app/TfMain.h"
-#include "data/DataMapper.h"
+#include "ui/DataMapper.h"
 #include "data/Dataset.h"
 #include "schools/ListGrid.h"
 #include "ui/DbNavigator.h"

@@ -1,7 +1,7 @@
 #include "schools/SubjectCodesTab.h"
 
 #include "app/TfMain.h"
-#include "data/DataMapper.h"
+#include "ui/DataMapper.h"
 #include "data/Dataset.h"
 #include "data/Tdm.h"
 #include "schools/ListGrid.h"

@@ -1,16 +1,16 @@
-#include "members/MemberCardBusy.h"
+#include "ui/BusyScope.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QWidget>
 
-int MemberCardBusy::s_depth = 0;
+int BusyScope::s_depth = 0;
 
 namespace {
 constexpr qint64 kRepaintMs = 100;
 }
 
-MemberCardBusy::MemberCardBusy()
+BusyScope::BusyScope()
 {
     ++s_depth;
     m_clock.start();
@@ -18,25 +18,25 @@ MemberCardBusy::MemberCardBusy()
     QApplication::setOverrideCursor(Qt::WaitCursor);
 }
 
-MemberCardBusy::~MemberCardBusy()
+BusyScope::~BusyScope()
 {
     QApplication::restoreOverrideCursor();
     qApp->removeEventFilter(this);
     --s_depth;
 }
 
-bool MemberCardBusy::due() const
+bool BusyScope::due() const
 {
     return m_last < 0 || m_clock.elapsed() - m_last >= kRepaintMs;
 }
 
-void MemberCardBusy::breathe()
+void BusyScope::breathe()
 {
     m_last = m_clock.elapsed();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-bool MemberCardBusy::eventFilter(QObject* watched, QEvent* event)
+bool BusyScope::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
     case QEvent::MouseButtonPress:

@@ -6,12 +6,12 @@
 // For the span of a walk over many members: the window keeps painting but
 // takes no user input (no second command, no logout, no closing), and the
 // progress labels are repainted at most about ten times a second.
-class MemberCardBusy : public QObject {
+class BusyScope : public QObject {
 public:
-    MemberCardBusy();
-    ~MemberCardBusy() override;
-    MemberCardBusy(const MemberCardBusy&) = delete;
-    MemberCardBusy& operator=(const MemberCardBusy&) = delete;
+    BusyScope();
+    ~BusyScope() override;
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
 
     // True when enough time has passed since the last repaint; the caller
     // then updates its labels and calls breathe().

@@ -1,4 +1,4 @@
-#include "data/DataMapper.h"
+#include "ui/DataMapper.h"
 #include "data/Dataset.h"
 
 #include <QComboBox>

@@ -1,7 +1,7 @@
-#include "importexport/GridExport.h"
+#include "ui/GridExport.h"
 
 #include "data/Errors.h"
-#include "reports/XlsxWriterApi.h"
+#include "ui/XlsxWriterApi.h"
 
 #include <QDateTime>
 #include <QDesktopServices>

@@ -1,4 +1,4 @@
-#include "reports/XlsxWriterApi.h"
+#include "ui/XlsxWriterApi.h"
 
 #include "data/Errors.h"
 

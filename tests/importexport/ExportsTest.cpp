@@ -5,11 +5,11 @@
 #include "WorkbookFiles.h"
 #include "support/ProgramFixture.h"
 
-#include "app/Program.h"
+#include "main/Program.h"
 #include "data/Dataset.h"
 #include "data/Errors.h"
 #include "importexport/ExportsMenu.h"
-#include "importexport/GridExport.h"
+#include "ui/GridExport.h"
 #include "importexport/ImportExportArea.h"
 #include "importexport/MemberExports.h"
 #include "importexport/XlsxReader.h"

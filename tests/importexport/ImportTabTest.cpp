@@ -5,7 +5,7 @@
 #include "WorkbookFiles.h"
 #include "support/ProgramFixture.h"
 
-#include "app/Program.h"
+#include "main/Program.h"
 #include "data/Dataset.h"
 #include "importexport/ImportExportArea.h"
 #include "importexport/ImportTab.h"

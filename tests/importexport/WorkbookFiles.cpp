@@ -1,6 +1,6 @@
 #include "WorkbookFiles.h"
 
-#include "reports/XlsxWriterApi.h"
+#include "ui/XlsxWriterApi.h"
 
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>

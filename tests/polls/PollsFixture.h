@@ -3,7 +3,7 @@
 
 #include "support/TextPrinting.h"
 
-#include "app/Program.h"
+#include "main/Program.h"
 #include "data/Dataset.h"
 #include "data/DatasetModel.h"
 #include "polls/PollAnswers.h"

@@ -1,7 +1,7 @@
 #pragma once
 #include "support/ProgramFixture.h"
 
-#include "app/Program.h"
+#include "main/Program.h"
 
 // The whole program, every area put in place; controls found by name.
 class WholeProgramFixture : public ProgramFixture {

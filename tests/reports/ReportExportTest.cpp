@@ -7,7 +7,7 @@
 #include "reports/ReportLayout.h"
 #include "reports/ReportService.h"
 #include "reports/ReportTable.h"
-#include "reports/Windows1252.h"
+#include "ui/Windows1252.h"
 
 #include <QBuffer>
 #include <QImage>

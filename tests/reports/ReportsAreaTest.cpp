@@ -1,9 +1,9 @@
 #include "support/TempDatabase.h"
 
-#include "app/Program.h"
+#include "main/Program.h"
 #include "support/ProgramFixture.h"
 #include "app/TfMain.h"
-#include "data/DataMapper.h"
+#include "ui/DataMapper.h"
 #include "data/Dataset.h"
 #include "data/Tdm.h"
 #include "reports/ReportDataRegistry.h"

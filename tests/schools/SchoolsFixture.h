@@ -1,7 +1,7 @@
 #pragma once
 #include "support/ProgramFixture.h"
 
-#include "app/Program.h"
+#include "main/Program.h"
 #include "app/TfMain.h"
 #include "data/Dataset.h"
 #include "data/Tdm.h"

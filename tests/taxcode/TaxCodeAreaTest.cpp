@@ -1,6 +1,6 @@
 #include "TaxCodeFixture.h"
 
-#include "app/Program.h"
+#include "main/Program.h"
 #include "app/TfMain.h"
 #include "members/MemberCardArea.h"
 #include "members/MemberRules.h"

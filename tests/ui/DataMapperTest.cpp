@@ -1,5 +1,5 @@
 #include "support/DataModuleTest.h"
-#include "data/DataMapper.h"
+#include "ui/DataMapper.h"
 
 #include <QDate>
 #include <QLineEdit>
@@ -83,6 +83,34 @@ TEST_F(DataMapperTest, RefusedInputHoldsTheRowInEditUntilCorrectedOrCancelled)
             EXPECT_EQ(cogn.text(), QStringLiteral("ROSSI"));
         }
     }
+}
+
+TEST_F(DataMapperTest, MapperKeepsTypingInTheRowAndHandsRefusedValuesToTheHandler)
+{
+    isc().open(QStringLiteral("SELECT * FROM ISC ORDER BY ID"));
+    QLineEdit surname, key;
+    DataMapper mapper(&isc());
+    mapper.bind(&surname, QStringLiteral("COGN"));
+    mapper.bind(&key, QStringLiteral("ID"));
+    EXPECT_EQ(surname.text(), QStringLiteral("ROSSI"));
+
+    // The first keystroke puts the row in edit and is kept.
+    surname.setFocus();
+    surname.end(false);
+    QTest::keyClicks(&surname, QStringLiteral("NI"));
+    EXPECT_EQ(isc().state(), Dataset::State::Edit);
+    EXPECT_EQ(isc().text(QStringLiteral("COGN")), QStringLiteral("ROSSINI"));
+    EXPECT_EQ(surname.text(), QStringLiteral("ROSSINI"));
+
+    // A value the field cannot hold goes to the handler, never up the event loop.
+    int refused = 0;
+    DataMapper::setFailureHandler([&](std::exception_ptr) { ++refused; });
+    key.selectAll();
+    QTest::keyClicks(&key, QStringLiteral("x"));
+    DataMapper::setFailureHandler({});
+    EXPECT_EQ(refused, 1);
+    EXPECT_EQ(key.text(), QStringLiteral("1"));
+    EXPECT_EQ(isc().value(QStringLiteral("ID")).toInt(), 1);
 }
 
 } // namespace

@@ -14,7 +14,7 @@
 #include "reports/ReportsArea.h"
 #include "schools/SchoolsArea.h"
 #include "settings/TSettings.h"
-#include "taxcode/TaxCodeArea.h"
+#include "members/MemberCardTaxCode.h"
 
 #include <QPointer>
 
@@ -57,7 +57,7 @@ Program::Program(TfMain* window, Tdm* module)
     // (what the login's own query left); "Mostra tutti" lists everyone.
 
     new ReportsArea(window, module, this);
-    new TaxCodeArea(window, module, {}, this);
+    new MemberCardTaxCode(window, module, {}, this);
 }
 
 Program::~Program() = default;

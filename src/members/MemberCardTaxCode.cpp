@@ -1,4 +1,4 @@
-#include "taxcode/TaxCodeArea.h"
+#include "members/MemberCardTaxCode.h"
 
 #include "app/TfMain.h"
 #include "data/Errors.h"
@@ -37,19 +37,19 @@ void saveThroughTheCard()
 
 } // namespace
 
-TaxCodeArea::TaxCodeArea(TfMain* window, Tdm* module, std::function<void()> saveMember, QObject* parent)
+MemberCardTaxCode::MemberCardTaxCode(TfMain* window, Tdm* module, std::function<void()> saveMember, QObject* parent)
     : QObject(parent ? parent : window)
     , m_window(window)
     , m_actions(std::make_unique<TaxCodeActions>(*module->ISC,
                                                  saveMember ? std::move(saveMember) : &saveThroughTheCard))
 {
-    setObjectName(QStringLiteral("TaxCodeArea"));
+    setObjectName(QStringLiteral("MemberCardTaxCode"));
     bind();
 }
 
-TaxCodeArea::~TaxCodeArea() = default;
+MemberCardTaxCode::~MemberCardTaxCode() = default;
 
-void TaxCodeArea::bind()
+void MemberCardTaxCode::bind()
 {
     auto* compute = m_window->findChild<QAbstractButton*>(QStringLiteral("bCalcolaCF"));
     auto* decode = m_window->findChild<QAbstractButton*>(QStringLiteral("bCalcolaCFinverso"));
@@ -75,14 +75,14 @@ void TaxCodeArea::bind()
     }
 }
 
-void TaxCodeArea::bCalcolaCFClick()
+void MemberCardTaxCode::bCalcolaCFClick()
 {
     m_window->requireAdmin();
     const bool quiet = m_disclaimer && m_disclaimer->isChecked();
     m_actions->CalcolaCF(!quiet);
 }
 
-void TaxCodeArea::bCalcolaCFinversoClick()
+void MemberCardTaxCode::bCalcolaCFinversoClick()
 {
     m_window->requireAdmin();
     m_actions->CalcolaCFinverso();

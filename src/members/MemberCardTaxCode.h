@@ -16,13 +16,13 @@ class TfMain;
 // object name in the main window, and puts beside them the check box
 // cBoxDisclaimer (no caption, unticked, not stored) that suppresses the note
 // after a computation, unless the card already has one.
-class TaxCodeArea : public QObject {
+class MemberCardTaxCode : public QObject {
     Q_OBJECT
 public:
     // `saveMember` is the member save routine; by default the member card's
     // (the member rules' SaveISC).
-    TaxCodeArea(TfMain* window, Tdm* module, std::function<void()> saveMember = {}, QObject* parent = nullptr);
-    ~TaxCodeArea() override;
+    MemberCardTaxCode(TfMain* window, Tdm* module, std::function<void()> saveMember = {}, QObject* parent = nullptr);
+    ~MemberCardTaxCode() override;
 
     TaxCodeActions& actions() { return *m_actions; }
 

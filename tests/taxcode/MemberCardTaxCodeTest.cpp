@@ -5,7 +5,7 @@
 #include "members/MemberCardArea.h"
 #include "members/MemberRules.h"
 #include "taxcode/TaxCodeActions.h"
-#include "taxcode/TaxCodeArea.h"
+#include "members/MemberCardTaxCode.h"
 
 #include <QCheckBox>
 #include <QDate>
@@ -16,7 +16,7 @@ namespace {
 
 // The main window with the member card's tax-code controls, logged in
 // through the login panel like a user.
-class TaxCodeAreaTest : public TaxCodeFixture {
+class MemberCardTaxCodeTest : public TaxCodeFixture {
 protected:
     void SetUp() override
     {
@@ -63,10 +63,10 @@ protected:
     int saves = 0;
 };
 
-TEST_F(TaxCodeAreaTest, ButtonsRunTheCommandsForAdministratorsOnly)
+TEST_F(MemberCardTaxCodeTest, ButtonsRunTheCommandsForAdministratorsOnly)
 {
     addCardControls();
-    TaxCodeArea area(window.get(), module.get(), [this] {
+    MemberCardTaxCode area(window.get(), module.get(), [this] {
         ++saves;
         module->SaveISC();
     });
@@ -106,12 +106,12 @@ TEST_F(TaxCodeAreaTest, ButtonsRunTheCommandsForAdministratorsOnly)
     EXPECT_TRUE(responder->last().text.contains(comuniPath()));
 }
 
-TEST_F(TaxCodeAreaTest, BindsTheMemberCardAndSavesThroughTheMemberRules)
+TEST_F(MemberCardTaxCodeTest, BindsTheMemberCardAndSavesThroughTheMemberRules)
 {
     MemberRules rules(window.get(), module.get());
     rules.install();
     MemberCardArea card(window.get(), module.get(), &rules);
-    TaxCodeArea area(window.get(), module.get());
+    MemberCardTaxCode area(window.get(), module.get());
     ASSERT_TRUE(area.isBound());
 
     // The check box sits beside the buttons, unticked, with its hint.
@@ -136,12 +136,12 @@ TEST_F(TaxCodeAreaTest, BindsTheMemberCardAndSavesThroughTheMemberRules)
     EXPECT_EQ(responder->last().text, QString::fromUtf8(taxcode::kNoteText));
 }
 
-TEST_F(TaxCodeAreaTest, TheProgramBindsTheMemberCard)
+TEST_F(MemberCardTaxCodeTest, TheProgramBindsTheMemberCard)
 {
     Program program(window.get(), module.get());
     if (!window->findChild<QAbstractButton*>(QStringLiteral("bCalcolaCF")))
         GTEST_SKIP() << "the program does not build the member card (button bCalcolaCF) yet";
-    auto* area = program.findChild<TaxCodeArea*>();
+    auto* area = program.findChild<MemberCardTaxCode*>();
     ASSERT_NE(area, nullptr) << "the program does not create the tax-code area";
     EXPECT_TRUE(area->isBound());
 }

@@ -5,7 +5,7 @@
 #include <exception>
 #include <functional>
 
-class Dataset;
+#include "data/Dataset.h"
 class QWidget;
 
 // Binds editing widgets to fields of a dataset's current row, as data-aware

@@ -316,7 +316,7 @@ int measure(int n, const QString& file)
         std::fprintf(stderr, "login failed\n");
         return 2;
     }
-    MembersArea& area = *MembersArea::instance();
+    MembersArea& area = *program.members();
     MembersTable& table = *area.table();
     Dataset& isc = *module.ISC;
     const int shown = isc.recordCount();
@@ -339,7 +339,7 @@ int measure(int n, const QString& file)
         load = std::min(load, millis([&] { isc.open(sql); }));
     }
     const double radio = best(3, [&] {
-        window.Radio[0]->click();
+        area.searchBar()->Radio[0]->click();
         settle();
     });
 
@@ -348,7 +348,7 @@ int measure(int n, const QString& file)
     QList<double> keys;
     for (const QString& t : typed)
         keys << millis([&] {
-            window.eCercaIscritto->setText(t);
+            area.searchBar()->eCercaIscritto->setText(t);
             area.searchBar()->eCercaIscrittoKeyUp();
             settle();
         });
@@ -357,7 +357,7 @@ int measure(int n, const QString& file)
         // Where a keystroke's time goes: the handler, then the painting.
         for (const QString& t : {QStringLiteral("MA"), QStringLiteral("MAR")}) {
             const double handler = millis([&] {
-                window.eCercaIscritto->setText(t);
+                area.searchBar()->eCercaIscritto->setText(t);
                 area.searchBar()->eCercaIscrittoKeyUp();
             });
             const double paint = millis([&] { settle(); });
@@ -370,7 +370,7 @@ int measure(int n, const QString& file)
         }
     }
     const double clear = millis([&] {
-        window.eCercaIscritto->clear();
+        area.searchBar()->eCercaIscritto->clear();
         area.searchBar()->eCercaIscrittoKeyUp();
         settle();
     });

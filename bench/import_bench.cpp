@@ -270,8 +270,8 @@ int main(int argc, char** argv)
     responder.setDefaultAnswer(QMessageBox::Yes);
     window.resize(1500, 900);
     window.show();
-    ImportTab& tab = *ImportExportArea::instance()->tab();
-    MembersArea& area = *MembersArea::instance();
+    ImportTab& tab = *program.importExport()->tab();
+    MembersArea& area = *program.members();
     auto run = [&](bool update) {
         MemoProgress progress(tab.LabelCurRow, tab.MemoAggiorna, tab.LabelMemoCount);
         NationalImport command(module, progress);

@@ -1,6 +1,7 @@
 #include "app/TfMain.h"
 #include "app/ConnectionSupervisor.h"
 #include "app/LoginService.h"
+#include "app/WindowShell.h"
 
 #include "ui/DataMapper.h"
 #include "data/Dataset.h"
@@ -104,6 +105,7 @@ TfMain::TfMain(QWidget* parent) : QMainWindow(parent)
     layout->setSpacing(0);
     setCentralWidget(central);
 
+    m_shell = new WindowShell(*this);
     buildLoginPanel();
     buildSearchBar();
     buildFilterBar();
@@ -114,6 +116,7 @@ TfMain::TfMain(QWidget* parent) : QMainWindow(parent)
     layout->addWidget(PageControl, 1);
     buildStatusBar();
     buildMenu();
+    connect(PageControl, &QTabWidget::currentChanged, m_shell, &Shell::currentTabChanged);
 
     Timer = new QTimer(this);
     Timer->setObjectName(QStringLiteral("Timer"));
@@ -146,6 +149,11 @@ TfMain::~TfMain()
     qApp->removeEventFilter(this);
     DataMapper::setFailureHandler({});
     Guard::setHandler(std::move(m_previousHandler));
+}
+
+Shell& TfMain::shell() const
+{
+    return *m_shell;
 }
 
 QString TfMain::AppPath() const
@@ -253,36 +261,11 @@ void TfMain::buildSearchBar()
     bCloseConn = named(new QPushButton(QStringLiteral("Chiudi")), "bCloseConn");
     bCloseConn->setToolTip(QStringLiteral("Chiudi la connessione al database"));
     row->addWidget(bCloseConn);
-    const QStringList radios{QStringLiteral("TUTTI"), QStringLiteral("ISCRITTI"), QStringLiteral("ATA"),
-                             QStringLiteral("PAGANTI"), QStringLiteral("NON PAGANTI")};
-    for (int i = 0; i < 5; ++i) {
-        Radio[i] = new QRadioButton(radios[i]);
-        Radio[i]->setObjectName(QStringLiteral("Radio%1").arg(i + 1));
-        row->addWidget(Radio[i]);
-    }
-    cbCercaIscritto = named(new QComboBox, "cbCercaIscritto");
-    cbCercaIscritto->setPlaceholderText(QStringLiteral("* Seleziona campo *"));
-    cbCercaIscritto->setMinimumWidth(180);
-    eCercaIscritto = named(new QLineEdit, "eCercaIscritto");
-    eCercaIscritto->setPlaceholderText(QStringLiteral("Cerca..."));
-    eCercaIscritto->setMinimumWidth(220);
-    bAzzeraCerca = iconButton(PanelConn, "bAzzeraCerca", QStyle::SP_LineEditClearButton, QString());
-    row->addWidget(cbCercaIscritto);
-    row->addWidget(eCercaIscritto);
-    row->addWidget(bAzzeraCerca);
-    UiRoutines::installFocusColours(cbCercaIscritto, false);
-    UiRoutines::installFocusColours(eCercaIscritto, false);
-
-    bStampa = named(new QToolButton, "bStampa");
-    bStampa->setText(QStringLiteral("Stampa"));
-    bStampa->setPopupMode(QToolButton::MenuButtonPopup);
-    bEditReport = named(new QToolButton, "bEditReport");
-    bEditReport->setText(QStringLiteral("Modifica report"));
-    bEditReport->setPopupMode(QToolButton::MenuButtonPopup);
-    bApplica = named(new QPushButton(QStringLiteral("Applica online")), "bApplica");
-    row->addWidget(bStampa);
-    row->addWidget(bEditReport);
-    row->addWidget(bApplica);
+    // The areas' controls: the member search, then the commands.
+    m_searchSlot = new QHBoxLayout;
+    m_commandsSlot = new QHBoxLayout;
+    row->addLayout(m_searchSlot);
+    row->addLayout(m_commandsSlot);
     row->addStretch();
     bCloseConn2 = iconButton(PanelConn, "bCloseConn2", QStyle::SP_TitleBarCloseButton,
                              QStringLiteral("Esci dal programma"));
@@ -299,34 +282,8 @@ void TfMain::buildFilterBar()
     paint(PanelSQL, kFilterBlue);
     auto* row = new QHBoxLayout(PanelSQL);
     row->setContentsMargins(4, 2, 4, 2);
-    bTogglecbOrdine = named(new QToolButton, "bTogglecbOrdine");
-    bTogglecbOrdine->setText(QStringLiteral("V"));
-    row->addWidget(bTogglecbOrdine);
-    const QStringList grades{QStringLiteral("INFANZIA"), QStringLiteral("PRIMARIA"), QStringLiteral("SEC. I GRADO"),
-                             QStringLiteral("SEC. II GRADO")};
-    for (int i = 0; i < 4; ++i) {
-        cbGrado[i] = new QCheckBox(grades[i]);
-        cbGrado[i]->setObjectName(QStringLiteral("cb%1").arg(i + 1));
-        row->addWidget(cbGrado[i]);
-    }
-    bEsegui = named(new QPushButton(QStringLiteral("Esegui")), "bEsegui");
-    bSelezionaIscritti = named(new QToolButton, "bSelezionaIscritti");
-    bSelezionaIscritti->setText(QStringLiteral("Seleziona"));
-    bSelezionaIscritti->setPopupMode(QToolButton::InstantPopup);
-    row->addWidget(bEsegui);
-    row->addWidget(bSelezionaIscritti);
-    row->addSpacing(16);
-    LabelNumIscritti = named(new QLabel(QStringLiteral("...")), "LabelNumIscritti");
-    LabelSelezione = named(new QLabel(QStringLiteral("...")), "LabelSelezione");
-    LabelPercentuale = named(new QLabel(QStringLiteral(".")), "LabelPercentuale");
-    QFont bold = LabelNumIscritti->font();
-    bold.setBold(true);
-    LabelNumIscritti->setFont(bold);
-    row->addWidget(LabelNumIscritti);
-    row->addSpacing(12);
-    row->addWidget(LabelSelezione);
-    row->addSpacing(12);
-    row->addWidget(LabelPercentuale);
+    m_filterSlot = new QHBoxLayout;
+    row->addLayout(m_filterSlot);
     row->addStretch();
 }
 
@@ -605,7 +562,7 @@ QVariant TfMain::currentRowKey(QWidget* tab) const
 {
     if (!tab || !dm)
         return {};
-    const QString name = tab->property(kRowDatasetProperty).toString();
+    const QString name = tab->property(Shell::kRowDatasetProperty).toString();
     const Dataset* d = name.isEmpty() ? nullptr : dm->dataset(name);
     return d && d->isActive() ? d->bookmark() : QVariant();
 }
@@ -794,7 +751,6 @@ void TfMain::bCloseConnClick()
     }
     showWorkingArea(false);
     PageControl->setCurrentIndex(0);
-    LabelNumIscritti->setText(QStringLiteral("..."));
     setStatusText(0, kClosed);
     m_supervisor->restartIdle();
     applyRole(QString());

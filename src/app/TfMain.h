@@ -9,16 +9,17 @@
 #include <functional>
 
 class ConnectionSupervisor;
+class QBoxLayout;
+class Shell;
+class WindowShell;
 class ContextMenuKeeper;
 class Dataset;
 class QAction;
 class QCheckBox;
-class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QRadioButton;
 class QSpinBox;
 class QTabWidget;
 class QTimer;
@@ -36,6 +37,9 @@ class TfMain : public QMainWindow {
 public:
     explicit TfMain(QWidget* parent = nullptr);
     ~TfMain() override;
+
+    // The window as the areas of the program see it.
+    Shell& shell() const;
 
     // The folder of the executable (or the one given for tests), without a
     // trailing separator.
@@ -62,25 +66,9 @@ public:
     QPushButton* bSalvaCredenziali = nullptr;
     QPushButton* bCancellaCredenzialSalvate = nullptr;
 
-    // -- search bar ------------------------------------------------------------
+    // -- search bar (the areas fill its slots) ----------------------------------
     QPushButton* bCloseConn = nullptr;
-    std::array<QRadioButton*, 5> Radio{};   // Radio1 .. Radio5
-    QComboBox* cbCercaIscritto = nullptr;
-    QLineEdit* eCercaIscritto = nullptr;
-    QToolButton* bAzzeraCerca = nullptr;
-    QToolButton* bStampa = nullptr;
-    QToolButton* bEditReport = nullptr;
-    QPushButton* bApplica = nullptr;
     QToolButton* bCloseConn2 = nullptr;
-
-    // -- filter bar ---------------------------------------------------------------
-    QToolButton* bTogglecbOrdine = nullptr;
-    std::array<QCheckBox*, 4> cbGrado{};    // cb1 .. cb4
-    QPushButton* bEsegui = nullptr;
-    QToolButton* bSelezionaIscritti = nullptr;
-    QLabel* LabelNumIscritti = nullptr;
-    QLabel* LabelSelezione = nullptr;
-    QLabel* LabelPercentuale = nullptr;
 
     // -- tab 7 sections (filled by their areas) ---------------------------------
     QGroupBox* GroupUtenti = nullptr;    // 7.1
@@ -107,11 +95,8 @@ public:
     QTimer* Timer = nullptr;
     ConnectionSupervisor* supervisor() const { return m_supervisor; }
 
-    // The keeper of the newest run-time menu, shared by every area: a
-    // right-click offers it again only on the tab it was built on, while that
-    // tab shows the same row. A tab names the dataset of its row in the
-    // property kRowDatasetProperty.
-    static constexpr const char* kRowDatasetProperty = "folvaRowDataset";
+    // The keeper of the newest run-time menu, shared by every area (see
+    // Shell::menuKeeper).
     ContextMenuKeeper* menuKeeper() const { return m_menuKeeper; }
     QVariant currentRowKey(QWidget* tab) const;
 
@@ -196,6 +181,11 @@ private:
     bool scalingKey(QObject* watched, QEvent* event);
     void showLoginFailure(std::exception_ptr failure);
 
+    friend class WindowShell;
+    WindowShell* m_shell = nullptr;
+    QBoxLayout* m_searchSlot = nullptr;
+    QBoxLayout* m_commandsSlot = nullptr;
+    QBoxLayout* m_filterSlot = nullptr;
     QString m_appPath;
     std::array<QLabel*, 5> m_status{};
     ConnectionSupervisor* m_supervisor = nullptr;

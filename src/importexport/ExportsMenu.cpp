@@ -1,6 +1,6 @@
 #include "importexport/ExportsMenu.h"
 
-#include "app/TfMain.h"
+#include "app/Shell.h"
 #include "data/Dataset.h"
 #include "data/Errors.h"
 #include "data/Tdm.h"
@@ -22,7 +22,7 @@ const QString kFilter = QStringLiteral("File CSV: dati delimitati da separatore 
 
 } // namespace
 
-ExportsMenu::ExportsMenu(TfMain* window, Tdm* module, QToolButton* bEsporta, QObject* parent)
+ExportsMenu::ExportsMenu(Shell* window, Tdm* module, QToolButton* bEsporta, QObject* parent)
     : QObject(parent), m_window(window), m_dm(module), m_button(bEsporta)
 {
     bEsporta->setToolTip(QStringLiteral("Esporta e-mail o contatti presenti in tabella in formato CSV"));

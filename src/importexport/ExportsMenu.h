@@ -7,14 +7,14 @@
 class Dataset;
 class QToolButton;
 class Tdm;
-class TfMain;
+class Shell;
 
 // The "Esporta..." button of tab 1: its menu and the two member exports
 // (e-mail list, contacts) of the members the table shows.
 class ExportsMenu : public QObject {
     Q_OBJECT
 public:
-    ExportsMenu(TfMain* window, Tdm* module, QToolButton* bEsporta, QObject* parent = nullptr);
+    ExportsMenu(Shell* window, Tdm* module, QToolButton* bEsporta, QObject* parent = nullptr);
 
     void bEsportaClick();                      // builds and pops up the menu
     void OnClickEsportaCSVHandler(int tag);   // 0 e-mail list, 1 contacts
@@ -28,7 +28,7 @@ private:
     // Writes the file of the members the table shows, asked under `title`.
     void exportShown(const QString& title, const std::function<QByteArray(const Dataset&)>& bytesOf);
 
-    TfMain* m_window;
+    Shell* m_window;
     Tdm* m_dm;
     QToolButton* m_button;
 };

@@ -1,44 +1,32 @@
 #include "importexport/ImportExportArea.h"
 
-#include "app/TfMain.h"
+#include "app/Shell.h"
 #include "importexport/ExportsMenu.h"
 #include "importexport/ImportTab.h"
-#include "members/MembersArea.h"
-#include "members/MembersTable.h"
 
 #include <QVBoxLayout>
 
-namespace {
-ImportExportArea* g_instance = nullptr;
-}
-
-ImportExportArea::ImportExportArea(TfMain* window, Tdm* module, QObject* parent) : QObject(parent)
+ImportExportArea::ImportExportArea(Shell* window, Tdm* module, MemberList* members, QToolButton* exportButton,
+                                   QObject* parent)
+    : QObject(parent)
 {
     setObjectName(QStringLiteral("ImportExportArea"));
-    g_instance = this;
 
     QWidget* page = window->tab(7);
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_tab = new ImportTab(window, module, page);
+    m_tab = new ImportTab(window, module, members, page);
     layout->addWidget(m_tab);
-    connect(window, &TfMain::loggedOut, m_tab, &ImportTab::reset);
+    connect(window, &Shell::loggedOut, m_tab, &ImportTab::reset);
 
-    if (MembersArea* members = MembersArea::instance())
-        m_exports = new ExportsMenu(window, module, members->table()->bEsporta, this);
+    if (exportButton)
+        m_exports = new ExportsMenu(window, module, exportButton, this);
 }
 
 ImportExportArea::~ImportExportArea()
 {
     // Tab 8 belongs to the window but works for this area: it goes with it.
     delete m_tab.data();
-    if (g_instance == this)
-        g_instance = nullptr;
-}
-
-ImportExportArea* ImportExportArea::instance()
-{
-    return g_instance;
 }
 
 ImportTab* ImportExportArea::tab() const

@@ -4,8 +4,10 @@
 
 class ExportsMenu;
 class ImportTab;
+class MemberList;
+class QToolButton;
 class Tdm;
-class TfMain;
+class Shell;
 
 // Data import and export in the main window: tab 8 whole (the preview of a
 // national-database export and its import and update commands) and the
@@ -14,12 +16,11 @@ class TfMain;
 class ImportExportArea : public QObject {
     Q_OBJECT
 public:
-    // The member register (MembersArea) must be in place: the exports bind to
-    // its table's button.
-    ImportExportArea(TfMain* window, Tdm* module, QObject* parent = nullptr);
+    // The import loads `members` again; the member exports open from
+    // `exportButton` ("Esporta..." of the members table).
+    ImportExportArea(Shell* window, Tdm* module, MemberList* members, QToolButton* exportButton,
+                     QObject* parent = nullptr);
     ~ImportExportArea() override;
-
-    static ImportExportArea* instance();
 
     ImportTab* tab() const;
     ExportsMenu* exports() const { return m_exports; }

@@ -1,6 +1,6 @@
 #include "importexport/ImportTab.h"
 
-#include "app/TfMain.h"
+#include "app/Shell.h"
 #include "data/Dataset.h"
 #include "data/Errors.h"
 #include "data/Tdm.h"
@@ -10,7 +10,7 @@
 #include "importexport/NationalImport.h"
 #include "ui/FormRoutines.h"
 #include "members/MemberQueries.h"
-#include "members/MembersArea.h"
+#include "members/MemberList.h"
 #include "ui/ContextMenuKeeper.h"
 #include "ui/GridRoutines.h"
 #include "ui/Guard.h"
@@ -69,8 +69,8 @@ QWidget* captionBar(QWidget* parent, QLabel* caption, const QList<QLabel*>& righ
 
 } // namespace
 
-ImportTab::ImportTab(TfMain* window, Tdm* module, QWidget* parent)
-    : QWidget(parent), m_window(window), m_dm(module)
+ImportTab::ImportTab(Shell* window, Tdm* module, MemberList* members, QWidget* parent)
+    : QWidget(parent), m_window(window), m_dm(module), m_members(members)
 {
     setObjectName(QStringLiteral("PanelImportazione"));
     build();
@@ -375,10 +375,9 @@ void ImportTab::ImportaDaDbNazionale()
                [this] {
                    // The standard list again, with the new members; a search
                    // filter in force stays in force.
-                   MembersArea* members = MembersArea::instance();
-                   if (members && m_dm->isConnected()) {
-                       members->openMembers(MemberQueries::kDefaultSql, {}, false);
-                       members->ContaIscritti();
+                   if (m_members && m_dm->isConnected()) {
+                       m_members->openMembers(MemberQueries::kDefaultSql, {}, false);
+                       m_members->ContaIscritti();
                    }
                });
 }
@@ -395,7 +394,7 @@ void ImportTab::AggiornaDaDbNazionale()
     MemoAggiorna->clear();
     PanelAggiornamento->setText(QStringLiteral("Iscritti aggiornati"));
     // The members in scope: the standard list under the search filter in force.
-    MembersArea* members = MembersArea::instance();
+    MemberList* members = m_members;
     if (members)
         members->openMembers(MemberQueries::kDefaultSql, {}, false);
     else

@@ -14,7 +14,8 @@ class QSplitter;
 class QTableWidget;
 class QToolButton;
 class Tdm;
-class TfMain;
+class MemberList;
+class Shell;
 
 // Tab 8, "8. Importazione dati": the preview grid of a national-database
 // export (or of an e-mail sending report), its command menu, the progress
@@ -22,7 +23,9 @@ class TfMain;
 class ImportTab : public QWidget {
     Q_OBJECT
 public:
-    ImportTab(TfMain* window, Tdm* module, QWidget* parent = nullptr);
+    // `members` is the member list the import loads again (none in tests of
+    // the tab alone).
+    ImportTab(Shell* window, Tdm* module, MemberList* members, QWidget* parent = nullptr);
 
     QPushButton* bSelezionaFile = nullptr;
     QToolButton* bGestioneGrid = nullptr;
@@ -68,8 +71,9 @@ private:
     // command fails.
     void runCommand(const std::function<void(NationalImport&)>& command, const std::function<void()>& afterwards);
 
-    TfMain* m_window;
+    Shell* m_window;
     Tdm* m_dm;
+    MemberList* m_members;
     std::optional<PreviewTable::Kind> m_kind;   // what the grid holds, once a file was loaded
     QPoint m_headerPress{-1, -1};
 };

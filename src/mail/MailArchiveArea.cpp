@@ -1,6 +1,6 @@
 #include "mail/MailArchiveArea.h"
 
-#include "app/TfMain.h"
+#include "app/Shell.h"
 #include "ui/DataMapper.h"
 #include "data/Dataset.h"
 #include "data/DatasetModel.h"
@@ -115,7 +115,7 @@ QVariantList MailArchiveArea::dayParams(const QDate& day)
     return {day, day.addDays(1)};
 }
 
-MailArchiveArea::MailArchiveArea(TfMain* window, Tdm* module, QObject* parent)
+MailArchiveArea::MailArchiveArea(Shell* window, Tdm* module, QObject* parent)
     : QObject(parent), m_window(window), m_dm(module), m_ds(module->MSG)
 {
     setObjectName(QStringLiteral("MailArchiveArea"));
@@ -124,7 +124,7 @@ MailArchiveArea::MailArchiveArea(TfMain* window, Tdm* module, QObject* parent)
     // The recipients memo follows the current message while it is asked for.
     connect(m_ds, &Dataset::currentChanged, this, [this] { showRecipients(); });
     window->tab(4)->installEventFilter(this);
-    connect(window, &TfMain::loggedOut, this, [this] { endSession(); });
+    connect(window, &Shell::loggedOut, this, [this] { endSession(); });
 }
 
 MailArchiveArea::~MailArchiveArea()
@@ -137,7 +137,7 @@ MailArchiveArea::~MailArchiveArea()
 void MailArchiveArea::buildTab()
 {
     QWidget* tab = m_window->tab(4);
-    tab->setProperty(TfMain::kRowDatasetProperty, QStringLiteral("MSG"));
+    tab->setProperty(Shell::kRowDatasetProperty, QStringLiteral("MSG"));
     auto* tabLayout = new QVBoxLayout(tab);
     tabLayout->setContentsMargins(2, 2, 2, 2);
     m_page = new QWidget(tab);

@@ -18,7 +18,7 @@ class QTableView;
 class QToolButton;
 class QWidget;
 class Tdm;
-class TfMain;
+class Shell;
 
 // The archive of the e-mail messages sent to the members (table MSG), tab 5
 // of the main window, shown to administrators only. The messages arrive from
@@ -34,7 +34,7 @@ class TfMain;
 class MailArchiveArea : public QObject {
     Q_OBJECT
 public:
-    MailArchiveArea(TfMain* window, Tdm* module, QObject* parent = nullptr);
+    MailArchiveArea(Shell* window, Tdm* module, QObject* parent = nullptr);
     ~MailArchiveArea() override;
 
     // "Tutti": every message, oldest first.
@@ -107,7 +107,7 @@ private:
     void showRecipients();
     void endSession();
 
-    TfMain* m_window;
+    Shell* m_window;
     Tdm* m_dm;
     Dataset* m_ds;
     QPointer<QWidget> m_page;

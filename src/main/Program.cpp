@@ -1,7 +1,8 @@
 #include "main/Program.h"
-#include "app/TfMain.h"
 
 #include "app/ListNamesPanel.h"
+#include "app/Shell.h"
+#include "app/TfMain.h"
 #include "app/UsersPanel.h"
 #include "data/Tdm.h"
 #include "importexport/ImportExportArea.h"
@@ -10,37 +11,45 @@
 #include "members/MemberCardArea.h"
 #include "members/MemberRules.h"
 #include "members/MembersArea.h"
+#include "members/MembersTable.h"
 #include "polls/PollsArea.h"
 #include "reports/ReportsArea.h"
+#include "schools/ListGrid.h"
 #include "schools/SchoolsArea.h"
+#include "schools/SubjectCodesTab.h"
 #include "settings/TSettings.h"
-#include "members/MemberCardTaxCode.h"
 
 #include <QPointer>
 
 Program::Program(TfMain* window, Tdm* module)
 {
+    Shell* shell = &window->shell();
     auto isAdmin = [window] { return window->isAdmin(); };
 
-    // The member register: rules, search bar, filter panel, tab 1.
-    new MembersArea(window, module, this);
-    new MemberCardArea(window, module, MembersArea::instance()->rules(), this);
+    // The member register: rules, search bar, filter panel, tab 1; the card
+    // of tab 2 with its tax-code commands.
+    m_members = new MembersArea(shell, module, this);
+    m_card = new MemberCardArea(shell, module, m_members->rules(), this);
     // A member edit still in progress at logout or exit goes through the
     // member save routine.
-    QPointer<MemberRules> rules = MembersArea::instance()->rules();
-    window->setSaveRoutine(module->ISC, [rules, module] { rules ? rules->SaveISC() : module->SaveISC(); });
+    QPointer<MemberRules> rules = m_members->rules();
+    shell->setSaveRoutine(module->ISC, [rules, module] { rules ? rules->SaveISC() : module->SaveISC(); });
 
-    // Tabs 3 and 4: schools and subject codes.
-    new SchoolsArea(window, module, this);
+    // Tabs 3 and 4: schools and subject codes. A double click on a member or
+    // on a subject code opens the card.
+    m_schools = new SchoolsArea(shell, module, this);
+    m_card->openOnDoubleClick(m_members->grid());
+    m_card->openOnDoubleClick(m_schools->subjectCodes()->DBGridCLA);
 
-    // Tab 8 and the member exports of tab 1 ("Esporta...").
-    new ImportExportArea(window, module, this);
+    // Tab 8, which loads the member list again after an import, and the
+    // member exports of tab 1 ("Esporta...").
+    m_importExport = new ImportExportArea(shell, module, m_members, m_members->table()->bEsporta, this);
 
     // Tab 5: the e-mail archive.
-    new MailArchiveArea(window, module, this);
+    m_mail = new MailArchiveArea(shell, module, this);
 
     // Tab 6: the polls.
-    new PollsArea(window, module, this);
+    m_polls = new PollsArea(shell, module, this);
 
     // Tab 7: users, list names, mail accounts.
     auto* users = new UsersPanel(*module, isAdmin);
@@ -56,8 +65,8 @@ Program::Program(TfMain* window, Tdm* module)
     // After a login the users section shows the logged-in user's row alone
     // (what the login's own query left); "Mostra tutti" lists everyone.
 
-    new ReportsArea(window, module, this);
-    new MemberCardTaxCode(window, module, {}, this);
+    // The search bar's "Stampa" and "Modifica report", tab 7's report folder.
+    m_reports = new ReportsArea(shell, module, this);
 }
 
 Program::~Program() = default;

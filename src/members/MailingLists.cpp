@@ -3,7 +3,7 @@
 #include "members/MemberCardArea.h"
 #include "members/MemberCardWidgets.h"
 
-#include "app/TfMain.h"
+#include "app/Shell.h"
 #include "data/Dataset.h"
 #include "ui/Guard.h"
 

@@ -6,7 +6,7 @@
 #include "members/MemberCardWidgets.h"
 #include "members/MembersTable.h"
 
-#include "app/TfMain.h"
+#include "app/Shell.h"
 #include "data/Dataset.h"
 #include "data/Errors.h"
 #include "data/Tdm.h"

@@ -2,12 +2,13 @@
 
 #include "members/MailingLists.h"
 #include "members/MemberCardActions.h"
+#include "members/MemberCardTaxCode.h"
 #include "members/MemberCardWidgets.h"
 #include "members/MemberRules.h"
 #include "members/ValueMenus.h"
 #include "members/WebCredentials.h"
 
-#include "app/TfMain.h"
+#include "app/Shell.h"
 #include "ui/DataMapper.h"
 #include "data/DatasetModel.h"
 #include "data/Dataset.h"
@@ -39,7 +40,6 @@
 
 namespace {
 
-MemberCardArea* s_instance = nullptr;
 
 // Letters typed (or pasted) into the field become capitals.
 class UpperCaseValidator : public QValidator {
@@ -92,16 +92,10 @@ QPushButton* button(const char* name, const QString& text, const QString& hint =
 
 } // namespace
 
-MemberCardArea* MemberCardArea::instance()
-{
-    return s_instance;
-}
-
-MemberCardArea::MemberCardArea(TfMain* window, Tdm* module, MemberRules* rules, QObject* parent)
+MemberCardArea::MemberCardArea(Shell* window, Tdm* module, MemberRules* rules, QObject* parent)
     : QObject(parent), m_window(window), m_module(module), m_rules(rules)
 {
     setObjectName(QStringLiteral("MemberCardArea"));
-    s_instance = this;
 
     Tab2 = window->tab(1);
     // The right-click rule asks each tab for the row its menus were built on.
@@ -137,6 +131,8 @@ MemberCardArea::MemberCardArea(TfMain* window, Tdm* module, MemberRules* rules, 
     buildListe(ISC_Tab2);
 
     m_actions = new MemberCardActions(*this);
+    m_taxCode = new MemberCardTaxCode(window, module, {bCalcolaCF, bCalcolaCFinverso, cBoxDisclaimer},
+                                      [this] { saveMember(); }, this);
     m_menus = new ValueMenus(*this);
     m_lists = new MailingLists(*this);
     m_credentials = new WebCredentials(*this);
@@ -184,13 +180,12 @@ MemberCardArea::MemberCardArea(TfMain* window, Tdm* module, MemberRules* rules, 
     connect(bMostraPSW, &QToolButton::toggled, this, [this](bool on) { setPasswordShown(on); });
 
     // -- window: tab shown, role, login, logout ---------------------------------------
-    connect(window->PageControl, &QTabWidget::currentChanged, this, [this](int index) {
-        if (m_window->PageControl->widget(index) == Tab2)
+    connect(window, &Shell::currentTabChanged, this, [this](int index) {
+        if (m_window->tab(index) == Tab2)
             Guard::run([this] { Tab2Show(); });
     });
-    connect(window, &TfMain::roleApplied, this, &MemberCardArea::applyRole);
-    connect(window, &TfMain::loggedIn, this, &MemberCardArea::connectGrids);
-    connect(window, &TfMain::loggedOut, this, [this] {
+    connect(window, &Shell::roleApplied, this, &MemberCardArea::applyRole);
+    connect(window, &Shell::loggedOut, this, [this] {
         bMostraPSW->setChecked(false);
         setPasswordShown(false);
     });
@@ -204,14 +199,9 @@ MemberCardArea::MemberCardArea(TfMain* window, Tdm* module, MemberRules* rules, 
         rules->attachNavigator(NavIscAdm);
     applyRole(window->isAdmin());
     memberMoved();
-    connectGrids();
 }
 
-MemberCardArea::~MemberCardArea()
-{
-    if (s_instance == this)
-        s_instance = nullptr;
-}
+MemberCardArea::~MemberCardArea() = default;
 
 // ---------------------------------------------------------------------------
 // Building the card
@@ -337,8 +327,10 @@ void MemberCardArea::buildAnagrafica(QWidget* page)
     r->addWidget(addEdit(QStringLiteral("CF"), QStringLiteral("CF"), ed), 2);
     bCalcolaCF = button("bCalcolaCF", QStringLiteral("Calcola CF"));
     bCalcolaCFinverso = button("bCalcolaCFinverso", QStringLiteral("CF inverso"));
+    cBoxDisclaimer = named(new QCheckBox, "cBoxDisclaimer");
     r->addWidget(bCalcolaCF);
     r->addWidget(bCalcolaCFinverso);
+    r->addWidget(cBoxDisclaimer);
     r->addWidget(caption(QStringLiteral("Sesso")));
     QLineEdit* sesso = addEdit(QStringLiteral("SESSO"), QStringLiteral("SESSO"), ro);
     sesso->setMaximumWidth(40);
@@ -569,25 +561,20 @@ void MemberCardArea::buildListe(QWidget* page)
 // ---------------------------------------------------------------------------
 // Window wiring
 
-void MemberCardArea::connectGrids()
+void MemberCardArea::openOnDoubleClick(QAbstractItemView* grid)
 {
-    for (const char* name : {"DBGridISC", "DBGridCLA"}) {
-        if (auto* grid = m_window->findChild<QTableView*>(QLatin1String(name)))
-            connect(grid, &QAbstractItemView::doubleClicked, this, &MemberCardArea::openCard, Qt::UniqueConnection);
-    }
+    connect(grid, &QAbstractItemView::doubleClicked, this, &MemberCardArea::openCard, Qt::UniqueConnection);
 }
 
 void MemberCardArea::openCard()
 {
-    m_window->PageControl->setCurrentWidget(Tab2);
+    m_window->showTab(1);
 }
 
 void MemberCardArea::Tab2Show()
 {
-    if (m_window->cbCercaIscritto)
-        m_window->cbCercaIscritto->setEnabled(true);
-    if (m_window->eCercaIscritto)
-        m_window->eCercaIscritto->setEnabled(true);
+    if (Shell::MemberSearch* search = m_window->memberSearch())
+        search->setSearchEnabled(true);
     PageControlISC->setCurrentIndex(0);
     Dataset* names = m_module->LISTEDES;
     if (names->isActive() && !names->isEmpty())

@@ -13,7 +13,9 @@ class MailingLists;
 class MemberCardActions;
 class MemberRules;
 class NullableDateEdit;
+class MemberCardTaxCode;
 class PopupComboBox;
+class QAbstractItemView;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -23,7 +25,7 @@ class QToolButton;
 class QWidget;
 class SplitButton;
 class Tdm;
-class TfMain;
+class Shell;
 class ValueMenus;
 class WebCredentials;
 
@@ -37,20 +39,19 @@ class WebCredentials;
 class MemberCardArea : public QObject {
     Q_OBJECT
 public:
-    MemberCardArea(TfMain* window, Tdm* module, MemberRules* rules, QObject* parent = nullptr);
+    MemberCardArea(Shell* window, Tdm* module, MemberRules* rules, QObject* parent = nullptr);
     ~MemberCardArea() override;
-
-    static MemberCardArea* instance();
 
     // Switches the window to the card (double click on the member grid or
     // on the subject-code grid).
     void openCard();
-    // Connects the double click of the grids that open the card, once each
-    // (the grids belong to other tabs and may be built after the card).
-    void connectGrids();
+    // The tax-code commands of the card.
+    MemberCardTaxCode* taxCode() const { return m_taxCode; }
+    // A double click on `grid` opens the card.
+    void openOnDoubleClick(QAbstractItemView* grid);
 
     // -- what the commands share ------------------------------------------------
-    TfMain* window() const { return m_window; }
+    Shell* window() const { return m_window; }
     Tdm* module() const { return m_module; }
     MemberRules* rules() const { return m_rules; }
     Dataset* members() const;
@@ -91,6 +92,8 @@ public:
     // The tax-code commands bind themselves to these two by object name.
     QPushButton* bCalcolaCF = nullptr;
     QPushButton* bCalcolaCFinverso = nullptr;
+    // Ticked, no note follows the computation of the tax code (not stored).
+    QCheckBox* cBoxDisclaimer = nullptr;
     QPushButton* bGeneraCredenziali = nullptr;
     QPushButton* bCancellaCredenziali = nullptr;
     QToolButton* bMostraPSW = nullptr;
@@ -136,7 +139,7 @@ private:
     void memberMoved();
     void setPasswordShown(bool shown);
 
-    TfMain* m_window;
+    Shell* m_window;
     Tdm* m_module;
     MemberRules* m_rules;
     DataMapper* m_mapper = nullptr;
@@ -144,6 +147,7 @@ private:
     QHash<QString, QWidget*> m_fields;
 
     MemberCardActions* m_actions = nullptr;
+    MemberCardTaxCode* m_taxCode = nullptr;
     ValueMenus* m_menus = nullptr;
     MailingLists* m_lists = nullptr;
     WebCredentials* m_credentials = nullptr;

@@ -8,25 +8,29 @@
 #include <functional>
 #include <memory>
 
+class Shell;
 class Tdm;
-class TfMain;
 
 // The tax-code commands on the member card: binds the card's buttons
-// "Calcola CF" (bCalcolaCF) and "CF inverso" (bCalcolaCFinverso), found by
-// object name in the main window, and puts beside them the check box
-// cBoxDisclaimer (no caption, unticked, not stored) that suppresses the note
-// after a computation, unless the card already has one.
+// "Calcola CF" (bCalcolaCF) and "CF inverso" (bCalcolaCFinverso) and the
+// check box beside them (cBoxDisclaimer: no caption, unticked, not stored)
+// that suppresses the note after a computation.
 class MemberCardTaxCode : public QObject {
     Q_OBJECT
 public:
-    // `saveMember` is the member save routine; by default the member card's
-    // (the member rules' SaveISC).
-    MemberCardTaxCode(TfMain* window, Tdm* module, std::function<void()> saveMember = {}, QObject* parent = nullptr);
+    struct Controls {
+        QAbstractButton* compute = nullptr;
+        QAbstractButton* decode = nullptr;
+        QAbstractButton* disclaimer = nullptr;
+    };
+    // `saveMember` is the member save routine (the card's).
+    MemberCardTaxCode(Shell* window, Tdm* module, const Controls& controls, std::function<void()> saveMember,
+                      QObject* parent = nullptr);
     ~MemberCardTaxCode() override;
 
     TaxCodeActions& actions() { return *m_actions; }
 
-    // True when both buttons were found and bound.
+    // True when both buttons are bound.
     bool isBound() const { return m_bound; }
     QAbstractButton* disclaimer() const { return m_disclaimer; }
 
@@ -35,9 +39,7 @@ public:
     void bCalcolaCFinversoClick();
 
 private:
-    void bind();
-
-    TfMain* m_window;
+    Shell* m_window;
     std::unique_ptr<TaxCodeActions> m_actions;
     QPointer<QAbstractButton> m_disclaimer;
     bool m_bound = false;

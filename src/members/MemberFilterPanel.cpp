@@ -1,7 +1,7 @@
 #include "members/MemberFilterPanel.h"
 
 #include "app/ListNamesPanel.h"
-#include "app/TfMain.h"
+#include "app/Shell.h"
 #include "data/Dataset.h"
 #include "data/Tdm.h"
 #include "members/MemberSearchBar.h"
@@ -17,6 +17,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QBoxLayout>
 #include <QMap>
 #include <QMenu>
 #include <QPushButton>
@@ -37,23 +38,28 @@ int countOf(QSqlQuery q)
 
 } // namespace
 
-MemberFilterPanel::MemberFilterPanel(MembersArea& area, TfMain* window, Tdm* module, QObject* parent)
+MemberFilterPanel::MemberFilterPanel(MembersArea& area, Shell* window, Tdm* module, QObject* parent)
     : QObject(parent), m_area(area), m_window(window), m_dm(module)
 {
+    buildBar();
     const QString gradeHint = QStringLiteral("Seleziona uno o più ordini di scuola e fai clic su Applica");
-    for (QCheckBox* box : window->cbGrado) {
+    for (QCheckBox* box : cbGrado) {
         box->setToolTip(gradeHint);
         box->setChecked(false);
     }
-    window->bTogglecbOrdine->setToolTip(
+    bTogglecbOrdine->setToolTip(
         QStringLiteral("Seleziona/deseleziona le 4 caselle di controllo per gli ordini di scuola"));
-    window->bEsegui->setToolTip(QStringLiteral("Esegui il filtro per ordini di scuola"));
-    connect(window->bEsegui, &QPushButton::clicked, this, Guard::wrap([this] { bEseguiClick(); }));
-    connect(window->bTogglecbOrdine, &QToolButton::clicked, this, Guard::wrap([this] { bTogglecbOrdineClick(); }));
+    bEsegui->setToolTip(QStringLiteral("Esegui il filtro per ordini di scuola"));
+    connect(bEsegui, &QPushButton::clicked, this, Guard::wrap([this] { bEseguiClick(); }));
+    connect(bTogglecbOrdine, &QToolButton::clicked, this, Guard::wrap([this] { bTogglecbOrdineClick(); }));
 
     buildMenu();
-    window->bSelezionaIscritti->setMenu(PopMenu);
-    window->bSelezionaIscritti->setPopupMode(QToolButton::InstantPopup);
+    bSelezionaIscritti->setMenu(PopMenu);
+    bSelezionaIscritti->setPopupMode(QToolButton::InstantPopup);
+
+    LabelNumIscritti->setToolTip(QStringLiteral("Numero di iscritti visualizzati in tabella"));
+    LabelSelezione->setToolTip(QStringLiteral("Numero e/o nome del filtro attivo"));
+    LabelPercentuale->setToolTip(QStringLiteral("Percentuali paganti"));
 
     MembersTable* table = area.table();
     connect(table->bSelezionati, &QPushButton::clicked, this, Guard::wrap([this] { bSelezionatiClick(); }));
@@ -67,7 +73,7 @@ MemberFilterPanel::MemberFilterPanel(MembersArea& area, TfMain* window, Tdm* mod
 
 void MemberFilterPanel::buildMenu()
 {
-    PopMenu = new QMenu(m_window);
+    PopMenu = new QMenu(m_window->window());
     PopMenu->setObjectName(QStringLiteral("PopMenu"));
     QFont f = QApplication::font("QMenu");
     f.setPointSize(ValueMenu::kPointSize);
@@ -91,6 +97,43 @@ void MemberFilterPanel::buildMenu()
     connect(PopMenu, &QMenu::aboutToShow, this, Guard::wrap([this] { preparePopMenu(); }));
 }
 
+void MemberFilterPanel::buildBar()
+{
+    QBoxLayout* row = m_window->slot(Shell::Slot::Filter);
+    QWidget* bar = row->parentWidget();
+    auto named = [](auto* w, const char* name) {
+        w->setObjectName(QLatin1String(name));
+        return w;
+    };
+    bTogglecbOrdine = named(new QToolButton(bar), "bTogglecbOrdine");
+    bTogglecbOrdine->setText(QStringLiteral("V"));
+    row->addWidget(bTogglecbOrdine);
+    const QStringList grades{QStringLiteral("INFANZIA"), QStringLiteral("PRIMARIA"), QStringLiteral("SEC. I GRADO"),
+                             QStringLiteral("SEC. II GRADO")};
+    for (int i = 0; i < 4; ++i) {
+        cbGrado[i] = new QCheckBox(grades[i], bar);
+        cbGrado[i]->setObjectName(QStringLiteral("cb%1").arg(i + 1));
+        row->addWidget(cbGrado[i]);
+    }
+    bEsegui = named(new QPushButton(QStringLiteral("Esegui"), bar), "bEsegui");
+    bSelezionaIscritti = named(new QToolButton(bar), "bSelezionaIscritti");
+    bSelezionaIscritti->setText(QStringLiteral("Seleziona"));
+    row->addWidget(bEsegui);
+    row->addWidget(bSelezionaIscritti);
+    row->addSpacing(16);
+    LabelNumIscritti = named(new QLabel(QStringLiteral("..."), bar), "LabelNumIscritti");
+    LabelSelezione = named(new QLabel(QStringLiteral("..."), bar), "LabelSelezione");
+    LabelPercentuale = named(new QLabel(QStringLiteral("."), bar), "LabelPercentuale");
+    QFont bold = LabelNumIscritti->font();
+    bold.setBold(true);
+    LabelNumIscritti->setFont(bold);
+    row->addWidget(LabelNumIscritti);
+    row->addSpacing(12);
+    row->addWidget(LabelSelezione);
+    row->addSpacing(12);
+    row->addWidget(LabelPercentuale);
+}
+
 QAction* MemberFilterPanel::item(int tag) const
 {
     const QList<QAction*> all = PopMenu->findChildren<QAction*>();
@@ -105,9 +148,9 @@ QAction* MemberFilterPanel::item(int tag) const
 void MemberFilterPanel::bTogglecbOrdineClick()
 {
     bool any = false;
-    for (QCheckBox* box : m_window->cbGrado)
+    for (QCheckBox* box : cbGrado)
         any = any || box->isChecked();
-    for (QCheckBox* box : m_window->cbGrado)
+    for (QCheckBox* box : cbGrado)
         box->setChecked(!any);
 }
 
@@ -115,7 +158,7 @@ void MemberFilterPanel::bEseguiClick()
 {
     QStringList grades;
     for (int i = 0; i < 4; ++i)
-        if (m_window->cbGrado[i]->isChecked())
+        if (cbGrado[i]->isChecked())
             grades << kGrades[i];
     if (grades.isEmpty()) {
         Msg::box(QStringLiteral("Non ci sono ordini di scuola selezionati"),
@@ -126,8 +169,8 @@ void MemberFilterPanel::bEseguiClick()
     m_area.openMembers(kGradeSql);
     d.setFilter(gradePredicate(d.fieldIndexOrThrow(QStringLiteral("GRADO")), grades));
     d.setFiltered(true);
-    m_window->LabelSelezione->setText(QStringLiteral("ISCRITTI PER ORDINE DI SCUOLE SELEZIONATE (SENZA ATA)"));
-    m_window->LabelPercentuale->clear();
+    LabelSelezione->setText(QStringLiteral("ISCRITTI PER ORDINE DI SCUOLE SELEZIONATE (SENZA ATA)"));
+    LabelPercentuale->clear();
     m_area.ContaIscritti();
     UiRoutines::AutoSizeDBGrid(m_area.grid());
 }
@@ -145,20 +188,20 @@ void MemberFilterPanel::preparePopMenu()
         }
     }
     const QString dots = QStringLiteral("...");
-    if (m_window->LabelSelezione->text() != dots || m_labelBeforeMenu.isNull()) {
-        m_labelBeforeMenu = m_window->LabelSelezione->text();
-        m_percentBeforeMenu = m_window->LabelPercentuale->text();
+    if (LabelSelezione->text() != dots || m_labelBeforeMenu.isNull()) {
+        m_labelBeforeMenu = LabelSelezione->text();
+        m_percentBeforeMenu = LabelPercentuale->text();
     }
-    m_window->LabelSelezione->setText(dots);
-    m_window->LabelPercentuale->clear();
+    LabelSelezione->setText(dots);
+    LabelPercentuale->clear();
 }
 
 void MemberFilterPanel::restoreLabels()
 {
     if (m_labelBeforeMenu.isNull())
         return;
-    m_window->LabelSelezione->setText(m_labelBeforeMenu);
-    m_window->LabelPercentuale->setText(m_percentBeforeMenu);
+    LabelSelezione->setText(m_labelBeforeMenu);
+    LabelPercentuale->setText(m_percentBeforeMenu);
 }
 
 void MemberFilterPanel::ShowTag(QAction* action)
@@ -194,10 +237,10 @@ void MemberFilterPanel::ShowTag(QAction* action)
     }
     m_labelBeforeMenu = QString();
 
-    m_window->eCercaIscritto->clear();
+    m_area.searchBar()->eCercaIscritto->clear();
     m_area.searchBar()->selectField(QStringLiteral("COGN"));
-    m_window->LabelSelezione->setText(action->property("label").toString());
-    m_window->LabelPercentuale->clear();
+    LabelSelezione->setText(action->property("label").toString());
+    LabelPercentuale->clear();
     m_area.ContaIscritti();
     UiRoutines::AutoSizeDBGrid(grid);
     table->setColumnWidth(QStringLiteral("COGN"), 150);
@@ -209,7 +252,7 @@ void MemberFilterPanel::CalcolaPercentualePaganti(const QString& grade, int n)
 {
     const int ti = countOf(m_dm->FQ(payingCountSql(), {grade, QStringLiteral("TI")}));
     const int td = countOf(m_dm->FQ(payingCountSql(), {grade, QStringLiteral("TD")}));
-    m_window->LabelPercentuale->setText(percentLine(n, ti, td));
+    LabelPercentuale->setText(percentLine(n, ti, td));
 }
 
 // -- selected rows -----------------------------------------------------------------------
@@ -236,7 +279,7 @@ void MemberFilterPanel::bSelezionatiClick()
     if (!SelectFromDBGridISC(false))
         return;
     m_area.ContaIscritti();
-    m_window->LabelSelezione->setText(kSelectedLabel);
+    LabelSelezione->setText(kSelectedLabel);
 }
 
 // -- date of last change --------------------------------------------------------------------
@@ -246,6 +289,6 @@ void MemberFilterPanel::bFiltraPerUltimaModificaClick(DateFilter which)
     const QDate date = m_area.table()->DataUltimaModifica->date();
     m_area.openMembers(dateSql(which), {date});
     m_area.ContaIscritti();
-    m_window->LabelSelezione->setText(dateLabel(which, date));
-    m_window->LabelPercentuale->clear();
+    LabelSelezione->setText(dateLabel(which, date));
+    LabelPercentuale->clear();
 }

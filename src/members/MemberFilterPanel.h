@@ -3,21 +3,35 @@
 
 #include <QObject>
 
+#include <array>
+
 class MembersArea;
 class QAction;
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QToolButton;
 class QMenu;
 class Tdm;
-class TfMain;
+class Shell;
 
 // The filter panel's member views: the filter by school grade, the menu of
 // predefined selections with the paying percentages, the reload of the
 // members selected in the grid ("Selezionati") and the filter by date of
-// last change.
+// last change; its controls and the member counters fill the window's
+// filter bar.
 class MemberFilterPanel : public QObject {
     Q_OBJECT
 public:
-    MemberFilterPanel(MembersArea& area, TfMain* window, Tdm* module, QObject* parent = nullptr);
+    MemberFilterPanel(MembersArea& area, Shell* window, Tdm* module, QObject* parent = nullptr);
 
+    QToolButton* bTogglecbOrdine = nullptr;
+    std::array<QCheckBox*, 4> cbGrado{};    // cb1 .. cb4
+    QPushButton* bEsegui = nullptr;
+    QToolButton* bSelezionaIscritti = nullptr;
+    QLabel* LabelNumIscritti = nullptr;
+    QLabel* LabelSelezione = nullptr;
+    QLabel* LabelPercentuale = nullptr;
     QMenu* PopMenu = nullptr;
     // The menu item of a selection (its Tag is in QAction::data()).
     QAction* item(int tag) const;
@@ -38,6 +52,7 @@ public:
     void CalcolaPercentualePaganti(const QString& grade, int n);
 
 private:
+    void buildBar();
     void buildMenu();
     // What the panel's labels showed before the menu opened: a selection that
     // loads nothing gives it back.
@@ -47,6 +62,6 @@ private:
     QString m_percentBeforeMenu;
 
     MembersArea& m_area;
-    TfMain* m_window;
+    Shell* m_window;
     Tdm* m_dm;
 };

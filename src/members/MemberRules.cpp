@@ -1,6 +1,6 @@
 #include "members/MemberRules.h"
 
-#include "app/TfMain.h"
+#include "app/Shell.h"
 #include "data/Dataset.h"
 #include "data/Errors.h"
 #include "data/Tdm.h"
@@ -33,7 +33,7 @@ bool isDuplicateCredential(const DbError& e)
 
 } // namespace
 
-MemberRules::MemberRules(TfMain* window, Tdm* module, QObject* parent)
+MemberRules::MemberRules(Shell* window, Tdm* module, QObject* parent)
     : QObject(parent), m_window(window), m_dm(module), m_isc(module->ISC)
 {
 }

@@ -5,7 +5,7 @@
 class Dataset;
 class DbNavigator;
 class Tdm;
-class TfMain;
+class Shell;
 
 // The rules of the member record that hold whoever changes a member: the
 // placeholder member and the key drawn at insert, the confirmation before a
@@ -14,7 +14,7 @@ class TfMain;
 class MemberRules : public QObject {
     Q_OBJECT
 public:
-    MemberRules(TfMain* window, Tdm* module, QObject* parent = nullptr);
+    MemberRules(Shell* window, Tdm* module, QObject* parent = nullptr);
     ~MemberRules() override;
 
     // Installs the rules on the member dataset's hooks.
@@ -38,7 +38,7 @@ private:
     void postMember();
     void deleteMember();
 
-    TfMain* m_window;
+    Shell* m_window;
     Tdm* m_dm;
     QPointer<Dataset> m_isc;
 };

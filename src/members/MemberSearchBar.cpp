@@ -1,7 +1,7 @@
 #include "members/MemberSearchBar.h"
 
 #include "app/ListNamesPanel.h"
-#include "app/TfMain.h"
+#include "app/Shell.h"
 #include "data/Dataset.h"
 #include "data/Tdm.h"
 #include "members/MemberQueries.h"
@@ -9,8 +9,11 @@
 #include "members/MembersArea.h"
 #include "members/MembersTable.h"
 #include "ui/GridRoutines.h"
+#include "members/MemberFilterPanel.h"
+#include "ui/FocusColours.h"
 #include "ui/Guard.h"
 
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -18,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTableView>
 #include <QToolButton>
 
@@ -27,49 +31,81 @@ namespace {
 const QString kSurname = QStringLiteral("COGN");
 }
 
-MemberSearchBar::MemberSearchBar(MembersArea& area, TfMain* window, Tdm* module, QObject* parent)
+MemberSearchBar::MemberSearchBar(MembersArea& area, Shell* window, Tdm* module, QObject* parent)
     : QObject(parent), m_area(area), m_window(window), m_dm(module), m_fieldKey(kSurname)
 {
+    build();
     const QList<RadioSelection>& radios = radioSelections();
     for (int i = 0; i < 5; ++i) {
-        window->Radio[i]->setText(radios[i].label);
-        window->Radio[i]->setToolTip(radios[i].hint);
-        connect(window->Radio[i], &QRadioButton::clicked, this, [this, i] { Guard::run([&] { RadioClick(i); }); });
+        Radio[i]->setText(radios[i].label);
+        Radio[i]->setToolTip(radios[i].hint);
+        connect(Radio[i], &QRadioButton::clicked, this, [this, i] { Guard::run([&] { RadioClick(i); }); });
     }
-    window->Radio[0]->setChecked(true);
+    Radio[0]->setChecked(true);
 
-    QComboBox* fields = window->cbCercaIscritto;
+    QComboBox* fields = cbCercaIscritto;
     fields->setToolTip(QStringLiteral("Seleziona il campo su cui cercare"));
     fields->setPlaceholderText(QStringLiteral("* Seleziona campo *"));
-    fields->clear();
     fields->addItem(fixedSearchFields().first().caption, fixedSearchFields().first().field);
     fields->setCurrentIndex(0);
     fields->installEventFilter(this);
     connect(fields, &QComboBox::activated, this, [this](int entry) { Guard::run([&] { cbCercaIscrittoClick(entry); }); });
 
-    QLineEdit* text = window->eCercaIscritto;
+    QLineEdit* text = eCercaIscritto;
     text->setToolTip(QStringLiteral("Inserisci testo da cercare su iscritti e campo selezionati. Cancella stringa per "
                                     "eliminare il filtro."));
     text->setPlaceholderText(QStringLiteral("Cerca..."));
     connect(text, &QLineEdit::textEdited, this, Guard::wrap([this] { eCercaIscrittoKeyUp(); }));
     connect(text, &QLineEdit::returnPressed, this, Guard::wrap([this] { eCercaIscrittoKeyUp(); }));
 
-    window->bAzzeraCerca->setToolTip(
+    bAzzeraCerca->setToolTip(
         QStringLiteral("Cancella il campo cerca e azzera il filtro sugli iscritti (non nascosti) selezionati"));
-    connect(window->bAzzeraCerca, &QToolButton::clicked, this, Guard::wrap([this] { bAzzeraCercaClick(); }));
+    connect(bAzzeraCerca, &QToolButton::clicked, this, Guard::wrap([this] { bAzzeraCercaClick(); }));
 
-    window->LabelNumIscritti->setToolTip(QStringLiteral("Numero di iscritti visualizzati in tabella"));
-    window->LabelSelezione->setToolTip(QStringLiteral("Numero e/o nome del filtro attivo"));
-    window->LabelPercentuale->setToolTip(QStringLiteral("Percentuali paganti"));
+    bApplica->setToolTip(QStringLiteral("Applica ora tutte le modifiche in corso anche sul database remoto"));
+    connect(bApplica, &QPushButton::clicked, this, Guard::wrap([this] { m_area.rules()->bApplicaClick(); }));
+}
 
-    window->bApplica->setToolTip(QStringLiteral("Applica ora tutte le modifiche in corso anche sul database remoto"));
-    connect(window->bApplica, &QPushButton::clicked, this, Guard::wrap([this] { m_area.rules()->bApplicaClick(); }));
+void MemberSearchBar::build()
+{
+    QBoxLayout* row = m_window->slot(Shell::Slot::Search);
+    QWidget* bar = row->parentWidget();
+    for (int i = 0; i < 5; ++i) {
+        Radio[i] = new QRadioButton(bar);
+        Radio[i]->setObjectName(QStringLiteral("Radio%1").arg(i + 1));
+        row->addWidget(Radio[i]);
+    }
+    cbCercaIscritto = new QComboBox(bar);
+    cbCercaIscritto->setObjectName(QStringLiteral("cbCercaIscritto"));
+    cbCercaIscritto->setMinimumWidth(180);
+    eCercaIscritto = new QLineEdit(bar);
+    eCercaIscritto->setObjectName(QStringLiteral("eCercaIscritto"));
+    eCercaIscritto->setMinimumWidth(220);
+    bAzzeraCerca = new QToolButton(bar);
+    bAzzeraCerca->setObjectName(QStringLiteral("bAzzeraCerca"));
+    bAzzeraCerca->setIcon(bar->style()->standardIcon(QStyle::SP_LineEditClearButton));
+    bAzzeraCerca->setAutoRaise(true);
+    row->addWidget(cbCercaIscritto);
+    row->addWidget(eCercaIscritto);
+    row->addWidget(bAzzeraCerca);
+    UiRoutines::installFocusColours(cbCercaIscritto, false);
+    UiRoutines::installFocusColours(eCercaIscritto, false);
+
+    bApplica = new QPushButton(QStringLiteral("Applica online"), bar);
+    bApplica->setObjectName(QStringLiteral("bApplica"));
+    m_window->slot(Shell::Slot::Commands)->addWidget(bApplica);
+}
+
+void MemberSearchBar::setSearchEnabled(bool on)
+{
+    cbCercaIscritto->setEnabled(on);
+    eCercaIscritto->setEnabled(on);
 }
 
 int MemberSearchBar::selectedRadio() const
 {
     for (int i = 0; i < 5; ++i)
-        if (m_window->Radio[i]->isChecked())
+        if (Radio[i]->isChecked())
             return i;
     return 0;
 }
@@ -78,9 +114,9 @@ void MemberSearchBar::loadRadio(int radio, bool pressFitButton)
 {
     const RadioSelection& s = radioSelections()[radio];
     m_area.openMembers(s.sql);
-    m_window->eCercaIscritto->clear();
-    m_window->LabelPercentuale->clear();
-    m_window->LabelSelezione->setText(s.label);
+    eCercaIscritto->clear();
+    m_area.filterPanel()->LabelPercentuale->clear();
+    m_area.filterPanel()->LabelSelezione->setText(s.label);
     m_area.ContaIscritti();
     if (pressFitButton)
         m_area.table()->bAutoSizeDBGridISCClick();
@@ -101,7 +137,7 @@ void MemberSearchBar::bAzzeraCercaClick()
 bool MemberSearchBar::eventFilter(QObject* watched, QEvent* event)
 {
     // The list is refilled as it opens, so that it shows today's list names.
-    if (watched == m_window->cbCercaIscritto) {
+    if (watched == cbCercaIscritto) {
         bool opens = event->type() == QEvent::MouseButtonPress;
         if (event->type() == QEvent::KeyPress) {
             const auto* k = static_cast<QKeyEvent*>(event);
@@ -117,7 +153,7 @@ bool MemberSearchBar::eventFilter(QObject* watched, QEvent* event)
 void MemberSearchBar::cbCercaIscrittoDropDown()
 {
     const QList<SearchField> fields = searchFields(currentListNames(*m_dm->LISTEDES));
-    QComboBox* combo = m_window->cbCercaIscritto;
+    QComboBox* combo = cbCercaIscritto;
     const QSignalBlocker block(combo);
     combo->clear();
     for (const SearchField& f : fields)
@@ -130,7 +166,7 @@ void MemberSearchBar::cbCercaIscrittoDropDown()
 
 void MemberSearchBar::selectField(const QString& key)
 {
-    QComboBox* combo = m_window->cbCercaIscritto;
+    QComboBox* combo = cbCercaIscritto;
     const int at = combo->findData(key);
     if (at >= 0) {
         const QSignalBlocker block(combo);
@@ -143,7 +179,7 @@ void MemberSearchBar::selectField(const QString& key)
 
 void MemberSearchBar::cbCercaIscrittoClick(int entry)
 {
-    const QString key = m_window->cbCercaIscritto->itemData(entry).toString();
+    const QString key = cbCercaIscritto->itemData(entry).toString();
     if (!key.isEmpty())
         m_fieldKey = key;
     eCercaIscrittoKeyUp();
@@ -152,8 +188,8 @@ void MemberSearchBar::cbCercaIscrittoClick(int entry)
 void MemberSearchBar::eCercaIscrittoKeyUp()
 {
     Dataset& d = *m_dm->ISC;
-    const QString text = m_window->eCercaIscritto->text();
-    QComboBox* combo = m_window->cbCercaIscritto;
+    const QString text = eCercaIscritto->text();
+    QComboBox* combo = cbCercaIscritto;
     if (combo->currentIndex() < 0)
         selectField(m_fieldKey);   // nothing chosen: the previous field, else the surname
 
@@ -178,7 +214,7 @@ void MemberSearchBar::eCercaIscrittoKeyUp()
                 d.setFiltered(true);
         }
     }
-    m_window->LabelPercentuale->clear();
+    m_area.filterPanel()->LabelPercentuale->clear();
     m_area.ContaIscritti();
     UiRoutines::AutoSizeDBGrid(m_area.grid());
     if (failure)
@@ -187,10 +223,10 @@ void MemberSearchBar::eCercaIscrittoKeyUp()
 
 void MemberSearchBar::reset()
 {
-    m_window->Radio[0]->setChecked(true);
-    m_window->eCercaIscritto->clear();
+    Radio[0]->setChecked(true);
+    eCercaIscritto->clear();
     m_fieldKey = kSurname;
     selectField(kSurname);
-    m_window->LabelSelezione->setText(radioSelections().first().label);
-    m_window->LabelPercentuale->clear();
+    m_area.filterPanel()->LabelSelezione->setText(radioSelections().first().label);
+    m_area.filterPanel()->LabelPercentuale->clear();
 }

@@ -2,18 +2,34 @@
 #include <QObject>
 #include <QString>
 
+#include <array>
+
 class MembersArea;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QToolButton;
 class Tdm;
-class TfMain;
+class Shell;
 
 // The member part of the search bar: the five selections, the search field
 // and the live search on the loaded members, the reset button, and
-// "Applica online". The controls are the main window's; the behaviour is
-// bound here.
+// "Applica online", put in the slots the window leaves in its search bar.
 class MemberSearchBar : public QObject {
     Q_OBJECT
 public:
-    MemberSearchBar(MembersArea& area, TfMain* window, Tdm* module, QObject* parent = nullptr);
+    MemberSearchBar(MembersArea& area, Shell* window, Tdm* module, QObject* parent = nullptr);
+
+    std::array<QRadioButton*, 5> Radio{};   // Radio1 .. Radio5
+    QComboBox* cbCercaIscritto = nullptr;
+    QLineEdit* eCercaIscritto = nullptr;
+    QToolButton* bAzzeraCerca = nullptr;
+    QPushButton* bApplica = nullptr;
+
+    // The search field and its field list on or off (other tabs take them
+    // over while they show).
+    void setSearchEnabled(bool on);
 
     void RadioClick(int radio);            // 0 .. 4
     void bAzzeraCercaClick();
@@ -38,10 +54,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void build();
     void loadRadio(int radio, bool pressFitButton);
 
     MembersArea& m_area;
-    TfMain* m_window;
+    Shell* m_window;
     Tdm* m_dm;
     QString m_fieldKey;
 };

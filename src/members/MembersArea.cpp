@@ -1,6 +1,6 @@
 #include "members/MembersArea.h"
 
-#include "app/TfMain.h"
+#include "app/Shell.h"
 #include "data/Dataset.h"
 #include "data/Tdm.h"
 #include "members/MemberFilterPanel.h"
@@ -18,15 +18,10 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-namespace {
-MembersArea* g_instance = nullptr;
-}
-
-MembersArea::MembersArea(TfMain* window, Tdm* module, QObject* parent)
+MembersArea::MembersArea(Shell* window, Tdm* module, QObject* parent)
     : QObject(parent), m_window(window), m_dm(module)
 {
     setObjectName(QStringLiteral("MembersArea"));
-    g_instance = this;
 
     m_rules = new MemberRules(window, module, this);
     m_rules->install();
@@ -43,23 +38,19 @@ MembersArea::MembersArea(TfMain* window, Tdm* module, QObject* parent)
 
     m_search = new MemberSearchBar(*this, window, module, this);
     m_filter = new MemberFilterPanel(*this, window, module, this);
+    window->setMemberSearch(this);
 
-    connect(window, &TfMain::loggedIn, this, [this] { startSession(); });
-    connect(window, &TfMain::loggedOut, this, [this] { endSession(); });
-    connect(window, &TfMain::roleApplied, this, [this](bool admin) { m_table->applyRole(admin); });
+    connect(window, &Shell::loggedIn, this, [this] { startSession(); });
+    connect(window, &Shell::loggedOut, this, [this] { endSession(); });
+    connect(window, &Shell::roleApplied, this, [this](bool admin) { m_table->applyRole(admin); });
 }
 
 MembersArea::~MembersArea()
 {
     // Tab 1 belongs to the window but works for this area: it goes with it.
     delete m_table.data();
-    if (g_instance == this)
-        g_instance = nullptr;
-}
-
-MembersArea* MembersArea::instance()
-{
-    return g_instance;
+    if (m_window->memberSearch() == this)
+        m_window->setMemberSearch(nullptr);
 }
 
 MembersTable* MembersArea::table() const
@@ -82,10 +73,20 @@ void MembersArea::ContaIscritti()
             d.first();
         }
     } catch (...) {
-        m_window->LabelNumIscritti->setText(QString::number(n));
+        m_filter->LabelNumIscritti->setText(QString::number(n));
         throw;
     }
-    m_window->LabelNumIscritti->setText(QString::number(n));
+    m_filter->LabelNumIscritti->setText(QString::number(n));
+}
+
+void MembersArea::setSearchEnabled(bool on)
+{
+    m_search->setSearchEnabled(on);
+}
+
+void MembersArea::setSelectionCaption(const QString& caption)
+{
+    m_filter->LabelSelezione->setText(caption);
 }
 
 void MembersArea::openMembers(const QString& sql, const QVariantList& params, bool filterOff)
@@ -135,7 +136,8 @@ void MembersArea::endSession()
     d.setFiltered(false);
     d.setSortFields({});
     m_search->reset();
-    m_window->LabelSelezione->setText(QStringLiteral("..."));
+    m_filter->LabelSelezione->setText(QStringLiteral("..."));
+    m_filter->LabelNumIscritti->setText(QStringLiteral("..."));
     m_table->LabelRowNum->setText(QStringLiteral("..."));
     m_table->clearSelection();
     m_menus->forget();

@@ -1,6 +1,6 @@
 #include "members/MembersTable.h"
 
-#include "app/TfMain.h"
+#include "app/Shell.h"
 #include "ui/DataMapper.h"
 #include "data/Dataset.h"
 #include "data/DatasetModel.h"
@@ -8,6 +8,7 @@
 #include "data/Tdm.h"
 #include "members/MemberBulkUpdate.h"
 #include "members/MemberQueries.h"
+#include "members/MemberSearchBar.h"
 #include "members/MembersArea.h"
 #include "ui/ColumnStretch.h"
 #include "ui/ContextMenuKeeper.h"
@@ -108,7 +109,7 @@ QVariant MembersGridModel::headerData(int section, Qt::Orientation orientation, 
 // ---------------------------------------------------------------------------
 // MembersTable
 
-MembersTable::MembersTable(MembersArea& area, TfMain* window, Tdm* module, QWidget* parent)
+MembersTable::MembersTable(MembersArea& area, Shell* window, Tdm* module, QWidget* parent)
     : QWidget(parent), m_area(area), m_window(window), m_dm(module), m_ds(module->ISC)
 {
     setObjectName(QStringLiteral("PanelTabellaIscritti"));
@@ -391,13 +392,12 @@ void MembersTable::updateRowLabel()
 
 void MembersTable::DBGridISCDblClick()
 {
-    m_window->PageControl->setCurrentIndex(1);
+    m_window->showTab(1);
 }
 
 void MembersTable::Tab1Show()
 {
-    m_window->cbCercaIscritto->setEnabled(true);
-    m_window->eCercaIscritto->setEnabled(true);
+    m_area.searchBar()->setSearchEnabled(true);
     bAutoSizeDBGridISCClick();
     DataUltimaModifica->setDate(QDate::currentDate());
 }

@@ -17,7 +17,7 @@ class QPushButton;
 class QTableView;
 class QToolButton;
 class Tdm;
-class TfMain;
+class Shell;
 
 // What the members grid adds to the member list's model: the colour of the
 // sex and payment marks and the alignment of the centred columns.
@@ -48,7 +48,7 @@ private:
 class MembersTable : public QWidget {
     Q_OBJECT
 public:
-    MembersTable(MembersArea& area, TfMain* window, Tdm* module, QWidget* parent = nullptr);
+    MembersTable(MembersArea& area, Shell* window, Tdm* module, QWidget* parent = nullptr);
 
     QToolButton* bAutoSizeDBGridISC = nullptr;
     DbNavigator* NavISC1 = nullptr;
@@ -104,7 +104,7 @@ private:
     void setSelectedHidden(bool hide);
 
     MembersArea& m_area;
-    TfMain* m_window;
+    Shell* m_window;
     Tdm* m_dm;
     Dataset* m_ds;
     MembersGridModel* m_model = nullptr;

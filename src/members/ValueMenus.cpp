@@ -3,7 +3,7 @@
 #include "members/MemberCardArea.h"
 #include "members/MemberCardWidgets.h"
 
-#include "app/TfMain.h"
+#include "app/Shell.h"
 #include "data/Dataset.h"
 #include "data/Tdm.h"
 #include "ui/ContextMenuKeeper.h"
@@ -31,7 +31,7 @@ ValueMenus::ValueMenus(MemberCardArea& card)
     connect(card.bCaricaComune, &SplitButton::menuRequested, this, Guard::wrap([this] { bCaricaComuneClick(); }));
 }
 
-ContextMenuKeeper* ValueMenus::keeper(TfMain* window)
+ContextMenuKeeper* ValueMenus::keeper(Shell* window)
 {
     return window->menuKeeper();
 }

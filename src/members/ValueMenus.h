@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/TfMain.h"
+#include "app/Shell.h"
 
 #include <QObject>
 #include <QStringList>
@@ -8,7 +8,7 @@
 
 class ContextMenuKeeper;
 class MemberCardArea;
-class TfMain;
+class Shell;
 class ValueMenu;
 
 // The four value menus of the member card: membership state, role, school
@@ -23,8 +23,8 @@ public:
     // and bound to the window's right-click. A tab names the dataset whose
     // current row its menus belong to with this property (a dataset name of
     // the data module); tabs without it have no row.
-    static ContextMenuKeeper* keeper(TfMain* window);
-    static constexpr const char* kRowDatasetProperty = TfMain::kRowDatasetProperty;
+    static ContextMenuKeeper* keeper(Shell* window);
+    static constexpr const char* kRowDatasetProperty = Shell::kRowDatasetProperty;
 
     // Builders (a press on the button or on its arrow).
     void bCaricaMenuStatoIscrizioneClick();

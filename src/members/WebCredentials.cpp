@@ -2,7 +2,7 @@
 
 #include "members/MemberCardArea.h"
 
-#include "app/TfMain.h"
+#include "app/Shell.h"
 #include "data/Dataset.h"
 #include "data/Errors.h"
 #include "data/Tdm.h"

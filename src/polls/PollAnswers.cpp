@@ -1,6 +1,6 @@
 #include "polls/PollAnswers.h"
 
-#include "app/TfMain.h"
+#include "app/Shell.h"
 #include "ui/DataMapper.h"
 #include "data/Dataset.h"
 #include "data/DatasetModel.h"
@@ -26,7 +26,7 @@
 
 using namespace PollWidgets;
 
-PollAnswers::PollAnswers(TfMain* window, Tdm* module, PollRules* rules, ContextMenuKeeper* keeper, QWidget* tab,
+PollAnswers::PollAnswers(Shell* window, Tdm* module, PollRules* rules, ContextMenuKeeper* keeper, QWidget* tab,
                          QWidget* parent)
     : QWidget(parent), m_window(window), m_dm(module), m_rules(rules)
 {
@@ -72,6 +72,7 @@ void PollAnswers::build(ContextMenuKeeper* keeper, QWidget* tab)
 
     auto* bar = new QHBoxLayout;
     DBNavigatorPOLLRIS = navigator("DBNavigatorPOLLRIS", m_dm->POLLRIS, editButtons(), this);
+    DBNavigatorPOLLRIS->setChangeCheck([w = m_window] { w->requireAdmin(); });   // refused to collaborators all the same
     bAutoSizeDBGridPOLLRIS = fitButton("bAutoSizeDBGridPOLLRIS", DBGridPOLLRIS, this);
     bSalvaPOLLRIS = button("bSalvaPOLLRIS", QStringLiteral("Salva"),
                            QStringLiteral("Salva le risposte da utilizzare per il sondaggio selezionato"), this);

@@ -12,7 +12,7 @@ class QLineEdit;
 class QPushButton;
 class QToolButton;
 class Tdm;
-class TfMain;
+class Shell;
 
 // Sub-tab 2 of the polls tab, "2. Risposte e voti ottenuti": the answers of
 // one poll, entered, ordered and saved, with their votes, the vote total and
@@ -21,7 +21,7 @@ class TfMain;
 class PollAnswers : public QWidget {
     Q_OBJECT
 public:
-    PollAnswers(TfMain* window, Tdm* module, PollRules* rules, ContextMenuKeeper* keeper, QWidget* tab,
+    PollAnswers(Shell* window, Tdm* module, PollRules* rules, ContextMenuKeeper* keeper, QWidget* tab,
                 QWidget* parent = nullptr);
 
     DbNavigator* DBNavigatorPOLLRIS = nullptr;
@@ -59,7 +59,7 @@ private:
     void reloadCurrent();
     void showAnswersPoll();
 
-    TfMain* m_window;
+    Shell* m_window;
     Tdm* m_dm;
     PollRules* m_rules;
     DataMapper* m_mapper = nullptr;

@@ -1,6 +1,6 @@
 #include "polls/PollEditor.h"
 
-#include "app/TfMain.h"
+#include "app/Shell.h"
 #include "ui/DataMapper.h"
 #include "data/Dataset.h"
 #include "data/DatasetModel.h"
@@ -69,7 +69,7 @@ void EndDateList::showPopup()
     QComboBox::showPopup();
 }
 
-PollEditor::PollEditor(TfMain* window, Tdm* module, PollRules* rules, QWidget* parent)
+PollEditor::PollEditor(Shell* window, Tdm* module, PollRules* rules, QWidget* parent)
     : QWidget(parent), m_window(window), m_dm(module), m_rules(rules)
 {
     setObjectName(QStringLiteral("PollEditor"));
@@ -97,6 +97,7 @@ void PollEditor::build()
     auto* bar = new QHBoxLayout;
     bAutoSizeDBGridPOLL = fitButton("bAutoSizeDBGridPOLL", DBGridPOLL, this);
     DBNavigatorPOLL = navigator("DBNavigatorPOLL", m_dm->POLL, editButtons(), this);
+    DBNavigatorPOLL->setChangeCheck([w = m_window] { w->requireAdmin(); });   // refused to collaborators all the same
     DBNavigatorPOLL->overrideAction(DbNavigator::Delete, [this] {
         m_window->requireAdmin();
         m_rules->deletePoll();

@@ -17,7 +17,7 @@ class QPushButton;
 class QTimeEdit;
 class QToolButton;
 class Tdm;
-class TfMain;
+class Shell;
 
 // The end-date list: filled with the 30 days after the start date each time
 // it drops down.
@@ -37,7 +37,7 @@ public:
 class PollEditor : public QWidget {
     Q_OBJECT
 public:
-    PollEditor(TfMain* window, Tdm* module, PollRules* rules, QWidget* parent = nullptr);
+    PollEditor(Shell* window, Tdm* module, PollRules* rules, QWidget* parent = nullptr);
 
     // -- bar ----------------------------------------------------------------
     QToolButton* bAutoSizeDBGridPOLL = nullptr;
@@ -111,7 +111,7 @@ private:
     void setFlags(const QString& field, bool yes, const QString& question);
     void reloadPolls();
 
-    TfMain* m_window;
+    Shell* m_window;
     Tdm* m_dm;
     PollRules* m_rules;
     DataMapper* m_mapper = nullptr;

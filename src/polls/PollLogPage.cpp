@@ -1,6 +1,6 @@
 #include "polls/PollLogPage.h"
 
-#include "app/TfMain.h"
+#include "app/Shell.h"
 #include "data/Dataset.h"
 #include "data/DatasetModel.h"
 #include "data/Errors.h"
@@ -57,7 +57,7 @@ PollLogPage::Names PollLogPage::archiveLog()
             QStringLiteral("Sicuro di voler cancellare i log selezionati?")};
 }
 
-PollLogPage::PollLogPage(const Names& names, TfMain* window, Tdm* module, ContextMenuKeeper* keeper, QWidget* tab,
+PollLogPage::PollLogPage(const Names& names, Shell* window, Tdm* module, ContextMenuKeeper* keeper, QWidget* tab,
                          QWidget* parent)
     : QWidget(parent), m_names(names), m_window(window), m_dm(module)
 {

@@ -13,7 +13,7 @@ class QLabel;
 class QPushButton;
 class QToolButton;
 class Tdm;
-class TfMain;
+class Shell;
 
 // Sub-tabs 5 and 6 of the polls tab, built alike: what the web site recorded
 // about the members, the voters of the polls ("5. Log votanti", POLLUSER) and
@@ -44,7 +44,7 @@ public:
     static Names voters();
     static Names archiveLog();
 
-    PollLogPage(const Names& names, TfMain* window, Tdm* module, ContextMenuKeeper* keeper, QWidget* tab,
+    PollLogPage(const Names& names, Shell* window, Tdm* module, ContextMenuKeeper* keeper, QWidget* tab,
                 QWidget* parent = nullptr);
 
     QLabel* counter = nullptr;          // LabelNumPollUser / LabelNumPollLog
@@ -74,7 +74,7 @@ public:
 
 private:
     Names m_names;
-    TfMain* m_window;
+    Shell* m_window;
     Tdm* m_dm;
     Dataset* m_ds;
     DatasetModel* m_model;

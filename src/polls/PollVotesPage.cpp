@@ -1,6 +1,6 @@
 #include "polls/PollVotesPage.h"
 
-#include "app/TfMain.h"
+#include "app/Shell.h"
 #include "data/Dataset.h"
 #include "data/DatasetModel.h"
 #include "data/Errors.h"
@@ -105,7 +105,7 @@ QLabel* counterLabel(const char* name, const QColor& colour, const QString& hint
 
 } // namespace
 
-PollVotesPage::PollVotesPage(TfMain* window, Tdm* module, const PollsArea& area, QWidget* parent)
+PollVotesPage::PollVotesPage(Shell* window, Tdm* module, const PollsArea& area, QWidget* parent)
     : QWidget(parent), m_window(window), m_dm(module)
 {
     setObjectName(QStringLiteral("PollVotesPage"));

@@ -16,7 +16,7 @@ class QTableWidget;
 class QToolButton;
 class DbNavigator;
 class Tdm;
-class TfMain;
+class Shell;
 class ValueMenu;
 namespace VoteAggregation {
 struct Table;
@@ -46,7 +46,7 @@ public:
     // The statement before any loader ran: by voter, poll and answer.
     static const QString kDefaultVotesSql;
 
-    PollVotesPage(TfMain* window, Tdm* module, const PollsArea& area, QWidget* parent = nullptr);
+    PollVotesPage(Shell* window, Tdm* module, const PollsArea& area, QWidget* parent = nullptr);
 
     // -- left: the votes loaded ---------------------------------------------------
     QToolButton* bAutoSizeDBGridPOLLVOTI = nullptr;
@@ -110,7 +110,7 @@ private:
     void afterLoad();
     void showTable(const VoteAggregation::Table& table);
 
-    TfMain* m_window;
+    Shell* m_window;
     Tdm* m_dm;
     bool m_stop = false;
     bool m_built = false;

@@ -1,6 +1,6 @@
 #include "polls/PollWidgets.h"
 
-#include "app/TfMain.h"
+#include "app/Shell.h"
 #include "data/Dataset.h"
 #include "data/DatasetModel.h"
 #include "data/Errors.h"
@@ -103,8 +103,6 @@ DbNavigator* navigator(const char* name, Dataset* dataset, const DbNavigator::Bu
     auto* n = new DbNavigator(dataset, buttons, parent);
     n->setObjectName(QLatin1String(name));
     setNavigatorHints(n);
-    // Hidden from collaborators, and refused to them all the same.
-    n->setChangeCheck([] { fMain->requireAdmin(); });
     return n;
 }
 

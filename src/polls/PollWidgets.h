@@ -65,7 +65,8 @@ namespace PollWidgets {
 
 // The hints of every navigator of the tab, in button order.
 void setNavigatorHints(DbNavigator* navigator);
-// A navigator whose changing buttons are refused to collaborators.
+// A navigator of the tab; its owner refuses the changing buttons to
+// collaborators with setChangeCheck.
 DbNavigator* navigator(const char* name, Dataset* dataset, const DbNavigator::Buttons& buttons, QWidget* parent);
 // The navigator buttons of the polls and answers (no post button).
 DbNavigator::Buttons editButtons();

@@ -1,6 +1,6 @@
 #include "polls/PollsArea.h"
 
-#include "app/TfMain.h"
+#include "app/Shell.h"
 #include "data/Dataset.h"
 #include "data/Tdm.h"
 #include "polls/PollAnswers.h"
@@ -19,15 +19,13 @@
 #include <QVBoxLayout>
 
 namespace {
-PollsArea* g_instance = nullptr;
 constexpr int kPollsTab = 5;
 }
 
-PollsArea::PollsArea(TfMain* window, Tdm* module, QObject* parent)
+PollsArea::PollsArea(Shell* window, Tdm* module, QObject* parent)
     : QObject(parent), m_window(window), m_dm(module)
 {
     setObjectName(QStringLiteral("PollsArea"));
-    g_instance = this;
 
     m_rules = new PollRules(module, this);
     m_rules->install();
@@ -43,7 +41,7 @@ PollsArea::PollsArea(TfMain* window, Tdm* module, QObject* parent)
                 p->count();
     });
 
-    connect(window->PageControl, &QTabWidget::currentChanged, this, [this](int index) {
+    connect(window, &Shell::currentTabChanged, this, [this](int index) {
         if (index == kPollsTab && m_window->isLoggedIn())
             Guard::run([this] { Tab6Show(); });
     });
@@ -51,8 +49,8 @@ PollsArea::PollsArea(TfMain* window, Tdm* module, QObject* parent)
         if (tabActive())
             Guard::run([&] { showPage(index); });
     });
-    connect(window, &TfMain::roleApplied, this, &PollsArea::applyRole);
-    connect(window, &TfMain::loggedOut, this, [this] { endSession(); });
+    connect(window, &Shell::roleApplied, this, &PollsArea::applyRole);
+    connect(window, &Shell::loggedOut, this, [this] { endSession(); });
     applyRole(window->isAdmin());
 }
 
@@ -60,20 +58,13 @@ PollsArea::~PollsArea()
 {
     // Tab 6 belongs to the window but works for this area: its pages go with it.
     delete m_pageControl.data();
-    if (g_instance == this)
-        g_instance = nullptr;
-}
-
-PollsArea* PollsArea::instance()
-{
-    return g_instance;
 }
 
 void PollsArea::buildPages()
 {
     QWidget* tab = m_window->tab(kPollsTab);
     // A menu built on tab 6 belongs to the current poll.
-    tab->setProperty(TfMain::kRowDatasetProperty, QStringLiteral("POLL"));
+    tab->setProperty(Shell::kRowDatasetProperty, QStringLiteral("POLL"));
     tab->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(tab, &QWidget::customContextMenuRequested, this,
             [this, tab](const QPoint& pos) { Guard::run([&] { Tab6ContextPopup(tab->mapToGlobal(pos)); }); });
@@ -121,7 +112,7 @@ PollPicker* PollsArea::makePicker(const char* name, bool withAll, QWidget* paren
 
 bool PollsArea::tabActive() const
 {
-    return m_window->isLoggedIn() && m_window->PageControl->currentIndex() == kPollsTab;
+    return m_window->isLoggedIn() && m_window->currentTab() == kPollsTab;
 }
 
 void PollsArea::Tab6Show()

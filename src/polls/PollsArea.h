@@ -15,7 +15,7 @@ class QPoint;
 class QTabWidget;
 class QWidget;
 class Tdm;
-class TfMain;
+class Shell;
 
 // The polls in the main window: tab 6 whole, with its page control of six
 // sub-tabs, the rules of the poll tables, the poll editor (1), the answers
@@ -25,11 +25,8 @@ class TfMain;
 class PollsArea : public QObject {
     Q_OBJECT
 public:
-    PollsArea(TfMain* window, Tdm* module, QObject* parent = nullptr);
+    PollsArea(Shell* window, Tdm* module, QObject* parent = nullptr);
     ~PollsArea() override;
-
-    // The one polls area of the program (nullptr before it exists).
-    static PollsArea* instance();
 
     PollRules* rules() const { return m_rules; }
     QTabWidget* PageControlPoll = nullptr;
@@ -66,7 +63,7 @@ private:
     void endSession();
     bool tabActive() const;
 
-    TfMain* m_window;
+    Shell* m_window;
     Tdm* m_dm;
     PollRules* m_rules;
     QPointer<QTabWidget> m_pageControl;

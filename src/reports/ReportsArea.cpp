@@ -3,7 +3,7 @@
 #include "reports/ReportDatasets.h"
 #include "reports/ReportService.h"
 
-#include "app/TfMain.h"
+#include "app/Shell.h"
 #include "ui/DataMapper.h"
 #include "data/Dataset.h"
 #include "data/Tdm.h"
@@ -28,6 +28,7 @@
 #include <QStyleOptionToolButton>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QBoxLayout>
 #include <QUrl>
 
 namespace {
@@ -81,16 +82,16 @@ private:
 
 } // namespace
 
-ReportsArea::ReportsArea(TfMain* window, Tdm* module, QObject* parent)
+ReportsArea::ReportsArea(Shell* window, Tdm* module, QObject* parent)
     : QObject(parent), m_window(window), m_module(module),
-      m_data(std::make_unique<ReportDatasets>(module, [w = QPointer<TfMain>(window)] { return w && w->isAdmin(); }))
+      m_data(std::make_unique<ReportDatasets>(module, [w = QPointer<Shell>(window)] { return w && w->isAdmin(); }))
 {
     m_opener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     buildSection();
     bindMenus();
 
     // Every bound field tells, on a click, how a template names its value.
-    QPointer<TfMain> w = window;
+    QPointer<Shell> w = window;
     DataMapper::setClickObserver([w](const QString& reference) {
         if (w)
             w->setStatusText(2, reference);
@@ -104,14 +105,14 @@ ReportsArea::~ReportsArea()
 
 QString ReportsArea::reportFolder() const
 {
-    return QDir(m_window->AppPath()).absoluteFilePath(QLatin1String(kReportFolder));
+    return QDir(m_window->appPath()).absoluteFilePath(QLatin1String(kReportFolder));
 }
 
 QString ReportsArea::exploreFolder(int tag) const
 {
     switch (tag) {
     case 0:
-        return QDir(m_window->AppPath()).absolutePath();
+        return QDir(m_window->appPath()).absolutePath();
     case 1:
         return reportFolder();
     case 2: {
@@ -119,7 +120,7 @@ QString ReportsArea::exploreFolder(int tag) const
         return stored.isEmpty() ? kNoSharedFolder : stored;
     }
     case 3:
-        return QDir(m_window->AppPath()).absoluteFilePath(QLatin1String(kMailFolder));
+        return QDir(m_window->appPath()).absoluteFilePath(QLatin1String(kMailFolder));
     default:
         return {};
     }
@@ -153,7 +154,7 @@ bool ReportsArea::open(const QUrl& url) const
 
 void ReportsArea::buildSection()
 {
-    QGroupBox* group = m_window->GroupReport;
+    QGroupBox* group = m_window->section(Shell::Section::Reports);
     eReportPath = new QLineEdit(group);
     eReportPath->setObjectName(QStringLiteral("eReportPath"));
     UiRoutines::installFocusColours(eReportPath, false);
@@ -183,19 +184,32 @@ void ReportsArea::buildSection()
 
 void ReportsArea::bindMenus()
 {
-    // Both parts of each button build the list of templates.
-    UiRoutines::bindSplitButton(m_window->bStampa, [this] { bStampaClick(); }, this);
-    UiRoutines::bindSplitButton(m_window->bEditReport, [this] { bEditReportClick(); }, this);
+    // The two buttons go first among the search bar's commands.
+    QBoxLayout* commands = m_window->slot(Shell::Slot::Commands);
+    bStampa = new QToolButton(commands->parentWidget());
+    bStampa->setObjectName(QStringLiteral("bStampa"));
+    bStampa->setText(QStringLiteral("Stampa"));
+    bStampa->setPopupMode(QToolButton::MenuButtonPopup);
+    bEditReport = new QToolButton(commands->parentWidget());
+    bEditReport->setObjectName(QStringLiteral("bEditReport"));
+    bEditReport->setText(QStringLiteral("Modifica report"));
+    bEditReport->setPopupMode(QToolButton::MenuButtonPopup);
+    commands->insertWidget(0, bStampa);
+    commands->insertWidget(1, bEditReport);
 
-    QAction* explore[] = {m_window->CartellaPrincipale, m_window->CartellaFolva6Report,
-                          m_window->CartellacondivisaFolvaReport, m_window->CartellalocaleTempData1};
+    // Both parts of each button build the list of templates.
+    UiRoutines::bindSplitButton(bStampa, [this] { bStampaClick(); }, this);
+    UiRoutines::bindSplitButton(bEditReport, [this] { bEditReportClick(); }, this);
+
+    QAction* explore[] = {m_window->action(Shell::Action::MainFolder), m_window->action(Shell::Action::ReportFolder),
+                          m_window->action(Shell::Action::SharedReportFolder), m_window->action(Shell::Action::TempFolder)};
     for (int tag = 0; tag < 4; ++tag) {
         QAction* action = explore[tag];
         action->setData(tag);
         connect(action, &QAction::triggered, this,
                 Guard::wrap([this, action] { EsploraCartelleClick(action->data().toInt()); }));
     }
-    connect(m_window->FolvadiTavrennaHomePage, &QAction::triggered, this,
+    connect(m_window->action(Shell::Action::HomePage), &QAction::triggered, this,
             Guard::wrap([this] { FolvadiTavrennaHomePageClick(); }));
 }
 
@@ -204,17 +218,17 @@ void ReportsArea::bindMenus()
 
 void ReportsArea::bStampaClick()
 {
-    showTemplateMenu(m_window->bStampa, false);
+    showTemplateMenu(bStampa, false);
 }
 
 void ReportsArea::bEditReportClick()
 {
-    showTemplateMenu(m_window->bEditReport, true);
+    showTemplateMenu(bEditReport, true);
 }
 
 void ReportsArea::showTemplateMenu(QToolButton* button, bool design)
 {
-    QWidget* tab = m_window->PageControl ? m_window->PageControl->currentWidget() : nullptr;
+    QWidget* tab = m_window->currentTabWidget();
     ValueMenu* menu = m_window->menuKeeper()->newMenu(tab, m_window->currentRowKey(tab));
     m_menu = menu;
     const QIcon icon = button->style()->standardIcon(design ? QStyle::SP_FileDialogContentsView : QStyle::SP_FileIcon);
@@ -231,7 +245,7 @@ void ReportsArea::showTemplateMenu(QToolButton* button, bool design)
 void ReportsArea::OnClickStampaHandler(const QString& path)
 {
     MemberRowKeeper keep(m_module->ISC);
-    ReportService::preview(path, data(), m_window, ui());
+    ReportService::preview(path, data(), m_window->window(), ui());
 }
 
 void ReportsArea::OnClickEditReportHandler(const QString& path)
@@ -240,7 +254,7 @@ void ReportsArea::OnClickEditReportHandler(const QString& path)
     // A file deleted since the list was built is neither designed nor shown.
     if (!QFileInfo(path).isFile())
         return;
-    ReportService::design(path, data(), m_window, ui());
+    ReportService::design(path, data(), m_window->window(), ui());
 }
 
 // ---------------------------------------------------------------------------

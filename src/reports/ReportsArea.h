@@ -16,7 +16,7 @@ class QUrl;
 class ReportDataRegistry;
 class ReportDatasets;
 class Tdm;
-class TfMain;
+class Shell;
 
 // Reports and folders in the main window: the "Stampa" and "Modifica report"
 // split buttons of the search bar with their list of the templates in
@@ -29,7 +29,7 @@ public:
     // Opens a web address outside the program; false when it could not.
     using UrlOpener = std::function<bool(const QUrl&)>;
 
-    ReportsArea(TfMain* window, Tdm* module, QObject* parent = nullptr);
+    ReportsArea(Shell* window, Tdm* module, QObject* parent = nullptr);
     ~ReportsArea() override;
 
     static constexpr const char* kReportFolder = "Folva_Report";
@@ -53,6 +53,9 @@ public:
     // -- search bar -------------------------------------------------------------
     // Each builds a new template list (the previous one is deleted) and pops
     // it up below its button; every item carries its template's path.
+    // "Stampa" and "Modifica report", in the search bar's commands.
+    QToolButton* bStampa = nullptr;
+    QToolButton* bEditReport = nullptr;
     void bStampaClick();
     void bEditReportClick();
     // The newest template list, or nullptr.
@@ -81,7 +84,7 @@ private:
     void showTemplateMenu(QToolButton* button, bool design);
     bool open(const QUrl& url) const;
 
-    TfMain* m_window;
+    Shell* m_window;
     Tdm* m_module;
     std::unique_ptr<ReportDatasets> m_data;
     QPointer<ValueMenu> m_menu;

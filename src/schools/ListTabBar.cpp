@@ -1,6 +1,6 @@
 #include "schools/ListTabBar.h"
 
-#include "app/TfMain.h"
+#include "app/Shell.h"
 #include "ui/DataMapper.h"
 #include "data/Dataset.h"
 #include "schools/ListGrid.h"
@@ -22,8 +22,6 @@ DbNavigator* navigator(const char* name, Dataset* ds, const DbNavigator::Buttons
 {
     auto* n = new DbNavigator(ds, buttons, parent);
     n->setObjectName(QLatin1String(name));
-    // Hidden from collaborators, and refused to them all the same.
-    n->setChangeCheck([] { fMain->requireAdmin(); });
     return n;
 }
 

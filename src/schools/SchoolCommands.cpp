@@ -1,6 +1,6 @@
 #include "schools/SchoolCommands.h"
 
-#include "app/TfMain.h"
+#include "app/Shell.h"
 #include "data/Dataset.h"
 #include "data/Errors.h"
 #include "data/Tdm.h"
@@ -29,7 +29,7 @@ QVariant chosenText(const QVariant& data)
 
 } // namespace
 
-SchoolCommands::SchoolCommands(SchoolsTab& tab, TfMain* window, Tdm* module)
+SchoolCommands::SchoolCommands(SchoolsTab& tab, Shell* window, Tdm* module)
     : QObject(&tab), m_tab(tab), m_window(window), m_dm(module)
 {
 }

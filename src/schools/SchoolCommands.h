@@ -7,7 +7,7 @@
 class Dataset;
 class SchoolsTab;
 class Tdm;
-class TfMain;
+class Shell;
 class QToolButton;
 class ValueMenu;
 
@@ -18,7 +18,7 @@ class ValueMenu;
 class SchoolCommands : public QObject {
     Q_OBJECT
 public:
-    SchoolCommands(SchoolsTab& tab, TfMain* window, Tdm* module);
+    SchoolCommands(SchoolsTab& tab, Shell* window, Tdm* module);
 
     // The type-code list: the chosen code into every selected school.
     void cbCodScuolaClick(int item);
@@ -52,6 +52,6 @@ private:
     void saveCurrent(const QString& field, const QVariant& value);
 
     SchoolsTab& m_tab;
-    TfMain* m_window;
+    Shell* m_window;
     Tdm* m_dm;
 };

@@ -1,6 +1,6 @@
 #include "schools/SchoolRules.h"
 
-#include "app/TfMain.h"
+#include "app/Shell.h"
 #include "data/Dataset.h"
 #include "data/Errors.h"
 #include "data/Tdm.h"
@@ -13,7 +13,7 @@ const QString kNotInserted = QStringLiteral("La nuova scuola non è stata inseri
 
 } // namespace
 
-SchoolRules::SchoolRules(TfMain* window, Tdm* module, QObject* parent)
+SchoolRules::SchoolRules(Shell* window, Tdm* module, QObject* parent)
     : QObject(parent), m_window(window), m_dm(module), m_scu(module->SCU), m_cla(module->CLA)
 {
 }

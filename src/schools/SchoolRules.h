@@ -6,7 +6,7 @@
 
 class Dataset;
 class Tdm;
-class TfMain;
+class Shell;
 
 // The rules of the school and subject-code records, run by their datasets
 // whatever posts or deletes the row (a navigator, a command, a move to
@@ -21,7 +21,7 @@ class TfMain;
 class SchoolRules : public QObject {
     Q_OBJECT
 public:
-    SchoolRules(TfMain* window, Tdm* module, QObject* parent = nullptr);
+    SchoolRules(Shell* window, Tdm* module, QObject* parent = nullptr);
     ~SchoolRules() override;
 
     // `schoolDeleted` and `codeDeleted` run after a delete (the grids forget
@@ -34,7 +34,7 @@ private:
     // `after` runs once the row is gone.
     void guardDeletes(Dataset& d, const QString& question, const QString& title, std::function<void()> after);
 
-    TfMain* m_window;
+    Shell* m_window;
     Tdm* m_dm;
     QPointer<Dataset> m_scu;
     QPointer<Dataset> m_cla;

@@ -1,6 +1,6 @@
 #include "schools/SchoolsArea.h"
 
-#include "app/TfMain.h"
+#include "app/Shell.h"
 #include "schools/ListGrid.h"
 #include "schools/SchoolRules.h"
 #include "schools/SchoolsTab.h"
@@ -9,15 +9,13 @@
 #include <QVBoxLayout>
 
 namespace {
-SchoolsArea* g_instance = nullptr;
-
 // Puts an area's page into one of the window's tabs, which names the dataset
 // whose current row its run-time menus belong to.
 template <class Page>
-Page* fillTab(TfMain* window, int index, const char* dataset, Page* page)
+Page* fillTab(Shell* window, int index, const char* dataset, Page* page)
 {
     QWidget* tab = window->tab(index);
-    tab->setProperty(TfMain::kRowDatasetProperty, QLatin1String(dataset));
+    tab->setProperty(Shell::kRowDatasetProperty, QLatin1String(dataset));
     auto* layout = new QVBoxLayout(tab);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page);
@@ -25,10 +23,9 @@ Page* fillTab(TfMain* window, int index, const char* dataset, Page* page)
 }
 } // namespace
 
-SchoolsArea::SchoolsArea(TfMain* window, Tdm* module, QObject* parent) : QObject(parent)
+SchoolsArea::SchoolsArea(Shell* window, Tdm* module, QObject* parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("SchoolsArea"));
-    g_instance = this;
     m_schools = fillTab(window, 2, "SCU", new SchoolsTab(window, module));
     m_codes = fillTab(window, 3, "CLA", new SubjectCodesTab(window, module));
 
@@ -36,9 +33,9 @@ SchoolsArea::SchoolsArea(TfMain* window, Tdm* module, QObject* parent) : QObject
     m_rules->install([this] { m_schools->DBGridSCU->forgetSelection(); },
                      [this] { m_codes->DBGridCLA->forgetSelection(); });
 
-    connect(window, &TfMain::loggedIn, this, [this] { startSession(); });
-    connect(window, &TfMain::loggedOut, this, [this] { endSession(); });
-    connect(window, &TfMain::roleApplied, this, [this](bool admin) { applyRole(admin); });
+    connect(window, &Shell::loggedIn, this, [this] { startSession(); });
+    connect(window, &Shell::loggedOut, this, [this] { endSession(); });
+    connect(window, &Shell::roleApplied, this, [this](bool admin) { applyRole(admin); });
     applyRole(window->isAdmin());
 }
 
@@ -48,13 +45,6 @@ SchoolsArea::~SchoolsArea()
     delete m_rules;
     delete m_schools.data();
     delete m_codes.data();
-    if (g_instance == this)
-        g_instance = nullptr;
-}
-
-SchoolsArea* SchoolsArea::instance()
-{
-    return g_instance;
 }
 
 SchoolsTab* SchoolsArea::schools() const

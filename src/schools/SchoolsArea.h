@@ -6,7 +6,7 @@ class SchoolRules;
 class SchoolsTab;
 class SubjectCodesTab;
 class Tdm;
-class TfMain;
+class Shell;
 
 // The schools and the subject codes in the main window: tabs 3 and 4 with
 // the rules of their records. The area binds itself to the window's login
@@ -14,11 +14,8 @@ class TfMain;
 class SchoolsArea : public QObject {
     Q_OBJECT
 public:
-    SchoolsArea(TfMain* window, Tdm* module, QObject* parent = nullptr);
+    SchoolsArea(Shell* window, Tdm* module, QObject* parent = nullptr);
     ~SchoolsArea() override;
-
-    // The one schools area of the program (nullptr before it exists).
-    static SchoolsArea* instance();
 
     SchoolsTab* schools() const;
     SubjectCodesTab* subjectCodes() const;

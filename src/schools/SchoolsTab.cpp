@@ -1,6 +1,6 @@
 #include "schools/SchoolsTab.h"
 
-#include "app/TfMain.h"
+#include "app/Shell.h"
 #include "ui/DataMapper.h"
 #include "data/Dataset.h"
 #include "data/Tdm.h"
@@ -12,6 +12,7 @@
 #include "ui/DigitOnlyFilter.h"
 #include "ui/FocusColours.h"
 #include "ui/GridRoutines.h"
+#include "ui/DbNavigator.h"
 #include "ui/Guard.h"
 #include "ui/MessageService.h"
 
@@ -76,7 +77,7 @@ QHBoxLayout* cardRow(const QList<QPair<QWidget*, int>>& fields)
 
 } // namespace
 
-SchoolsTab::SchoolsTab(TfMain* window, Tdm* module, QWidget* parent)
+SchoolsTab::SchoolsTab(Shell* window, Tdm* module, QWidget* parent)
     : QWidget(parent), m_window(window), m_dm(module)
 {
     setObjectName(QStringLiteral("PanelTabellaScuole"));
@@ -118,6 +119,7 @@ void SchoolsTab::buildBar()
                          this);
     bAutosizeDBScuole = bar->fitButton;
     NavScuAdm = bar->adminNavigator;
+    NavScuAdm->setChangeCheck([w = m_window] { w->requireAdmin(); });   // refused to collaborators all the same
     NavScuCol = bar->browseNavigator;
     cbCercaScuola = bar->fieldList;
     eCercaScuola = bar->searchText;
@@ -216,8 +218,8 @@ bool SchoolsTab::eventFilter(QObject* watched, QEvent* event)
 
 void SchoolsTab::Tab3Show()
 {
-    m_window->cbCercaIscritto->setEnabled(false);
-    m_window->eCercaIscritto->setEnabled(false);
+    if (Shell::MemberSearch* search = m_window->memberSearch())
+        search->setSearchEnabled(false);
     UiRoutines::AutoSizeDBGrid(DBGridSCU);
 }
 
@@ -255,7 +257,8 @@ void SchoolsTab::cbFiltroScuoleClick(int item)
         failure = std::current_exception();
     }
     if (!failure)
-        m_window->LabelSelezione->setText(filter.caption);
+        if (Shell::MemberSearch* search = m_window->memberSearch())
+            search->setSelectionCaption(filter.caption);
     ContaScuole();
     if (failure)
         std::rethrow_exception(failure);

@@ -11,7 +11,7 @@ class QLineEdit;
 class QToolButton;
 class SchoolCommands;
 class Tdm;
-class TfMain;
+class Shell;
 
 // Tab 3, "3. Scuole": the schools of the province. The top bar (fit button,
 // navigators, filter list, search, counter, school key), the school card
@@ -20,7 +20,7 @@ class TfMain;
 class SchoolsTab : public QWidget {
     Q_OBJECT
 public:
-    SchoolsTab(TfMain* window, Tdm* module, QWidget* parent = nullptr);
+    SchoolsTab(Shell* window, Tdm* module, QWidget* parent = nullptr);
     ~SchoolsTab() override;
 
     ListTabBar* bar = nullptr;
@@ -75,7 +75,7 @@ private:
     void buildCard(QWidget* card);
     void reopen(const QString& sql);
 
-    TfMain* m_window;
+    Shell* m_window;
     Tdm* m_dm;
     SchoolCommands* m_commands;
     DataMapper* m_mapper;

@@ -1,12 +1,13 @@
 #include "schools/SubjectCodesTab.h"
 
-#include "app/TfMain.h"
+#include "app/Shell.h"
 #include "ui/DataMapper.h"
 #include "data/Dataset.h"
 #include "data/Tdm.h"
 #include "schools/ListGrid.h"
 #include "schools/ListTabBar.h"
 #include "schools/SchoolQueries.h"
+#include "ui/DbNavigator.h"
 #include "ui/FocusColours.h"
 #include "ui/GridRoutines.h"
 
@@ -15,7 +16,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-SubjectCodesTab::SubjectCodesTab(TfMain* window, Tdm* module, QWidget* parent)
+SubjectCodesTab::SubjectCodesTab(Shell* window, Tdm* module, QWidget* parent)
     : QWidget(parent), m_dm(module)
 {
     setObjectName(QStringLiteral("PanelClassi"));
@@ -28,6 +29,7 @@ SubjectCodesTab::SubjectCodesTab(TfMain* window, Tdm* module, QWidget* parent)
                          {QString(), 0, QStringLiteral("Numero di classi di concorso visualizzate in tabella")}, this);
     bAutosizeDBGridCLA = bar->fitButton;
     NavClaAdm = bar->adminNavigator;
+    NavClaAdm->setChangeCheck([w = window] { w->requireAdmin(); });   // refused to collaborators all the same
     NavClaCol = bar->browseNavigator;
     cbCercaCLA = bar->fieldList;
     eCercaCLA = bar->searchText;

@@ -10,7 +10,7 @@ class QLabel;
 class QLineEdit;
 class QToolButton;
 class Tdm;
-class TfMain;
+class Shell;
 
 // Tab 4, "4. Classi di concorso": the subject codes of the ministry's SIDI
 // system. The top bar (fit button, navigators, search, counter), the three
@@ -19,7 +19,7 @@ class TfMain;
 class SubjectCodesTab : public QWidget {
     Q_OBJECT
 public:
-    SubjectCodesTab(TfMain* window, Tdm* module, QWidget* parent = nullptr);
+    SubjectCodesTab(Shell* window, Tdm* module, QWidget* parent = nullptr);
 
     ListTabBar* bar = nullptr;
     QToolButton* bAutosizeDBGridCLA = nullptr;

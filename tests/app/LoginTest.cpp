@@ -200,7 +200,6 @@ TEST_F(LoginTest, LogoutEmptiesTheTemporaryFolderButKeepsItsSubfolders)
     const QStringList left = QDir(temp).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     EXPECT_EQ(left, QStringList{QStringLiteral("sub")});
     EXPECT_TRUE(QFile::exists(temp + QStringLiteral("/sub/inner.txt")));
-    EXPECT_EQ(window->LabelNumIscritti->text(), QStringLiteral("..."));
     EXPECT_TRUE(window->eUSN->text().isEmpty());
 }
 

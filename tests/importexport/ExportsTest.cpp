@@ -112,16 +112,16 @@ class ExportsMenuTest : public ProgramFixture {
 protected:
     ExportsMenuTest() : ProgramFixture([](TfMain* w, Tdm* m) { return new Program(w, m); }) {}
 
-    ExportsMenu& exports() const { return *ImportExportArea::instance()->exports(); }
+    ExportsMenu& exports() const { return *program().importExport()->exports(); }
     void run(int tag)
     {
         Guard::run([&] { exports().OnClickEsportaCSVHandler(tag); });
     }
     void searchSurname(const QString& text)
     {
-        MemberSearchBar& search = *MembersArea::instance()->searchBar();
+        MemberSearchBar& search = *program().members()->searchBar();
         search.selectField(QStringLiteral("COGN"));
-        window->eCercaIscritto->setText(text);
+        memberSearch().eCercaIscritto->setText(text);
         search.eCercaIscrittoKeyUp();
     }
     QTemporaryDir dir;
@@ -181,7 +181,7 @@ TEST_F(ExportsMenuTest, AnExistingFileIsRefusedAndLeftUntouchedAndACancelWritesN
 TEST_F(ExportsMenuTest, BothPartsOfTheButtonOpenTheMenuForCollaboratorsToo)
 {
     loginCollaborator();
-    QToolButton* button = MembersArea::instance()->table()->bEsporta;
+    QToolButton* button = program().members()->table()->bEsporta;
     EXPECT_EQ(button->toolTip(), QStringLiteral("Esporta e-mail o contatti presenti in tabella in formato CSV"));
     for (const QPoint& at : {QPoint(5, 5), QPoint(button->width() - 3, 5)}) {
         window->menuKeeper()->forget();

@@ -39,7 +39,7 @@ class ImportTabTest : public ProgramFixture {
 protected:
     ImportTabTest() : ProgramFixture([](TfMain* w, Tdm* m) { return new Program(w, m); }) {}
 
-    ImportTab& tab() const { return *ImportExportArea::instance()->tab(); }
+    ImportTab& tab() const { return *program().importExport()->tab(); }
     QTableWidget& grid() const { return *tab().Grid; }
 
     void showTab()
@@ -225,7 +225,7 @@ TEST_F(ImportTabTest, ImportFromTheMenuAsksFirstThenShowsTheNewMembersCounted)
                 nationalCsv({row(QStringLiteral("NRENNA80A41H501Z"), QStringLiteral("Nero"), QStringLiteral("Anna")),
                              row(QStringLiteral("RSSMRA70C15H501K"), QStringLiteral("Rossi"), QStringLiteral("Mario")),
                              row(QStringLiteral("BLULCU81A01H501Z"), QStringLiteral("Blu"), QStringLiteral("Luca"))})));
-    const int shown = window->LabelNumIscritti->text().toInt();
+    const int shown = memberFilter().LabelNumIscritti->text().toInt();
 
     // Both parts of the split button open the menu.
     QTest::mouseClick(tab().bGestioneGrid, Qt::LeftButton, {}, QPoint(tab().bGestioneGrid->width() - 3, 5));
@@ -250,7 +250,7 @@ TEST_F(ImportTabTest, ImportFromTheMenuAsksFirstThenShowsTheNewMembersCounted)
     EXPECT_EQ(tab().LabelRowCount->text(), QStringLiteral("3"));
     EXPECT_EQ(tab().LabelCurRow->text(), QStringLiteral("3"));
     EXPECT_EQ(tab().PanelAggiornamento->text(), QStringLiteral("Iscritti inseriti"));
-    EXPECT_EQ(window->LabelNumIscritti->text().toInt(), shown + 2);
+    EXPECT_EQ(memberFilter().LabelNumIscritti->text().toInt(), shown + 2);
     EXPECT_TRUE(module->ISC->locate(QStringLiteral("COGN"), QStringLiteral("NERO")));
     EXPECT_EQ(grid().rowCount(), 3);   // the preview stays as it was
 }
@@ -258,9 +258,9 @@ TEST_F(ImportTabTest, ImportFromTheMenuAsksFirstThenShowsTheNewMembersCounted)
 TEST_F(ImportTabTest, UpdateFromTheMenuWorksOnTheSearchedMembersAndKeepsTheSearch)
 {
     login();
-    MemberSearchBar& search = *MembersArea::instance()->searchBar();
+    MemberSearchBar& search = *program().members()->searchBar();
     search.selectField(QStringLiteral("COGN"));
-    window->eCercaIscritto->setText(QStringLiteral("ros"));
+    memberSearch().eCercaIscritto->setText(QStringLiteral("ros"));
     search.eCercaIscrittoKeyUp();
     ASSERT_EQ(module->ISC->recordCount(), 2);   // ROSSI and rosati
 

@@ -115,7 +115,7 @@ TEST_F(MailArchiveTest, SubjectSearchKeepsTheSubjectsThatBeginWithTheTextInItsCa
     // filters the archive again and leaves the member list alone.
     search(QStringLiteral("Conv"));
     const int members = module->ISC->recordCount();
-    const QString memberCount = window->LabelNumIscritti->text();
+    const QString memberCount = memberFilter().LabelNumIscritti->text();
     archive->bOpenMsg->click();
     EXPECT_EQ(shownIds(), kByDate);
     EXPECT_EQ(archive->eCercaMail->text(), QStringLiteral("Conv"));
@@ -123,7 +123,7 @@ TEST_F(MailArchiveTest, SubjectSearchKeepsTheSubjectsThatBeginWithTheTextInItsCa
     EXPECT_EQ(sorted(shownIds()), QList<int>({1, 11}));
     EXPECT_EQ(counter(), QStringLiteral("2"));
     EXPECT_EQ(module->ISC->recordCount(), members);
-    EXPECT_EQ(window->LabelNumIscritti->text(), memberCount);
+    EXPECT_EQ(memberFilter().LabelNumIscritti->text(), memberCount);
 
     // "Mostra tutte" drops the search, not the day.
     pickDay(QDate(2025, 3, 14));

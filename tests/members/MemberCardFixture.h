@@ -46,7 +46,7 @@ protected:
     }
     void loginCollaborator() { login(QStringLiteral("collab"), QStringLiteral("test-col")); }
 
-    MemberCardArea& card() const { return *MemberCardArea::instance(); }
+    MemberCardArea& card() const { return *program().memberCard(); }
     Dataset& isc() const { return *module->ISC; }
 
     void go(int id)

@@ -245,7 +245,7 @@ TEST_F(MemberCardTest, BulkRoutinesNeverOverwriteAChangeMadeElsewhere)
         int written;
         const char* value;       // what another member was given
     } cases[] = {
-        {"postcode", [] { MembersArea::instance()->table()->bCorreggiCAPClick(); },
+        {"postcode", [this] { program().members()->table()->bCorreggiCAPClick(); },
          "UPDATE ISC SET CAP = '54321' WHERE ID = 3", 3, "CAP", "54321", 1, "01234"},
         {"lower case", [this] { card().aLowercaseEmail->click(); },
          "UPDATE ISC SET EMAIL = 'nuova@example.org' WHERE ID = 2", 2, "EMAIL", "nuova@example.org", 1,

@@ -322,7 +322,7 @@ TEST_F(MemberRulesTest, ApplyOnlineReconnectsKeepingRowsAndCursor)
     login();
     isc().moveTo(5);
     const QVariant mark = isc().bookmark();
-    window->bApplica->click();
+    search().bApplica->click();
     EXPECT_TRUE(responder->boxes().isEmpty());
     EXPECT_TRUE(module->isConnected());
     EXPECT_EQ(isc().recordCount(), 12);

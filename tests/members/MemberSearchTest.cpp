@@ -13,12 +13,12 @@ protected:
     void searchFor(const QString& field, const QString& text)
     {
         search().cbCercaIscrittoDropDown();
-        QComboBox* combo = window->cbCercaIscritto;
+        QComboBox* combo = search().cbCercaIscritto;
         const int at = combo->findData(field);
         ASSERT_GE(at, 0) << field.toStdString();
         combo->setCurrentIndex(at);
         search().cbCercaIscrittoClick(at);
-        window->eCercaIscritto->setText(text);
+        search().eCercaIscritto->setText(text);
         search().eCercaIscrittoKeyUp();
     }
 };
@@ -67,7 +67,7 @@ TEST_F(MemberSearchTest, FieldsSearchWithTheirOwnCaseRules)
 
     // Emptying the text shows every loaded member again, from the first.
     isc().last();
-    window->eCercaIscritto->clear();
+    search().eCercaIscritto->clear();
     search().eCercaIscrittoKeyUp();
     EXPECT_FALSE(isc().isFiltered());
     EXPECT_EQ(isc().recordCount(), 13);
@@ -79,7 +79,7 @@ TEST_F(MemberSearchTest, FieldListEndsWithTheNamedListsAndAChosenFieldReFiltersA
 {
     login();
     search().cbCercaIscrittoDropDown();
-    QComboBox* combo = window->cbCercaIscritto;
+    QComboBox* combo = search().cbCercaIscritto;
     QStringList captions;
     for (int i = 0; i < combo->count(); ++i)
         captions << combo->itemText(i);
@@ -89,7 +89,7 @@ TEST_F(MemberSearchTest, FieldListEndsWithTheNamedListsAndAChosenFieldReFiltersA
                                              QStringLiteral("Personale ATA"), QStringLiteral("Newsletter")}));
     EXPECT_EQ(combo->itemData(12).toString(), QStringLiteral("L3"));
 
-    window->eCercaIscritto->setText(QStringLiteral("rss"));
+    search().eCercaIscritto->setText(QStringLiteral("rss"));
     search().eCercaIscrittoKeyUp();
     EXPECT_EQ(count(), QStringLiteral("0"));
     const int cf = combo->findData(QStringLiteral("CF"));
@@ -102,14 +102,14 @@ TEST_F(MemberSearchTest, FieldListEndsWithTheNamedListsAndAChosenFieldReFiltersA
 TEST_F(MemberSearchTest, WithNoFieldChosenThePreviousOneStaysWhileItIsOffered)
 {
     login();
-    QComboBox* combo = window->cbCercaIscritto;
+    QComboBox* combo = search().cbCercaIscritto;
     search().cbCercaIscrittoDropDown();
     const int l3 = combo->findData(QStringLiteral("L3"));
     combo->setCurrentIndex(l3);
     search().cbCercaIscrittoClick(l3);
 
     combo->setCurrentIndex(-1);   // the list was opened and closed without a choice
-    window->eCercaIscritto->setText(QStringLiteral("CONS"));
+    search().eCercaIscritto->setText(QStringLiteral("CONS"));
     search().eCercaIscrittoKeyUp();
     EXPECT_EQ(search().searchFieldKey(), QStringLiteral("L3"));
     EXPECT_EQ(combo->currentData().toString(), QStringLiteral("L3"));
@@ -121,7 +121,7 @@ TEST_F(MemberSearchTest, WithNoFieldChosenThePreviousOneStaysWhileItIsOffered)
     search().cbCercaIscrittoDropDown();
     EXPECT_EQ(combo->findData(QStringLiteral("L3")), -1);
     EXPECT_EQ(combo->currentData().toString(), QStringLiteral("COGN"));
-    window->eCercaIscritto->setText(QStringLiteral("ros"));
+    search().eCercaIscritto->setText(QStringLiteral("ros"));
     search().eCercaIscrittoKeyUp();
     EXPECT_EQ(sorted(shownIds()), (QList<int>{1, 3}));
 }
@@ -138,15 +138,15 @@ TEST_F(MemberSearchTest, RadiosLoadTheirSelectionEmptyTheTextAndCount)
     };
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
-        window->eCercaIscritto->setText(QStringLiteral("x"));
+        search().eCercaIscritto->setText(QStringLiteral("x"));
         search().eCercaIscrittoKeyUp();
-        window->LabelPercentuale->setText(QStringLiteral("p"));
-        window->Radio[i]->click();
+        filter().LabelPercentuale->setText(QStringLiteral("p"));
+        search().Radio[i]->click();
         EXPECT_EQ(sorted(shownIds()), expected[i]);
         EXPECT_EQ(count(), QString::number(expected[i].size()));
         EXPECT_EQ(selectionLabel(), MemberQueries::radioSelections()[i].label);
-        EXPECT_TRUE(window->eCercaIscritto->text().isEmpty());
-        EXPECT_TRUE(window->LabelPercentuale->text().isEmpty());
+        EXPECT_TRUE(search().eCercaIscritto->text().isEmpty());
+        EXPECT_TRUE(filter().LabelPercentuale->text().isEmpty());
         EXPECT_FALSE(isc().isFiltered());
         EXPECT_TRUE(table().isColumnShown(QStringLiteral("PAGANTE")));
     }
@@ -154,15 +154,15 @@ TEST_F(MemberSearchTest, RadiosLoadTheirSelectionEmptyTheTextAndCount)
     // The reset button reruns the selected radio's statement: rows changed
     // meanwhile come back as stored.
     module->FQ(QStringLiteral("UPDATE ISC SET PAGANTE = 'NO' WHERE ID = 6"));
-    window->bAzzeraCerca->click();
+    search().bAzzeraCerca->click();
     EXPECT_EQ(sorted(shownIds()), (QList<int>{2, 5, 6, 11}));
 }
 
 TEST_F(MemberSearchTest, EveryLoginStartsFresh)
 {
     login();
-    window->Radio[2]->click();
-    window->eCercaIscritto->setText(QStringLiteral("ver"));
+    search().Radio[2]->click();
+    search().eCercaIscritto->setText(QStringLiteral("ver"));
     search().eCercaIscrittoKeyUp();
     table().DBGridISCTitleClick(table().DBGridISC->model()->columnCount() - 1);
     window->bCloseConn->click();
@@ -170,8 +170,8 @@ TEST_F(MemberSearchTest, EveryLoginStartsFresh)
 
     login();
     EXPECT_EQ(isc().sql(), MemberQueries::kDefaultSql);
-    EXPECT_TRUE(window->Radio[0]->isChecked());
-    EXPECT_TRUE(window->eCercaIscritto->text().isEmpty());
+    EXPECT_TRUE(search().Radio[0]->isChecked());
+    EXPECT_TRUE(search().eCercaIscritto->text().isEmpty());
     EXPECT_FALSE(isc().isFiltered());
     EXPECT_TRUE(isc().sortFields().isEmpty());
     EXPECT_EQ(count(), QStringLiteral("12"));

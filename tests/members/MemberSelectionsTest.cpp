@@ -79,15 +79,15 @@ TEST_F(MemberSelectionsTest, EveryPredefinedSelectionShowsItsMembers)
                             QStringLiteral("LISTA 7"),    QStringLiteral("Newsletter")};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tag);
-        window->eCercaIscritto->setText(QStringLiteral("zz"));
+        search().eCercaIscritto->setText(QStringLiteral("zz"));
         search().eCercaIscrittoKeyUp();
         choose(c.tag);
         EXPECT_TRUE(responder->boxes().isEmpty());
         EXPECT_EQ(sorted(shownIds()), c.ids);
         EXPECT_EQ(count(), QString::number(c.ids.size()));
         EXPECT_FALSE(isc().isFiltered());
-        EXPECT_TRUE(window->eCercaIscritto->text().isEmpty());
-        EXPECT_EQ(window->LabelPercentuale->text(), QString::fromUtf8(c.percentages));
+        EXPECT_TRUE(search().eCercaIscritto->text().isEmpty());
+        EXPECT_EQ(filter().LabelPercentuale->text(), QString::fromUtf8(c.percentages));
         EXPECT_TRUE(table().DBGridISC->isVisibleTo(window.get()));
         const QString label = c.tag >= 111 && c.tag <= 118 ? names[c.tag - 111] : selection(c.tag)->caption;
         EXPECT_EQ(selectionLabel(), label);
@@ -99,7 +99,7 @@ TEST_F(MemberSelectionsTest, EveryPredefinedSelectionShowsItsMembers)
 TEST_F(MemberSelectionsTest, AFailedLoadKeepsRowsLabelCountAndStatement)
 {
     login();
-    window->Radio[2]->click();   // ATA: member 6
+    search().Radio[2]->click();   // ATA: member 6
     const QString sql = isc().sql();
     // The grade column disappears from under the program.
     module->FQ(QStringLiteral("ALTER TABLE ISC ALTER COLUMN GRADO TO GRADO_OLD"));
@@ -116,26 +116,26 @@ TEST_F(MemberSelectionsTest, AFailedLoadKeepsRowsLabelCountAndStatement)
 TEST_F(MemberSelectionsTest, GradeFilterNarrowsTheMembersOnTheClient)
 {
     login();
-    window->bEsegui->click();
+    filter().bEsegui->click();
     ASSERT_EQ(responder->boxes().size(), 1);
     EXPECT_EQ(responder->last().text, QStringLiteral("Non ci sono ordini di scuola selezionati"));
 
-    window->bTogglecbOrdine->click();
-    for (QCheckBox* b : window->cbGrado)
+    filter().bTogglecbOrdine->click();
+    for (QCheckBox* b : filter().cbGrado)
         EXPECT_TRUE(b->isChecked());
-    window->bEsegui->click();
+    filter().bEsegui->click();
     EXPECT_EQ(sorted(shownIds()), (QList<int>{1, 2, 3, 4, 7, 9, 10, 11}));
 
-    window->bTogglecbOrdine->click();
-    window->cbGrado[1]->setChecked(true);
-    window->cbGrado[2]->setChecked(true);
-    window->bEsegui->click();
+    filter().bTogglecbOrdine->click();
+    filter().cbGrado[1]->setChecked(true);
+    filter().cbGrado[2]->setChecked(true);
+    filter().bEsegui->click();
     EXPECT_EQ(sorted(shownIds()), (QList<int>{1, 2, 7, 11}));
     EXPECT_TRUE(isc().isFiltered());
     EXPECT_EQ(count(), QStringLiteral("4"));
     EXPECT_EQ(selectionLabel(), QStringLiteral("ISCRITTI PER ORDINE DI SCUOLE SELEZIONATE (SENZA ATA)"));
-    window->bTogglecbOrdine->click();
-    for (QCheckBox* b : window->cbGrado)
+    filter().bTogglecbOrdine->click();
+    for (QCheckBox* b : filter().cbGrado)
         EXPECT_FALSE(b->isChecked());
 }
 
@@ -143,9 +143,9 @@ TEST_F(MemberSelectionsTest, SelectedMembersWithAndWithoutASelection)
 {
     login();
     // Nothing selected: a warning and nothing else.
-    window->eCercaIscritto->setText(QStringLiteral("ros"));
+    search().eCercaIscritto->setText(QStringLiteral("ros"));
     search().eCercaIscrittoKeyUp();
-    window->LabelSelezione->setText(QStringLiteral("prima"));
+    filter().LabelSelezione->setText(QStringLiteral("prima"));
     table().bSelezionati->click();
     choose(kTagSelected);
     ASSERT_EQ(responder->boxes().size(), 2);
@@ -153,10 +153,10 @@ TEST_F(MemberSelectionsTest, SelectedMembersWithAndWithoutASelection)
     EXPECT_EQ(responder->last().title, QStringLiteral("Folva: controllo selezione"));
     EXPECT_TRUE(isc().isFiltered());
     EXPECT_EQ(sorted(shownIds()), (QList<int>{1, 3}));
-    EXPECT_EQ(window->eCercaIscritto->text(), QStringLiteral("ros"));
+    EXPECT_EQ(search().eCercaIscritto->text(), QStringLiteral("ros"));
     EXPECT_EQ(selectionLabel(), QStringLiteral("prima"));
 
-    window->Radio[0]->click();
+    search().Radio[0]->click();
     selectMembers({9, 4, 1});
     table().bSelezionati->click();
     EXPECT_EQ(shownIds(), (QList<int>{9, 4, 1}));   // surname order
@@ -165,7 +165,7 @@ TEST_F(MemberSelectionsTest, SelectedMembersWithAndWithoutASelection)
     EXPECT_TRUE(table().selectedRows().isEmpty());
 
     // The button leaves a search filter on over the members it loads.
-    window->eCercaIscritto->setText(QStringLiteral("ros"));
+    search().eCercaIscritto->setText(QStringLiteral("ros"));
     search().eCercaIscrittoKeyUp();
     selectMembers({1});
     table().bSelezionati->click();
@@ -175,7 +175,7 @@ TEST_F(MemberSelectionsTest, SelectedMembersWithAndWithoutASelection)
 
     // The menu item loads hidden members too and switches the filter off.
     choose(15);
-    window->eCercaIscritto->setText(QStringLiteral("d"));
+    search().eCercaIscritto->setText(QStringLiteral("d"));
     search().eCercaIscrittoKeyUp();
     selectMembers({4, 12});
     choose(kTagSelected);
@@ -188,7 +188,7 @@ TEST_F(MemberSelectionsTest, SelectedMembersStaySelectedWhenTheirLoadFails)
 {
     login();
     const QList<int> before = shownIds();
-    window->LabelSelezione->setText(QStringLiteral("prima"));
+    filter().LabelSelezione->setText(QStringLiteral("prima"));
     selectMembers({9, 4, 1});
     const QList<int> rows = table().selectedRows();
     ASSERT_EQ(rows.size(), 3);
@@ -210,7 +210,7 @@ TEST_F(MemberSelectionsTest, SelectedMembersStaySelectedWhenTheirLoadFails)
 TEST_F(MemberSelectionsTest, DateOfLastChangeFiltersAndNamesItself)
 {
     login();
-    window->LabelPercentuale->setText(QStringLiteral("p"));
+    filter().LabelPercentuale->setText(QStringLiteral("p"));
     table().DataUltimaModifica->setDate(QDate(2025, 1, 20));
     struct Case {
         QPushButton* button;
@@ -227,7 +227,7 @@ TEST_F(MemberSelectionsTest, DateOfLastChangeFiltersAndNamesItself)
         EXPECT_EQ(sorted(shownIds()), c.ids);
         EXPECT_EQ(count(), QString::number(c.ids.size()));
         EXPECT_EQ(selectionLabel(), QString::fromUtf8(c.label));
-        EXPECT_TRUE(window->LabelPercentuale->text().isEmpty());
+        EXPECT_TRUE(filter().LabelPercentuale->text().isEmpty());
     }
 }
 

@@ -36,7 +36,7 @@ protected:
     {
     }
 
-    MembersArea& area() const { return *MembersArea::instance(); }
+    MembersArea& area() const { return *program().members(); }
     MembersTable& table() const { return *area().table(); }
     MemberSearchBar& search() const { return *area().searchBar(); }
     MemberFilterPanel& filter() const { return *area().filterPanel(); }
@@ -55,8 +55,8 @@ protected:
         std::sort(ids.begin(), ids.end());
         return ids;
     }
-    QString count() const { return window->LabelNumIscritti->text(); }
-    QString selectionLabel() const { return window->LabelSelezione->text(); }
+    QString count() const { return filter().LabelNumIscritti->text(); }
+    QString selectionLabel() const { return filter().LabelSelezione->text(); }
 
     // Selects the grid rows of these members (shown ones only).
     void selectMembers(const QList<int>& ids)

@@ -62,7 +62,7 @@ TEST_F(MembersTableTest, ColumnSetsShowTheirColumnsAndAlwaysThePayingMark)
         }
     }
     // With nothing loaded the fixed widths still apply.
-    window->eCercaIscritto->setText(QStringLiteral("nessuno"));
+    search().eCercaIscritto->setText(QStringLiteral("nessuno"));
     search().eCercaIscrittoKeyUp();
     ASSERT_EQ(isc().recordCount(), 0);
     table().cbFiltroColonneClick(4);
@@ -139,16 +139,16 @@ TEST_F(MembersTableTest, TitleClickSortsAscendingByTypeAndTheOrderOutlivesReload
     EXPECT_EQ(shownIds(), (QList<int>{13, 5, 10, 1, 9, 4, 6, 2, 8, 3, 7, 11}));   // no date first
     EXPECT_EQ(shownIds(), idsFrom(QStringLiteral("SELECT ID FROM ISC WHERE NAS IS NULL ORDER BY NDATA NULLS FIRST")));
 
-    window->Radio[3]->click();   // a reload keeps the order
+    search().Radio[3]->click();   // a reload keeps the order
     EXPECT_EQ(shownIds(), (QList<int>{10, 1, 9, 4, 6, 3}));
 
     module->FQ(QStringLiteral("UPDATE ISC SET NAS = NULL WHERE ID = 12"));
-    window->Radio[0]->click();
+    search().Radio[0]->click();
     table().DBGridISCTitleClick(column("ID"));
     table().DBGridISCTitleClick(column("ID"));   // a second click keeps ascending
     EXPECT_EQ(shownIds(), (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}));
 
-    window->eCercaIscritto->setText(QStringLiteral("nessuno"));
+    search().eCercaIscritto->setText(QStringLiteral("nessuno"));
     search().eCercaIscrittoKeyUp();
     table().DBGridISCTitleClick(column("COGN"));   // nothing shown: nothing changes
     EXPECT_EQ(isc().sortFields(), QStringList{QStringLiteral("ID")});
@@ -198,7 +198,7 @@ TEST_F(MembersTableTest, HideAndShowManySelectedMembersInChunks)
     selectMembers(extra);
     table().bSelezionati->click();
     EXPECT_EQ(isc().recordCount(), 1600);
-    window->Radio[0]->click();
+    search().Radio[0]->click();
 
     selectMembers(extra);
     ASSERT_EQ(table().selectedRows().size(), 1600);

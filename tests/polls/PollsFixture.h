@@ -35,7 +35,7 @@ protected:
         login();
     }
 
-    PollsArea& area() const { return *PollsArea::instance(); }
+    PollsArea& area() const { return *program().polls(); }
     PollEditor& editor() const { return *area().editor(); }
     PollAnswers& answersTab() const { return *area().answers(); }
     PollLogPage& voters() const { return *area().voters(); }

@@ -140,7 +140,7 @@ TEST_F(MainWindowTest, CtrlKeypadPlusAndMinusScaleTheWholeWindowWhateverHasTheFo
     // A window as high as the work area, or higher, does not grow.
     window->resize(700, window->screen()->availableGeometry().height() + 50);
     before = measures();
-    QTest::keyClick(window->eCercaIscritto, Qt::Key_Plus, keypadCtrl);
+    QTest::keyClick(memberSearch().eCercaIscritto, Qt::Key_Plus, keypadCtrl);
     expectScaled(before, 1.0);
 }
 
@@ -149,7 +149,7 @@ TEST_F(MainWindowTest, MembersGridShowsEveryTitleAndDateWholeAndNoColumnTakesHal
     using namespace MemberQueries;
     showWindow(1500, 700);
     login();
-    MembersTable& table = *MembersArea::instance()->table();
+    MembersTable& table = *program().members()->table();
     QTableView* grid = table.DBGridISC;
     QHeaderView* header = grid->horizontalHeader();
     const int headerMargin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);

@@ -129,7 +129,7 @@ TEST_F(ReportsAreaTest, FilteredSortedMemberListToCsvAndPdfKeepsTheMembersRow)
     const QString pdf = folder.filePath(QStringLiteral("elenco.pdf"));
     responder->pickPath(csv).pickPath(pdf);
     QStringList printed;
-    ValueMenu* menu = press(window->bStampa);
+    ValueMenu* menu = press(program().reports()->bStampa);
     ASSERT_NE(menu, nullptr);
     QAction* list = item(menu, kMemberList);
     ASSERT_NE(list, nullptr);
@@ -177,7 +177,7 @@ TEST_F(ReportsAreaTest, TemplateListItemsCarryTheirPaths)
     ASSERT_TRUE(QFile::copy(reportDir().filePath(QStringLiteral("Classi di concorso.fqr")), reportDir().filePath(odd)));
     ASSERT_TRUE(reportDir().mkdir(QStringLiteral("sottocartella")));
 
-    ValueMenu* menu = press(window->bStampa);
+    ValueMenu* menu = press(program().reports()->bStampa);
     ASSERT_NE(menu, nullptr);
     QStringList listed;
     for (QAction* a : menu->actions()) {
@@ -208,7 +208,7 @@ TEST_F(ReportsAreaTest, TemplateListItemsCarryTheirPaths)
     // The arrow of "Modifica report" builds a new list; the old one goes.
     QPointer<ValueMenu> old = menu;
     window->show();
-    QToolButton* edit = window->bEditReport;
+    QToolButton* edit = program().reports()->bEditReport;
     QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() - 3, edit->height() / 2));
     ASSERT_NE(area->templateMenu(), nullptr);
     EXPECT_NE(area->templateMenu(), old.data());
@@ -218,18 +218,18 @@ TEST_F(ReportsAreaTest, TemplateListItemsCarryTheirPaths)
 
 TEST_F(ReportsAreaTest, MissingFolderOrFileShowsNothing)
 {
-    ValueMenu* menu = press(window->bStampa);
+    ValueMenu* menu = press(program().reports()->bStampa);
     QAction* gone = item(menu, kMemberList);
     ASSERT_NE(gone, nullptr);
     ASSERT_TRUE(reportDir().remove(kMemberList));
     EXPECT_EQ(reporttest::withReportDialogs([](QDialog* d) { d->reject(); }, [&] { gone->trigger(); }), 0);
-    menu = press(window->bEditReport);
+    menu = press(program().reports()->bEditReport);
     EXPECT_EQ(reporttest::withReportDialogs([](QDialog* d) { d->reject(); }, [&] { area->OnClickEditReportHandler(reportDir().filePath(kMemberList)); }), 0);
     EXPECT_FALSE(reportDir().exists(kMemberList));
     EXPECT_TRUE(responder->calls().isEmpty());
 
     ASSERT_TRUE(reportDir().removeRecursively());
-    menu = press(window->bStampa);
+    menu = press(program().reports()->bStampa);
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(menu->actions().isEmpty());
 }
@@ -253,7 +253,7 @@ TEST_F(ReportsAreaTest, FailingTemplateRestoresTheMembersRowAndReportsTheFault)
         SCOPED_TRACE(c.file);
         writeText(reportDir().filePath(QString::fromLatin1(c.file)), c.text);
         responder->clear();
-        ValueMenu* menu = press(window->bStampa);
+        ValueMenu* menu = press(program().reports()->bStampa);
         QAction* bad = item(menu, QString::fromLatin1(c.file));
         ASSERT_NE(bad, nullptr);
         EXPECT_EQ(reporttest::withReportDialogs([](QDialog* d) { d->reject(); }, [&] { bad->trigger(); }), 0);
@@ -288,7 +288,7 @@ TEST_F(ReportsAreaTest, DesignerClosedWithoutSavingPreviewsTheFileOnDisk)
 {
     const QString path = reportDir().filePath(QStringLiteral("Classi di concorso.fqr"));
     const QByteArray onDisk = readAll(path);
-    ValueMenu* menu = press(window->bEditReport);
+    ValueMenu* menu = press(program().reports()->bEditReport);
     QAction* a = item(menu, QStringLiteral("Classi di concorso.fqr"));
     ASSERT_NE(a, nullptr);
     QStringList first;

@@ -255,7 +255,7 @@ TEST_F(SchoolMenusTest, AliasNormalisationChangesEverySchoolAndReloadsTheListAsI
     EXPECT_EQ(scu().text(QStringLiteral("NOME")), QStringLiteral("IC MONTEVALLE"));
     EXPECT_EQ(counter(), QStringLiteral("1"));
     EXPECT_EQ(tab().cbFiltroScuole->currentText(), QStringLiteral("COMPRENSIVI = C"));
-    EXPECT_EQ(window->LabelSelezione->text(), QStringLiteral("COMPRENSIVI = C"));
+    EXPECT_EQ(memberFilter().LabelSelezione->text(), QStringLiteral("COMPRENSIVI = C"));
 }
 
 TEST_F(SchoolMenusTest, CollaboratorsChangeNothing)

@@ -46,8 +46,8 @@ protected:
         ASSERT_TRUE(QFile::copy(comuni.path(), folder.path() + QStringLiteral("/Folva_Data/COMUNI.FDB")));
     }
 
-    SchoolsTab& tab() const { return *SchoolsArea::instance()->schools(); }
-    SubjectCodesTab& codesTab() const { return *SchoolsArea::instance()->subjectCodes(); }
+    SchoolsTab& tab() const { return *program().schools()->schools(); }
+    SubjectCodesTab& codesTab() const { return *program().schools()->subjectCodes(); }
     Dataset& scu() const { return *module->SCU; }
     Dataset& cla() const { return *module->CLA; }
 

@@ -35,7 +35,7 @@ TEST_F(SchoolsTabTest, FilterListEmptiesTheSearchReloadsNamesTheSelectionAndCoun
         EXPECT_EQ(shownSchools(), c.ids);
         EXPECT_TRUE(tab().eCercaScuola->text().isEmpty());
         EXPECT_FALSE(scu().isFiltered());
-        EXPECT_EQ(window->LabelSelezione->text(), QLatin1String(c.caption));
+        EXPECT_EQ(memberFilter().LabelSelezione->text(), QLatin1String(c.caption));
         EXPECT_EQ(counter(), QString::number(c.ids.size()));
     }
     EXPECT_TRUE(responder->boxes().isEmpty());
@@ -57,7 +57,7 @@ TEST_F(SchoolsTabTest, FilterListEmptiesTheSearchReloadsNamesTheSelectionAndCoun
     EXPECT_FALSE(scu().sql().contains(QStringLiteral("ORDER")));
     EXPECT_EQ(counter(), QStringLiteral("2"));
     EXPECT_TRUE(tab().DBGridSCU->selectedRows().isEmpty());
-    EXPECT_EQ(window->LabelSelezione->text(), QStringLiteral("SELEZIONATE"));
+    EXPECT_EQ(memberFilter().LabelSelezione->text(), QStringLiteral("SELEZIONATE"));
 
     // Without a selected school: a warning, the list as it was, yet the search
     // is emptied, the label set and the rows counted.
@@ -72,7 +72,7 @@ TEST_F(SchoolsTabTest, FilterListEmptiesTheSearchReloadsNamesTheSelectionAndCoun
     EXPECT_EQ(shownSchools().size(), 6);
     EXPECT_TRUE(tab().eCercaScuola->text().isEmpty());
     EXPECT_FALSE(scu().isFiltered());
-    EXPECT_EQ(window->LabelSelezione->text(), QStringLiteral("SELEZIONATE"));
+    EXPECT_EQ(memberFilter().LabelSelezione->text(), QStringLiteral("SELEZIONATE"));
     EXPECT_EQ(counter(), QStringLiteral("6"));
 }
 
@@ -142,11 +142,11 @@ TEST_F(SchoolsTabTest, GridShowsItsTitlesAndDesignWidthsAndShowingTheTabFitsThem
 
     window->show();
     window->PageControl->setCurrentIndex(2);
-    EXPECT_FALSE(window->cbCercaIscritto->isEnabled());
-    EXPECT_FALSE(window->eCercaIscritto->isEnabled());
+    EXPECT_FALSE(memberSearch().cbCercaIscritto->isEnabled());
+    EXPECT_FALSE(memberSearch().eCercaIscritto->isEnabled());
     EXPECT_EQ(grid->columnWidth(0), UiRoutines::titleWidth(grid->horizontalHeader(), titles[0]) + 10);
     window->PageControl->setCurrentIndex(0);
-    EXPECT_TRUE(window->eCercaIscritto->isEnabled());
+    EXPECT_TRUE(memberSearch().eCercaIscritto->isEnabled());
 }
 
 TEST_F(SchoolsTabTest, DeleteAsksClearsTheSelectionAndLeavesTheCounter)

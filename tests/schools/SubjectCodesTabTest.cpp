@@ -73,7 +73,7 @@ TEST_F(SubjectCodesTabTest, AfterTheMemberCardsSubjectListTheCodesFollowTheirDes
     login();
     EXPECT_EQ(shownCodes().first(), QStringLiteral("A012"));   // by code at first
     ASSERT_TRUE(module->ISC->locate(QStringLiteral("ID"), 1));
-    PopupComboBox* list = MemberCardArea::instance()->cbClasseConcorsoSIDI;
+    PopupComboBox* list = program().memberCard()->cbClasseConcorsoSIDI;
     list->showPopup();
     list->hidePopup();
 

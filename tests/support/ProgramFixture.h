@@ -2,6 +2,10 @@
 #include "support/TempDatabase.h"
 
 #include "app/TfMain.h"
+#include "main/Program.h"
+#include "members/MemberFilterPanel.h"
+#include "members/MemberSearchBar.h"
+#include "members/MembersArea.h"
 #include "data/Tdm.h"
 #include "settings/TSettings.h"
 #include "ui/ScopedResponder.h"
@@ -57,6 +61,12 @@ protected:
         dm = nullptr;
         Settings = nullptr;
     }
+
+    // The composition, for suites that asked for it.
+    Program& program() const { return static_cast<Program&>(*areas); }
+    // The member controls of the search and filter bars.
+    MemberSearchBar& memberSearch() const { return *program().members()->searchBar(); }
+    MemberFilterPanel& memberFilter() const { return *program().members()->filterPanel(); }
 
     // Statements run on the fixture before anyone logs in.
     void prepare(const QStringList& statements)

@@ -35,7 +35,7 @@ protected:
         TaxCodeFixture::TearDown();
     }
 
-    // Stand-ins for the card's own controls, with the card's object names.
+    // Stand-ins for the card's own controls.
     void addCardControls()
     {
         QWidget* tab = window->tab(1);
@@ -66,7 +66,7 @@ protected:
 TEST_F(MemberCardTaxCodeTest, ButtonsRunTheCommandsForAdministratorsOnly)
 {
     addCardControls();
-    MemberCardTaxCode area(window.get(), module.get(), [this] {
+    MemberCardTaxCode area(&window->shell(), module.get(), {compute, decode, disclaimer}, [this] {
         ++saves;
         module->SaveISC();
     });
@@ -108,10 +108,10 @@ TEST_F(MemberCardTaxCodeTest, ButtonsRunTheCommandsForAdministratorsOnly)
 
 TEST_F(MemberCardTaxCodeTest, BindsTheMemberCardAndSavesThroughTheMemberRules)
 {
-    MemberRules rules(window.get(), module.get());
+    MemberRules rules(&window->shell(), module.get());
     rules.install();
-    MemberCardArea card(window.get(), module.get(), &rules);
-    MemberCardTaxCode area(window.get(), module.get());
+    MemberCardArea card(&window->shell(), module.get(), &rules);
+    MemberCardTaxCode& area = *card.taxCode();
     ASSERT_TRUE(area.isBound());
 
     // The check box sits beside the buttons, unticked, with its hint.

@@ -4,6 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh setup
+. scripts/firebird-env.sh
 scripts/build.sh
 scripts/make-comuni.sh
 build/bin/folva-setup --demo --comuni-json build/comuni/comuni.json

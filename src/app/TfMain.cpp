@@ -494,9 +494,37 @@ void TfMain::showEvent(QShowEvent* event)
     if (!m_firstShow)
         return;
     m_firstShow = false;
+    orderBarsForKeyboard();
     PageControl->setCurrentIndex(0);
     placeLoginBox();
     eUSN->setFocus();
+}
+
+namespace {
+
+// The widgets under `layout` that take the keyboard focus, left to right.
+void focusableIn(QLayout* layout, QList<QWidget*>& out)
+{
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (QWidget* w = item->widget(); w && w->focusPolicy() & Qt::TabFocus)
+            out << w;
+        else if (item->layout())
+            focusableIn(item->layout(), out);
+    }
+}
+
+} // namespace
+
+void TfMain::orderBarsForKeyboard()
+{
+    // The areas put their controls in the bars after the window was built:
+    // Tab walks both bars left to right all the same.
+    QList<QWidget*> chain;
+    focusableIn(PanelConn->layout(), chain);
+    focusableIn(PanelSQL->layout(), chain);
+    for (int i = 1; i < chain.size(); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
 }
 
 void TfMain::scaleContents(int percent)

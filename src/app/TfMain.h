@@ -173,6 +173,7 @@ private:
     void buildTimerSection();
     void restoreGeometryFromSettings();
     void placeLoginBox();
+    void orderBarsForKeyboard();
     void applyRole(const QString& role);
     void showWorkingArea(bool on);
     void setLoginBusy(bool busy);

@@ -207,3 +207,27 @@ TEST_F(MainWindowTest, UsersNavigatorHintAndReportFolderFocusColours)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, TabWalksTheBarsLeftToRightWhateverAreaFilledThem)
+{
+    showWindow(1600, 1000);
+    const QStringList expected{
+        QStringLiteral("bCloseConn"),      QStringLiteral("Radio1"),          QStringLiteral("Radio2"),
+        QStringLiteral("Radio3"),          QStringLiteral("Radio4"),          QStringLiteral("Radio5"),
+        QStringLiteral("cbCercaIscritto"), QStringLiteral("eCercaIscritto"),  QStringLiteral("bAzzeraCerca"),
+        QStringLiteral("bStampa"),         QStringLiteral("bEditReport"),     QStringLiteral("bApplica"),
+        QStringLiteral("bCloseConn2"),     QStringLiteral("bTogglecbOrdine"), QStringLiteral("cb1"),
+        QStringLiteral("cb2"),             QStringLiteral("cb3"),             QStringLiteral("cb4"),
+        QStringLiteral("bEsegui"),         QStringLiteral("bSelezionaIscritti")};
+    QStringList walked;
+    QWidget* w = find("bCloseConn");
+    while (w && walked.size() < expected.size()) {
+        walked << w->objectName();
+        w = w->nextInFocusChain();
+    }
+    EXPECT_EQ(walked, expected);
+}
+
+} // namespace

@@ -1,10 +1,10 @@
 #include "schools/SubjectCodesTab.h"
 
 #include "app/TfMain.h"
+#include "ui/DataGrid.h"
 #include "ui/DataMapper.h"
 #include "data/Dataset.h"
 #include "data/Tdm.h"
-#include "schools/ListGrid.h"
 #include "schools/ListTabBar.h"
 #include "schools/SchoolQueries.h"
 #include "ui/FocusColours.h"
@@ -19,8 +19,7 @@ SubjectCodesTab::SubjectCodesTab(TfMain* window, Tdm* module, QWidget* parent)
     : QWidget(parent), m_dm(module)
 {
     setObjectName(QStringLiteral("PanelClassi"));
-    DBGridCLA = new ListGrid(module->dsCLA, SchoolQueries::subjectCodeColumns(), this);
-    DBGridCLA->setObjectName(QStringLiteral("DBGridCLA"));
+    DBGridCLA = ListTabBar::makeGrid(QStringLiteral("DBGridCLA"), module->dsCLA, SchoolQueries::subjectCodeColumns(), this);
     bar = new ListTabBar(DBGridCLA,
                          {"bAutosizeDBGridCLA", "NavClaAdm", "NavClaCol", "cbCercaCLA", "eCercaCLA",
                           "bAzzeraCercaClassi", "LabelNumClassi"},

@@ -20,6 +20,7 @@
 #include "members/MembersArea.h"
 #include "members/MembersTable.h"
 #include "settings/TSettings.h"
+#include "ui/DataGrid.h"
 #include "ui/ScopedResponder.h"
 
 #include <QAction>
@@ -38,7 +39,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QTableView>
 #include <QTemporaryDir>
 
 #include <algorithm>

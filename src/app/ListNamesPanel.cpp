@@ -1,5 +1,6 @@
 #include "app/ListNamesPanel.h"
 
+#include "ui/DataGrid.h"
 #include "ui/DataMapper.h"
 #include "data/Dataset.h"
 #include "data/DatasetModel.h"
@@ -17,7 +18,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -178,18 +178,17 @@ ListNamesPanel::ListNamesPanel(Tdm& data, std::function<bool()> isAdmin, QWidget
     }
     connect(m_mapper, &DataMapper::fieldClicked, this, &ListNamesPanel::fieldClicked);
 
+    // The row picked is the one selected; the rows keep the order of their
+    // dates (a title click sorts nothing).
     DatasetModel* model = m_data.dsLISTEDES;
-    QList<DatasetModel::Column> columns{{kData, QStringLiteral("Data ultima modifica")}};
+    QList<GridColumn> columns{{kData, QStringLiteral("Data ultima modifica"), 0, ColumnKind::DateTime}};
     for (int k = 1; k <= kLists; ++k)
-        columns.append({nameField(k), QStringLiteral("L%1").arg(k)});
-    model->setColumns(columns);
-    m_grid = new QTableView(this);
-    m_grid->setObjectName(QStringLiteral("DBGridLISTEDES"));
-    m_grid->setModel(model);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
+        columns.append({nameField(k), QStringLiteral("L%1").arg(k), 100, ColumnKind::Text});
+    m_grid = new DataGrid(QStringLiteral("DBGridLISTEDES"), model, columns,
+                          {.multiSelect = false, .rowHeight = 19, .alternateRows = false, .rowNumbers = true,
+                           .selectCurrent = true},
+                          this);
+    m_grid->setTitleClick({});
     // A handful of rows: the date column may measure them.
     m_grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     m_grid->setToolTip(QStringLiteral("Ctrl+Canc elimina la descrizione selezionata"));
@@ -207,14 +206,6 @@ ListNamesPanel::ListNamesPanel(Tdm& data, std::function<bool()> isAdmin, QWidget
     box->addLayout(pairs);
     box->addWidget(m_grid, 1);
 
-
-    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) {
-                if (m_syncing || !current.isValid() || current.row() == m_ds.recNo())
-                    return;
-                Guard::run([&] { m_ds.moveTo(current.row()); });
-                updateControls();
-            });
     connect(&m_ds, &Dataset::currentChanged, this, &ListNamesPanel::updateControls);
     connect(&m_ds, &Dataset::stateChanged, this, &ListNamesPanel::updateControls);
     connect(model, &QAbstractItemModel::modelReset, this, &ListNamesPanel::updateControls);
@@ -236,16 +227,6 @@ void ListNamesPanel::updateControls()
                                      || m_ds.state() == Dataset::State::Insert);
     for (QLineEdit* e : std::as_const(m_names))
         e->setReadOnly(!onNewest);
-
-    if (m_syncing)
-        return;
-    m_syncing = true;
-    const int row = active && m_ds.recNo() < m_ds.recordCount() ? m_ds.recNo() : -1;
-    QItemSelectionModel* sel = m_grid->selectionModel();
-    if (row >= 0 && sel->currentIndex().row() != row)
-        sel->setCurrentIndex(m_grid->model()->index(row, 0),
-                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    m_syncing = false;
 }
 
 bool ListNamesPanel::eventFilter(QObject* watched, QEvent* event)

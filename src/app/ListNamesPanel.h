@@ -3,11 +3,11 @@
 #include <QStringList>
 #include <functional>
 
+class DataGrid;
 class Dataset;
 class DataMapper;
 class QDateTimeEdit;
 class QLineEdit;
-class QTableView;
 class QToolButton;
 class Tdm;
 
@@ -67,6 +67,5 @@ private:
     DataMapper* m_mapper;
     QDateTimeEdit* m_date;
     QList<QLineEdit*> m_names;
-    QTableView* m_grid;
-    bool m_syncing = false;
+    DataGrid* m_grid;
 };

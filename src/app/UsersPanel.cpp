@@ -1,5 +1,6 @@
 #include "app/UsersPanel.h"
 
+#include "ui/DataGrid.h"
 #include "ui/DataMapper.h"
 #include "data/Dataset.h"
 #include "data/DatasetModel.h"
@@ -19,7 +20,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
-#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -185,19 +185,15 @@ UsersPanel::UsersPanel(Tdm& data, std::function<bool()> isAdmin, QWidget* parent
     connect(m_mapper, &DataMapper::fieldClicked, this, &UsersPanel::fieldClicked);
 
     // -- grid ----------------------------------------------------------------------
+    // The current user is the one row selected; the row numbers at the left.
     DatasetModel* model = m_data.dsUTN;
-    model->setColumns({{kUsn, QStringLiteral("Nome utente")},
-                       {kPsw, QStringLiteral("Password"), true, true},
-                       {kLev, QStringLiteral("Ruolo")}});
-    m_grid = new QTableView(this);
-    m_grid->setObjectName(QStringLiteral("DBGridUTN"));
-    m_grid->setModel(model);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->horizontalHeader()->setSectionsClickable(true);
-    m_grid->horizontalHeader()->setHighlightSections(false);
-    m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
+    static const QList<GridColumn> columns = {
+        {kUsn, QStringLiteral("Nome utente"), 100, ColumnKind::Code},
+        {kPsw, QStringLiteral("Password"), 100, ColumnKind::Password},
+        {kLev, QStringLiteral("Ruolo"), 100, ColumnKind::Code},
+    };
+    m_grid = new DataGrid(QStringLiteral("DBGridUTN"), model, columns,
+                          {.rowHeight = 19, .alternateRows = false, .rowNumbers = true, .selectCurrent = true}, this);
     m_grid->installEventFilter(this);
 
     // -- layout --------------------------------------------------------------------
@@ -229,17 +225,7 @@ UsersPanel::UsersPanel(Tdm& data, std::function<bool()> isAdmin, QWidget* parent
     // -- commands ------------------------------------------------------------------
     connect(m_bMostraTutti, &QPushButton::clicked, this, Guard::wrap([this] { showAllUsers(); }));
     connect(m_cbRuolo, &QComboBox::activated, this, [this](int index) { Guard::run([&] { chooseRole(index); }); });
-    connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            [this](int column) { Guard::run([&] { sortByColumn(column); }); });
-
-    // The grid's current row is the dataset's current row, both ways.
-    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) {
-                if (m_syncing || !current.isValid() || current.row() == m_utn.recNo())
-                    return;
-                Guard::run([&] { m_utn.moveTo(current.row()); });
-                updateControls();
-            });
+    m_grid->setTitleClick([this](int column) { sortByColumn(column); });
     connect(&m_utn, &Dataset::currentChanged, this, &UsersPanel::updateControls);
     connect(&m_utn, &Dataset::stateChanged, this, &UsersPanel::updateControls);
     connect(&m_utn, &Dataset::rowChanged, this, &UsersPanel::updateControls);
@@ -275,16 +261,6 @@ void UsersPanel::updateControls()
     // "C" shows none.
     const QString role = hasRow ? m_utn.text(kLev) : QString();
     m_cbRuolo->setCurrentIndex(role == kAdmin ? 0 : (role == kCollaborator ? 1 : -1));
-
-    if (m_syncing)
-        return;
-    m_syncing = true;
-    const int row = hasRow ? m_utn.recNo() : -1;
-    QItemSelectionModel* sel = m_grid->selectionModel();
-    if (row >= 0 && sel->currentIndex().row() != row)
-        sel->setCurrentIndex(m_grid->model()->index(row, 0),
-                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    m_syncing = false;
 }
 
 void UsersPanel::insertUser()
@@ -338,12 +314,6 @@ void UsersPanel::chooseRole(int index)
 
 void UsersPanel::sortByColumn(int column)
 {
-    if (!m_utn.isActive() || m_utn.isEmpty())
-        return;
-    // A masked column is not offered for sorting: the order would tell
-    // something about the passwords.
-    const auto& columns = m_data.dsUTN->columns();
-    if (column < 0 || column >= columns.size() || columns[column].masked)
-        return;
-    m_utn.setSortFields({columns[column].field});
+    // Never by the masked passwords: the order would tell something about them.
+    m_grid->sortByTitle(column);
 }

@@ -2,13 +2,13 @@
 #include <QGroupBox>
 #include <functional>
 
+class DataGrid;
 class Dataset;
 class DbNavigator;
 class DataMapper;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
-class QTableView;
 class QToolButton;
 class Tdm;
 
@@ -63,6 +63,5 @@ private:
     QLineEdit* m_psw;
     QLineEdit* m_lev;
     QComboBox* m_cbRuolo;
-    QTableView* m_grid;
-    bool m_syncing = false;
+    DataGrid* m_grid;
 };

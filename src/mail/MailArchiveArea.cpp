@@ -5,6 +5,7 @@
 #include "data/Dataset.h"
 #include "data/DatasetModel.h"
 #include "data/Tdm.h"
+#include "ui/DataGrid.h"
 #include "ui/FocusColours.h"
 #include "ui/GridRoutines.h"
 #include "ui/Guard.h"
@@ -19,7 +20,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHelpEvent>
-#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -27,7 +27,6 @@
 #include <QRegularExpression>
 #include <QSplitter>
 #include <QStyledItemDelegate>
-#include <QTableView>
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -242,27 +241,22 @@ void MailArchiveArea::buildTab()
 
 void MailArchiveArea::buildGrid(QWidget* parent)
 {
-    DBGridMSG = new QTableView(parent);
-    DBGridMSG->setObjectName(QStringLiteral("DBGridMSG"));
-    DBGridMSG->setModel(m_dm->dsMSG);
+    // Every column of the list, titled with its name. The current cell
+    // follows the dataset without touching the selection: only the user
+    // selects the messages to delete.
+    using K = ColumnKind;
+    static const QList<GridColumn> columns = {
+        {QStringLiteral("ID"), QStringLiteral("ID"), 0, K::Key},
+        {QStringLiteral("DATA"), QStringLiteral("DATA"), 0, K::DateTime},
+        {kSubject, kSubject, 0, K::Text},
+        {kBody, kBody, 0, K::Text},
+        {kFileName, kFileName, 0, K::Text},
+        {kRecipients, kRecipients, 0, K::Email},
+        {kAttachment, kAttachment, 0, K::Text},
+    };
+    DBGridMSG = new DataGrid(QStringLiteral("DBGridMSG"), m_dm->dsMSG, columns, {.rowHeight = 21}, parent);
     DBGridMSG->setItemDelegate(new MessageCellDelegate(m_dm->dsMSG, DBGridMSG));
-    DBGridMSG->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGridMSG->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    DBGridMSG->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGridMSG->setSortingEnabled(false);
-    DBGridMSG->setWordWrap(false);
-    DBGridMSG->setAlternatingRowColors(true);
-    DBGridMSG->verticalHeader()->hide();
-    DBGridMSG->verticalHeader()->setDefaultSectionSize(DBGridMSG->fontMetrics().height() + 8);
-    QHeaderView* titles = DBGridMSG->horizontalHeader();
-    titles->setSectionsClickable(true);
-    titles->setHighlightSections(false);
-
-    connect(titles, &QHeaderView::sectionClicked, this,
-            [this](int column) { Guard::run([&] { DBGridMSGTitleClick(column); }); });
-    // The current cell follows the dataset without touching the selection:
-    // only the user selects the messages to delete.
-    UiRoutines::bindCurrentRow(DBGridMSG, m_ds);
+    DBGridMSG->setTitleClick([this](int column) { DBGridMSGTitleClick(column); });
 }
 
 bool MailArchiveArea::eventFilter(QObject* watched, QEvent* event)
@@ -413,7 +407,7 @@ void MailArchiveArea::ContaMessaggi()
 
 void MailArchiveArea::DBGridMSGTitleClick(int column)
 {
-    UiRoutines::sortByTitle(m_dm->dsMSG, column);
+    DBGridMSG->sortByTitle(column);
 }
 
 // -- recipients and text ----------------------------------------------------------------
@@ -442,21 +436,17 @@ void MailArchiveArea::cbMostraPlainTextClick()
 
 QList<int> MailArchiveArea::selectedRows() const
 {
-    return UiRoutines::selectedRows(DBGridMSG);
+    return DBGridMSG->selectedRows();
 }
 
 void MailArchiveArea::bSelAllMailClick()
 {
     if (!m_ds->isActive() || m_ds->isEmpty())
         return;
-    QItemSelectionModel* sm = DBGridMSG->selectionModel();
-    if (selectedRows().isEmpty()) {
-        const QAbstractItemModel* m = DBGridMSG->model();
-        sm->select(QItemSelection(m->index(0, 0), m->index(m->rowCount() - 1, m->columnCount() - 1)),
-                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    } else {
-        sm->clearSelection();
-    }
+    if (selectedRows().isEmpty())
+        DBGridMSG->selectAll();
+    else
+        DBGridMSG->clearSelection();
     m_ds->last();
 }
 
@@ -492,7 +482,7 @@ void MailArchiveArea::bEliminaMsgClick()
         }
     }
     bMailMostraTutteClick();
-    DBGridMSG->selectionModel()->clearSelection();
+    DBGridMSG->clearSelection();
     ContaMessaggi();
     if (failure)
         std::rethrow_exception(failure);
@@ -504,6 +494,6 @@ void MailArchiveArea::endSession()
 {
     // The list stays closed until the tab is shown again; the statement it
     // last used is kept for that showing.
-    DBGridMSG->selectionModel()->clearSelection();
+    DBGridMSG->clearSelection();
     LabelNumMsg->setText(QStringLiteral("..."));
 }

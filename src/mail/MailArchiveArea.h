@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariantList>
 
+class DataGrid;
 class Dataset;
 class QCheckBox;
 class QComboBox;
@@ -14,7 +15,6 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QTableView;
 class QToolButton;
 class QWidget;
 class Tdm;
@@ -54,7 +54,7 @@ public:
     QToolButton* bSelAllMail = nullptr;
     QToolButton* bAutoSizeDBGridMSG = nullptr;
     QLabel* LabelNumMsg = nullptr;
-    QTableView* DBGridMSG = nullptr;
+    DataGrid* DBGridMSG = nullptr;
     QCheckBox* cbMostraMail = nullptr;
     QCheckBox* cbMostraPlainText = nullptr;
     QPlainTextEdit* MemoMail = nullptr;

@@ -14,7 +14,7 @@
 #include "members/MembersTable.h"
 #include "polls/PollsArea.h"
 #include "reports/ReportsArea.h"
-#include "schools/ListGrid.h"
+#include "ui/DataGrid.h"
 #include "schools/SchoolsArea.h"
 #include "schools/SubjectCodesTab.h"
 #include "settings/TSettings.h"

@@ -134,7 +134,7 @@ void MemberCardActions::applyMark(QLineEdit* edit)
     else if (t == QLatin1String("NO"))
         pal.setColor(QPalette::Text, QColor(255, 0, 0));
     else if (t == QLatin1String("M"))
-        pal.setColor(QPalette::Text, MembersGridModel::kMale);   // as the members grid marks it
+        pal.setColor(QPalette::Text, MembersTable::kMale);   // as the members grid marks it
     else if (t == QLatin1String("F"))
         pal.setColor(QPalette::Text, QColor(255, 0, 255));
     edit->setPalette(pal);

@@ -225,44 +225,48 @@ Dataset::Predicate searchPredicate(int f, Match match, const QString& text)
 const QList<GridColumn>& gridColumns()
 {
     static const QList<GridColumn> columns = [] {
+        using K = ColumnKind;
+        constexpr ColumnAlign centre = ColumnAlign::Centre, left = ColumnAlign::Left;
         QList<GridColumn> c = {
-            {QStringLiteral("COGN"), QStringLiteral("Cognome"), 65, false, false},
-            {QStringLiteral("NOME"), QStringLiteral("Nome"), 71, false, false},
-            {QStringLiteral("CF"), QStringLiteral("Codice Fiscale"), 71, false, false},
-            {QStringLiteral("SESSO"), QStringLiteral("Sex"), 7, true, true},
-            {QStringLiteral("NDATA"), QStringLiteral("Data nascita"), 12, false, false},
-            {QStringLiteral("NCOM"), QStringLiteral("Comune nasc."), 71, false, false},
-            {QStringLiteral("NPROV"), QStringLiteral("Prov. nasc."), 7, false, false},
-            {QStringLiteral("IND"), QStringLiteral("Indirizzo"), 111, false, false},
-            {QStringLiteral("CAP"), QStringLiteral("CAP"), 7, true, true},
-            {QStringLiteral("RCOM"), QStringLiteral("Comune res."), 71, false, false},
-            {QStringLiteral("RPROV"), QStringLiteral("Prov. res."), 7, false, false},
-            {QStringLiteral("TEL"), QStringLiteral("Telefono"), 21, false, false},
-            {QStringLiteral("CELL"), QStringLiteral("Cellulare"), 21, false, false},
-            {QStringLiteral("EMAIL"), QStringLiteral("Email"), 71, false, false},
-            {QStringLiteral("GRADO"), QStringLiteral("Grado scolastico"), 26, false, false},
-            {QStringLiteral("CODMAT"), QStringLiteral("Cod. materia"), 12, false, false},
-            {QStringLiteral("SEDE"), QStringLiteral("Alias ist."), 71, true, true},
-            {QStringLiteral("RUOLO"), QStringLiteral("Ruolo"), 10, true, true},
-            {QStringLiteral("ENTE"), QStringLiteral("Ente"), 16, false, false},
-            {QStringLiteral("ISCDATA"), QStringLiteral("Data iscr."), 12, false, false},
-            {QStringLiteral("MODDATA"), QStringLiteral("Data modifica"), 12, false, false},
-            {QStringLiteral("COMUNE"), QStringLiteral("Comune"), 39, false, false},
-            {QStringLiteral("SETTORE"), QStringLiteral("Settore"), 12, false, false},
-            {QStringLiteral("STATO"), QStringLiteral("Stato"), 7, true, false},
-            {QStringLiteral("USN"), QStringLiteral("Nome utente"), 12, false, false},
-            {QStringLiteral("PSW"), QStringLiteral("Password"), 12, false, false},
+            {QStringLiteral("COGN"), QStringLiteral("Cognome"), 65, K::Text},
+            {QStringLiteral("NOME"), QStringLiteral("Nome"), 71, K::Text},
+            {QStringLiteral("CF"), QStringLiteral("Codice Fiscale"), 71, K::Code},
+            {QStringLiteral("SESSO"), QStringLiteral("Sex"), 7, K::Code, centre},
+            {QStringLiteral("NDATA"), QStringLiteral("Data nascita"), 12, K::Date},
+            {QStringLiteral("NCOM"), QStringLiteral("Comune nasc."), 71, K::Text},
+            {QStringLiteral("NPROV"), QStringLiteral("Prov. nasc."), 7, K::Code},
+            {QStringLiteral("IND"), QStringLiteral("Indirizzo"), 111, K::Text},
+            {QStringLiteral("CAP"), QStringLiteral("CAP"), 7, K::Code, centre},
+            {QStringLiteral("RCOM"), QStringLiteral("Comune res."), 71, K::Text},
+            {QStringLiteral("RPROV"), QStringLiteral("Prov. res."), 7, K::Code},
+            {QStringLiteral("TEL"), QStringLiteral("Telefono"), 21, K::Phone},
+            {QStringLiteral("CELL"), QStringLiteral("Cellulare"), 21, K::Phone},
+            {QStringLiteral("EMAIL"), QStringLiteral("Email"), 71, K::Email},
+            {QStringLiteral("GRADO"), QStringLiteral("Grado scolastico"), 26, K::Text},
+            {QStringLiteral("CODMAT"), QStringLiteral("Cod. materia"), 12, K::Code},
+            {QStringLiteral("SEDE"), QStringLiteral("Alias ist."), 71, K::Text, centre},
+            {QStringLiteral("RUOLO"), QStringLiteral("Ruolo"), 10, K::Code, centre},
+            {QStringLiteral("ENTE"), QStringLiteral("Ente"), 16, K::Text},
+            {QStringLiteral("ISCDATA"), QStringLiteral("Data iscr."), 12, K::Date},
+            {QStringLiteral("MODDATA"), QStringLiteral("Data modifica"), 12, K::Date},
+            {QStringLiteral("COMUNE"), QStringLiteral("Comune"), 39, K::Text},
+            {QStringLiteral("SETTORE"), QStringLiteral("Settore"), 12, K::Text},
+            {QStringLiteral("STATO"), QStringLiteral("Stato"), 7, K::Code, centre, left},
+            {QStringLiteral("USN"), QStringLiteral("Nome utente"), 12, K::Code},
+            {QStringLiteral("PSW"), QStringLiteral("Password"), 12, K::Password},
         };
         for (int k = 1; k <= 8; ++k)
-            c.append({QStringLiteral("L%1").arg(k), QStringLiteral("L%1").arg(k), 21, false, false});
-        c.append({QStringLiteral("NOTE"), QStringLiteral("Note"), 80, false, false});
-        c.append({QStringLiteral("NUM"), QStringLiteral("Num."), 12, false, false});
-        c.append({QStringLiteral("MAT"), QStringLiteral("Materia"), 26, false, false});
-        c.append({QStringLiteral("QUALIFICA"), QStringLiteral("Qualifica"), 61, false, false});
-        c.append({QStringLiteral("UFF"), QStringLiteral("Ufficio"), 71, false, false});
-        c.append({QStringLiteral("PAGANTE"), QStringLiteral("Pagante"), 83, true, true});
-        c.append({QStringLiteral("NAS"), QStringLiteral("N=nascosto"), 87, true, false});
-        c.append({QStringLiteral("ID"), QStringLiteral("ID"), 44, false, false});
+            c.append({QStringLiteral("L%1").arg(k), QStringLiteral("L%1").arg(k), 21, K::Text});
+        c.append({
+            {QStringLiteral("NOTE"), QStringLiteral("Note"), 80, K::Text},
+            {QStringLiteral("NUM"), QStringLiteral("Num."), 12, K::Number},
+            {QStringLiteral("MAT"), QStringLiteral("Materia"), 26, K::Text},
+            {QStringLiteral("QUALIFICA"), QStringLiteral("Qualifica"), 61, K::Text},
+            {QStringLiteral("UFF"), QStringLiteral("Ufficio"), 71, K::Text},
+            {QStringLiteral("PAGANTE"), QStringLiteral("Pagante"), 83, K::Code, centre},
+            {QStringLiteral("NAS"), QStringLiteral("N=nascosto"), 87, K::Code, centre, left},
+            {QStringLiteral("ID"), QStringLiteral("ID"), 44, K::Key},
+        });
         return c;
     }();
     return columns;
@@ -270,11 +274,7 @@ const QList<GridColumn>& gridColumns()
 
 int gridColumn(const QString& field)
 {
-    const QList<GridColumn>& c = gridColumns();
-    for (int i = 0; i < c.size(); ++i)
-        if (c[i].field == field)
-            return i;
-    return -1;
+    return GridColumns::indexOf(gridColumns(), field);
 }
 
 const QList<ColumnSet>& columnSets()

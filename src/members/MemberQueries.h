@@ -1,6 +1,7 @@
 #pragma once
 #include "data/Dataset.h"
 #include "data/DatasetSearch.h"
+#include "ui/GridColumn.h"
 
 #include <QDate>
 #include <QList>
@@ -88,14 +89,9 @@ Match matchOf(const QString& field);
 Dataset::Predicate searchPredicate(int fieldIndex, Match match, const QString& text);
 
 // -- the members grid --------------------------------------------------------------
-struct GridColumn {
-    QString field;
-    QString title;   // the field's name where the column has no title of its own
-    int width;       // design width
-    bool centred;
-    bool titleCentred;
-};
-const QList<GridColumn>& gridColumns();   // the 42 columns, in design order
+// The 42 columns, in design order; a column without a title of its own is
+// titled with its field's name.
+const QList<GridColumn>& gridColumns();
 int gridColumn(const QString& field);     // position, -1 when absent
 
 struct ColumnSet {

@@ -10,12 +10,12 @@
 #include "members/MembersTable.h"
 #include "members/ValueMenus.h"
 #include "ui/ContextMenuKeeper.h"
+#include "ui/DataGrid.h"
 #include "ui/Guard.h"
 #include "ui/ValueMenu.h"
 
 #include <QLabel>
 #include <QTabWidget>
-#include <QTableView>
 #include <QVBoxLayout>
 
 MembersArea::MembersArea(Shell* window, Tdm* module, QObject* parent)

@@ -12,6 +12,7 @@
 #include "members/MembersArea.h"
 #include "ui/ColumnStretch.h"
 #include "ui/ContextMenuKeeper.h"
+#include "ui/DataGrid.h"
 #include "ui/DbNavigator.h"
 #include "ui/FocusColours.h"
 #include "ui/FormRoutines.h"
@@ -53,58 +54,6 @@ bool isFourDigits(const QString& s)
 }
 
 } // namespace
-
-// ---------------------------------------------------------------------------
-// MembersGridModel
-
-MembersGridModel::MembersGridModel(DatasetModel* source, QObject* parent)
-    : QIdentityProxyModel(parent), m_ds(source->dataset())
-{
-    setSourceModel(source);
-    connect(this, &QAbstractItemModel::modelReset, this, &MembersGridModel::cacheColumns);
-    connect(this, &QAbstractItemModel::headerDataChanged, this, &MembersGridModel::cacheColumns);
-    cacheColumns();
-}
-
-void MembersGridModel::cacheColumns()
-{
-    auto* source = static_cast<DatasetModel*>(sourceModel());
-    m_sessoColumn = source->columnOfField(QStringLiteral("SESSO"));
-    m_paganteColumn = source->columnOfField(QStringLiteral("PAGANTE"));
-    m_sessoField = m_ds ? m_ds->fieldIndex(QStringLiteral("SESSO")) : -1;
-    m_paganteField = m_ds ? m_ds->fieldIndex(QStringLiteral("PAGANTE")) : -1;
-    m_centred.clear();
-    m_titleCentred.clear();
-    for (int c = 0; c < source->columnCount(); ++c) {
-        const int g = gridColumn(source->fieldOfColumn(c));
-        m_centred.append(g >= 0 && gridColumns()[g].centred);
-        m_titleCentred.append(g >= 0 && gridColumns()[g].titleCentred);
-    }
-}
-
-QVariant MembersGridModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid())
-        return {};
-    if (role == Qt::ForegroundRole) {
-        const int c = index.column();
-        if (c == m_sessoColumn && m_sessoField >= 0)
-            return m_ds->valueAt(index.row(), m_sessoField).toString() == QLatin1String("M") ? kMale : kOtherSex;
-        if (c == m_paganteColumn && m_paganteField >= 0)
-            return m_ds->valueAt(index.row(), m_paganteField).toString() == QLatin1String("SI") ? kPaying : kNotPaying;
-        return {};
-    }
-    if (role == Qt::TextAlignmentRole)
-        return m_centred.value(index.column()) ? QVariant(int(Qt::AlignCenter)) : QVariant(int(Qt::AlignLeft | Qt::AlignVCenter));
-    return QIdentityProxyModel::data(index, role);
-}
-
-QVariant MembersGridModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation == Qt::Horizontal && role == Qt::TextAlignmentRole)
-        return m_titleCentred.value(section) ? QVariant(int(Qt::AlignCenter)) : QVariant(int(Qt::AlignLeft | Qt::AlignVCenter));
-    return QIdentityProxyModel::headerData(section, orientation, role);
-}
 
 // ---------------------------------------------------------------------------
 // MembersTable
@@ -231,55 +180,33 @@ void MembersTable::buildBar()
 
 void MembersTable::buildGrid()
 {
-    QList<DatasetModel::Column> columns;
-    for (const GridColumn& c : gridColumns())
-        columns.append({c.field, c.title, true, false});
-    m_dm->dsISC->setColumns(columns);
-    m_dm->dsISC->setMasked(QStringLiteral("PSW"), true);   // web passwords stay hidden on screen
-
-    DBGridISC = new QTableView(this);
-    DBGridISC->setObjectName(QStringLiteral("DBGridISC"));
-    m_model = new MembersGridModel(m_dm->dsISC, this);
-    DBGridISC->setModel(m_model);
-    UiRoutines::setupListGrid(DBGridISC);
-
-    QHeaderView* rows = DBGridISC->verticalHeader();
-    rows->setSectionResizeMode(QHeaderView::Fixed);
-    rows->setMinimumSectionSize(10);
-    rows->setDefaultSectionSize(23);
-    rows->hide();
-
-    QHeaderView* titles = DBGridISC->horizontalHeader();
+    DBGridISC = new DataGrid(QStringLiteral("DBGridISC"), m_dm->dsISC, gridColumns(),
+                             {.rowHeight = 23, .titlesAsRows = true, .minimumWidth = kMinimumWidth, .stretch = true},
+                             this);
     QFont titleFont(QStringLiteral("Tahoma"));
     titleFont.setPixelSize(16);
-    titles->setFont(titleFont);
-    titles->setFixedHeight(23);
-    titles->setSectionsClickable(true);
-    titles->setHighlightSections(false);
-    titles->setMinimumSectionSize(UiRoutines::designWidth(DBGridISC, kMinimumWidth));
-    // A wide grid shares the room left over out among its columns
-    // (stretchColumns); the widths set here and by the fit button stay
-    // underneath.
-    for (const GridColumn& c : gridColumns())
-        setColumnWidth(c.field, std::max(designedWidth(c.field, c.width), titles->minimumSectionSize()));
+    DBGridISC->horizontalHeader()->setFont(titleFont);
+    // The sex and payment marks in their colours.
+    DBGridISC->setCellRoles([](const Dataset& d, int row, const QString& field, int role) -> QVariant {
+        const bool sex = field == QLatin1String("SESSO");
+        if (role != Qt::ForegroundRole || (!sex && field != QLatin1String("PAGANTE")))
+            return {};
+        const int f = d.fieldIndex(field);
+        const QString value = f >= 0 ? d.valueAt(row, f).toString() : QString();
+        if (sex)
+            return value == QLatin1String("M") ? kMale : kOtherSex;
+        return value == QLatin1String("SI") ? kPaying : kNotPaying;
+    });
 
-    connect(titles, &QHeaderView::sectionClicked, this, [this](int c) { Guard::run([&] { DBGridISCTitleClick(c); }); });
+    DBGridISC->setTitleClick([this](int c) { DBGridISCTitleClick(c); });
     connect(DBGridISC, &QTableView::doubleClicked, this, Guard::wrap([this] { DBGridISCDblClick(); }));
-    // A refused post keeps the dataset where it was: the grid follows it.
-    UiRoutines::bindCurrentRow(DBGridISC, m_ds);
-    DBGridISC->installEventFilter(this);
-    DBGridISC->viewport()->installEventFilter(this);
+    connect(DBGridISC, &DataGrid::released, this, [this] { updateRowLabel(); });
 }
 
 bool MembersTable::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_window->tab(0)) {
-        if (event->type() == QEvent::Show)
-            Guard::run([this] { Tab1Show(); });
-    } else if ((watched == DBGridISC && event->type() == QEvent::KeyRelease)
-               || (watched == DBGridISC->viewport() && event->type() == QEvent::MouseButtonRelease)) {
-        updateRowLabel();
-    }
+    if (watched == m_window->tab(0) && event->type() == QEvent::Show)
+        Guard::run([this] { Tab1Show(); });
     return QWidget::eventFilter(watched, event);
 }
 
@@ -289,7 +216,7 @@ void MembersTable::setColumnWidth(const QString& field, int width)
 {
     const int c = gridColumn(field);
     if (c >= 0)
-        ColumnStretch::of(DBGridISC)->setColumnWidth(c, width);
+        DBGridISC->setExactWidth(c, width);
 }
 
 int MembersTable::designedWidth(const QString& field, int pixels) const
@@ -299,7 +226,7 @@ int MembersTable::designedWidth(const QString& field, int pixels) const
     if (c < 0)
         return width;
     const QHeaderView* header = DBGridISC->horizontalHeader();
-    width = std::max(width, UiRoutines::titleWidth(header, m_model->headerData(c, Qt::Horizontal).toString()));
+    width = std::max(width, UiRoutines::titleWidth(header, gridColumns()[c].title));
     const int f = m_ds->fieldIndex(field);
     const QMetaType type = f >= 0 ? m_ds->field(f).type : QMetaType();
     if (type == QMetaType::fromType<QDate>() || type == QMetaType::fromType<QDateTime>()) {
@@ -381,7 +308,7 @@ void MembersTable::showLoginColumns()
 
 void MembersTable::DBGridISCTitleClick(int column)
 {
-    UiRoutines::sortByTitle(m_dm->dsISC, column);
+    DBGridISC->sortByTitle(column);
 }
 
 void MembersTable::updateRowLabel()
@@ -406,12 +333,12 @@ void MembersTable::Tab1Show()
 
 QList<int> MembersTable::selectedRows() const
 {
-    return UiRoutines::selectedRows(DBGridISC);
+    return DBGridISC->selectedRows();
 }
 
 void MembersTable::clearSelection()
 {
-    DBGridISC->selectionModel()->clearSelection();
+    DBGridISC->clearSelection();
 }
 
 // -- hide and show ------------------------------------------------------------------------

@@ -1,12 +1,11 @@
 #pragma once
-#include <QIdentityProxyModel>
 #include <QColor>
 #include <QList>
 #include <QWidget>
 
+class DataGrid;
 class Dataset;
 class DataMapper;
-class DatasetModel;
 class DbNavigator;
 class MembersArea;
 class QComboBox;
@@ -14,33 +13,9 @@ class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTableView;
 class QToolButton;
 class Tdm;
 class Shell;
-
-// What the members grid adds to the member list's model: the colour of the
-// sex and payment marks and the alignment of the centred columns.
-class MembersGridModel : public QIdentityProxyModel {
-    Q_OBJECT
-public:
-    static inline const QColor kMale{0, 78, 152};        // the desktop colour
-    static inline const QColor kOtherSex{255, 0, 255};   // fuchsia
-    static inline const QColor kPaying{0, 128, 0};
-    static inline const QColor kNotPaying{255, 0, 0};
-
-    explicit MembersGridModel(DatasetModel* source, QObject* parent = nullptr);
-
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-
-private:
-    void cacheColumns();
-    Dataset* m_ds;
-    int m_sessoColumn = -1, m_paganteColumn = -1;   // grid columns
-    int m_sessoField = -1, m_paganteField = -1;     // dataset fields
-    QList<bool> m_centred, m_titleCentred;
-};
 
 // Tab 1, "1. Tabella iscritti": the members grid over the member list, with
 // its bar (fit button, navigator, column sets, date-of-change filter,
@@ -48,6 +23,12 @@ private:
 class MembersTable : public QWidget {
     Q_OBJECT
 public:
+    // The colours of the sex and payment marks.
+    static inline const QColor kMale{0, 78, 152};        // the desktop colour
+    static inline const QColor kOtherSex{255, 0, 255};   // fuchsia
+    static inline const QColor kPaying{0, 128, 0};
+    static inline const QColor kNotPaying{255, 0, 0};
+
     MembersTable(MembersArea& area, Shell* window, Tdm* module, QWidget* parent = nullptr);
 
     QToolButton* bAutoSizeDBGridISC = nullptr;
@@ -63,8 +44,7 @@ public:
     QLabel* LabelRowNum = nullptr;
     QToolButton* bCorreggiCAP = nullptr;
     QLineEdit* ID_ISC1 = nullptr;
-    QTableView* DBGridISC = nullptr;
-    MembersGridModel* gridModel() const { return m_model; }
+    DataGrid* DBGridISC = nullptr;
 
     // -- commands (bound to the controls; they throw) -------------------------
     void bAutoSizeDBGridISCClick();             // the fixed column layout
@@ -107,6 +87,5 @@ private:
     Shell* m_window;
     Tdm* m_dm;
     Dataset* m_ds;
-    MembersGridModel* m_model = nullptr;
     DataMapper* m_mapper = nullptr;
 };

@@ -40,23 +40,30 @@ void PollAnswers::build(ContextMenuKeeper* keeper, QWidget* tab)
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(3);
 
-    m_dm->dsPOLLRIS->setColumns({{QStringLiteral("NUM"), QStringLiteral("N°")},
-                                 {QStringLiteral("RIS"), QStringLiteral("Testo della risposta")},
-                                 {QStringLiteral("VOTI"), QStringLiteral("Voti")},
-                                 {QStringLiteral("P"), QStringLiteral("%")},
-                                 {QStringLiteral("VOTI12"), QStringLiteral("Inf.+Elem.")},
-                                 {QStringLiteral("VOTI1"), QStringLiteral("Infanzia")},
-                                 {QStringLiteral("VOTI2"), QStringLiteral("Elementare")},
-                                 {QStringLiteral("VOTI3"), QStringLiteral("Media")},
-                                 {QStringLiteral("VOTI4"), QStringLiteral("Superiore")},
-                                 {QStringLiteral("VOTI0"), QStringLiteral("Senza grado")},
-                                 {QStringLiteral("ID_POLL"), QStringLiteral("ID sondaggio")},
-                                 {QStringLiteral("ID_RIS"), QStringLiteral("ID risposta")}});
-    DBGridPOLLRIS = new PollGrid("DBGridPOLLRIS", m_dm->dsPOLLRIS, false, this);
-    DBGridPOLLRIS->setUnsortable({QStringLiteral("P")});
+    using K = ColumnKind;
+    static const QList<GridColumn> columns = {
+        {QStringLiteral("NUM"), QStringLiteral("N°"), 0, K::Number},
+        {QStringLiteral("RIS"), QStringLiteral("Testo della risposta"), 0, K::Text},
+        {QStringLiteral("VOTI"), QStringLiteral("Voti"), 0, K::Number},
+        {QStringLiteral("P"), QStringLiteral("%"), 0, K::Number},   // calculated: its title does not sort
+        {QStringLiteral("VOTI12"), QStringLiteral("Inf.+Elem."), 0, K::Number},
+        {QStringLiteral("VOTI1"), QStringLiteral("Infanzia"), 0, K::Number},
+        {QStringLiteral("VOTI2"), QStringLiteral("Elementare"), 0, K::Number},
+        {QStringLiteral("VOTI3"), QStringLiteral("Media"), 0, K::Number},
+        {QStringLiteral("VOTI4"), QStringLiteral("Superiore"), 0, K::Number},
+        {QStringLiteral("VOTI0"), QStringLiteral("Senza grado"), 0, K::Number},
+        {QStringLiteral("ID_POLL"), QStringLiteral("ID sondaggio"), 0, K::Key},
+        {QStringLiteral("ID_RIS"), QStringLiteral("ID risposta"), 0, K::Key},
+    };
+    DBGridPOLLRIS = makeGrid("DBGridPOLLRIS", m_dm->dsPOLLRIS, columns, {.multiSelect = false}, this);
     // The votes column is printed in bold.
-    DBGridPOLLRIS->setItemDelegateForColumn(m_dm->dsPOLLRIS->columnOfField(QStringLiteral("VOTI")),
-                                            cellStyle(DBGridPOLLRIS, [](QStyleOptionViewItem& o) { o.font.setBold(true); }));
+    DBGridPOLLRIS->setCellRoles([](const Dataset&, int, const QString& field, int role) -> QVariant {
+        if (role != Qt::FontRole || field != QLatin1String("VOTI"))
+            return {};
+        QFont bold;
+        bold.setBold(true);
+        return bold;
+    });
     DBGridPOLLRIS->setAfterFit([this] {
         QHeaderView* h = DBGridPOLLRIS->horizontalHeader();
         const int width = UiRoutines::designWidth(DBGridPOLLRIS, 70);

@@ -2,9 +2,9 @@
 #include <QWidget>
 
 class ContextMenuKeeper;
+class DataGrid;
 class DataMapper;
 class DbNavigator;
-class PollGrid;
 class PollPicker;
 class PollRules;
 class QComboBox;
@@ -38,7 +38,7 @@ public:
     QLineEdit* RIS = nullptr;
     QLineEdit* NUMPOLLRIS = nullptr;
     QComboBox* cbNumRis = nullptr;
-    PollGrid* DBGridPOLLRIS = nullptr;
+    DataGrid* DBGridPOLLRIS = nullptr;
 
     // Shows the remembered poll (the ID clicked last in the poll list, when
     // still loaded) or else the current one, with its answers read again.

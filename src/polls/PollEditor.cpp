@@ -82,17 +82,20 @@ void PollEditor::build()
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(3);
 
-    m_dm->dsPOLL->setColumns({{QStringLiteral("TIT"), QStringLiteral("Titolo del sondaggio")},
-                              {QStringLiteral("QUE"), QStringLiteral("Quesito del sondaggio")},
-                              {QStringLiteral("TOTVOTI"), QStringLiteral("Tot. votanti")},
-                              {QStringLiteral("DATASTART"), QStringLiteral("Data/ora di avvio")},
-                              {QStringLiteral("DATAEND"), QStringLiteral("Data/ora di chiusura")},
-                              {QStringLiteral("PUB"), QStringLiteral("Pubblicato")},
-                              {QStringLiteral("VIS"), QStringLiteral("Visibile")},
-                              {QStringLiteral("NUM"), QStringLiteral("N° risposte")},
-                              {QStringLiteral("ID"), QStringLiteral("ID")},
-                              {QStringLiteral("ID_AGG"), QStringLiteral("ID aggr.")}});
-    DBGridPOLL = new PollGrid("DBGridPOLL", m_dm->dsPOLL, true, this);
+    using K = ColumnKind;
+    static const QList<GridColumn> columns = {
+        {QStringLiteral("TIT"), QStringLiteral("Titolo del sondaggio"), 0, K::Text},
+        {QStringLiteral("QUE"), QStringLiteral("Quesito del sondaggio"), 0, K::Text},
+        {QStringLiteral("TOTVOTI"), QStringLiteral("Tot. votanti"), 0, K::Number},
+        {QStringLiteral("DATASTART"), QStringLiteral("Data/ora di avvio"), 0, K::DateTime},
+        {QStringLiteral("DATAEND"), QStringLiteral("Data/ora di chiusura"), 0, K::DateTime},
+        {QStringLiteral("PUB"), QStringLiteral("Pubblicato"), 0, K::Code},
+        {QStringLiteral("VIS"), QStringLiteral("Visibile"), 0, K::Code},
+        {QStringLiteral("NUM"), QStringLiteral("N° risposte"), 0, K::Number},
+        {QStringLiteral("ID"), QStringLiteral("ID"), 0, K::Key},
+        {QStringLiteral("ID_AGG"), QStringLiteral("ID aggr."), 0, K::Number},
+    };
+    DBGridPOLL = makeGrid("DBGridPOLL", m_dm->dsPOLL, columns, {}, this);
 
     auto* bar = new QHBoxLayout;
     bAutoSizeDBGridPOLL = fitButton("bAutoSizeDBGridPOLL", DBGridPOLL, this);
@@ -147,7 +150,7 @@ void PollEditor::build()
     connect(bAttribuisciID, &QPushButton::clicked, this, Guard::wrap([this] { bAttribuisciIDClick(); }));
     connect(bCancellaID, &QPushButton::clicked, this, Guard::wrap([this] { bCancellaIDClick(); }));
     connect(bNow, &QPushButton::clicked, this, Guard::wrap([this] { bNowClick(); }));
-    connect(DBGridPOLL, &PollGrid::released, this, Guard::wrap([this] { DBGridPOLLRelease(); }));
+    connect(DBGridPOLL, &DataGrid::released, this, Guard::wrap([this] { DBGridPOLLRelease(); }));
     PUBChange();
 }
 

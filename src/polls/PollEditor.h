@@ -6,9 +6,9 @@
 #include <functional>
 #include <optional>
 
+class DataGrid;
 class DataMapper;
 class DbNavigator;
-class PollGrid;
 class PollRules;
 class QDateEdit;
 class QLabel;
@@ -72,7 +72,7 @@ public:
     QLineEdit* eID_AGG = nullptr;
     QPushButton* bCancellaID = nullptr;
     // -- list ---------------------------------------------------------------------------
-    PollGrid* DBGridPOLL = nullptr;
+    DataGrid* DBGridPOLL = nullptr;
     // The poll last clicked or reached by keyboard in the list (its ID;
     // empty until then). Hidden.
     QLineEdit* eCurPoll = nullptr;

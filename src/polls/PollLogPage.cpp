@@ -66,23 +66,22 @@ PollLogPage::PollLogPage(const Names& names, Shell* window, Tdm* module, Context
     m_ds = module->dataset(table);
     m_model = table == QLatin1String("POLLUSER") ? module->dsPOLLUSER : module->dsPOLLLOG;
 
-    QList<DatasetModel::Column> columns{{QStringLiteral("COGN"), QStringLiteral("Cognome")},
-                                        {QStringLiteral("NOME"), QStringLiteral("Nome")},
-                                        {QStringLiteral("GRADO"), QStringLiteral("Grado scolastico")},
-                                        {QStringLiteral("USN"), QStringLiteral("Username")},
-                                        {QStringLiteral("PSW"), QStringLiteral("Password")},
-                                        {QStringLiteral("DATA"), names.dateTitle}};
+    using K = ColumnKind;
+    QList<GridColumn> columns{{QStringLiteral("COGN"), QStringLiteral("Cognome"), 0, K::Text},
+                              {QStringLiteral("NOME"), QStringLiteral("Nome"), 0, K::Text},
+                              {QStringLiteral("GRADO"), QStringLiteral("Grado scolastico"), 0, K::Text},
+                              {QStringLiteral("USN"), QStringLiteral("Username"), 0, K::Code},
+                              {QStringLiteral("PSW"), QStringLiteral("Password"), 0, K::Password},
+                              {QStringLiteral("DATA"), names.dateTitle, 0, K::DateTime}};
     if (table == QLatin1String("POLLLOG"))
-        columns.append({QStringLiteral("TOTACC"), QStringLiteral("Tot. accessi")});
-    columns.append({QStringLiteral("ID_POLL"), QStringLiteral("ID sondaggio")});
-    columns.append({QLatin1String(names.key), QStringLiteral("ID")});
-    m_model->setColumns(columns);
-    m_model->setMasked(QStringLiteral("PSW"), true);
+        columns.append({QStringLiteral("TOTACC"), QStringLiteral("Tot. accessi"), 0, K::Number});
+    columns.append({QStringLiteral("ID_POLL"), QStringLiteral("ID sondaggio"), 0, K::Key});
+    columns.append({QLatin1String(names.key), QStringLiteral("ID"), 0, K::Key});
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(3);
-    grid = new PollGrid(names.grid, m_model, true, this);
+    grid = makeGrid(names.grid, m_model, columns, {}, this);
 
     auto* bar = new QHBoxLayout;
     counter = new QLabel(QStringLiteral("..."), this);
@@ -180,7 +179,7 @@ void PollLogPage::showPasswordsToggled(bool on)
         showPasswords->setChecked(false);
         m_window->requireAdmin();
     }
-    m_model->setMasked(QStringLiteral("PSW"), !on);
+    grid->setPasswordsShown(on);
 }
 
 void PollLogPage::applyRole(bool administrator)

@@ -3,10 +3,10 @@
 #include <QWidget>
 
 class ContextMenuKeeper;
+class DataGrid;
 class Dataset;
 class DatasetModel;
 class DbNavigator;
-class PollGrid;
 class PollPicker;
 class QCheckBox;
 class QLabel;
@@ -53,7 +53,7 @@ public:
     PollPicker* picker = nullptr;       // cbSelPollByTitle5 / 6
     QPushButton* deleteButton = nullptr;   // bCancellaVotantiSel / bCancellaLogSel
     QCheckBox* showPasswords = nullptr;
-    PollGrid* grid = nullptr;
+    DataGrid* grid = nullptr;
 
     Dataset* dataset() const { return m_ds; }
 

@@ -143,17 +143,15 @@ QWidget* PollVotesPage::buildVotesPanel(const PollsArea& area)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(3);
 
-    m_dm->dsPOLLVOTI->setColumns({{QStringLiteral("ID_ISC"), QStringLiteral("ID votante")},
-                                  {QStringLiteral("GRADO"), QStringLiteral("Grado")},
-                                  {QStringLiteral("ID_POLL"), QStringLiteral("ID sondaggio")},
-                                  {QStringLiteral("ID_RIS"), QStringLiteral("ID risposta")}});
-    DBGridPOLLVOTI = new PollGrid("DBGridPOLLVOTI", m_dm->dsPOLLVOTI, true, panel);
-    DBGridPOLLVOTI->setItemDelegate(
-        cellStyle(DBGridPOLLVOTI, [](QStyleOptionViewItem& o) { o.displayAlignment = Qt::AlignCenter; }));
-    QHeaderView* h = DBGridPOLLVOTI->horizontalHeader();
-    h->setMinimumSectionSize(UiRoutines::designWidth(DBGridPOLLVOTI, 50));
-    h->setSectionResizeMode(QHeaderView::Stretch);
-    h->setDefaultAlignment(Qt::AlignCenter);
+    using K = ColumnKind;
+    constexpr ColumnAlign centre = ColumnAlign::Centre;
+    static const QList<GridColumn> columns = {
+        {QStringLiteral("ID_ISC"), QStringLiteral("ID votante"), 0, K::Key, centre},
+        {QStringLiteral("GRADO"), QStringLiteral("Grado"), 0, K::Text, centre},
+        {QStringLiteral("ID_POLL"), QStringLiteral("ID sondaggio"), 0, K::Key, centre},
+        {QStringLiteral("ID_RIS"), QStringLiteral("ID risposta"), 0, K::Key, centre},
+    };
+    DBGridPOLLVOTI = makeGrid("DBGridPOLLVOTI", m_dm->dsPOLLVOTI, columns, {.minimumWidth = 50, .stretch = true}, panel);
 
     auto* bar = new QHBoxLayout;
     bAutoSizeDBGridPOLLVOTI = fitButton("bAutoSizeDBGridPOLLVOTI", DBGridPOLLVOTI, panel);

@@ -4,7 +4,7 @@
 #include <QVariant>
 #include <QWidget>
 
-class PollGrid;
+class DataGrid;
 class PollPicker;
 class PollsArea;
 class QCheckBox;
@@ -53,7 +53,7 @@ public:
     DbNavigator* DBNavigatorPOLLVOTI = nullptr;
     PollPicker* cbSelPollByTitle3 = nullptr;
     QToolButton* bSelByIDagg = nullptr;
-    PollGrid* DBGridPOLLVOTI = nullptr;
+    DataGrid* DBGridPOLLVOTI = nullptr;
     // -- right: the aggregated table ------------------------------------------------
     QLabel* LabelGridRow = nullptr;
     QToolButton* bAutoSizeGridVoti = nullptr;

@@ -5,87 +5,31 @@
 #include "data/DatasetModel.h"
 #include "data/Errors.h"
 #include "ui/FocusColours.h"
-#include "ui/GridRoutines.h"
 #include "ui/Guard.h"
 #include "ui/MessageService.h"
 
 #include <QComboBox>
-#include <QEvent>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
-#include <QStyledItemDelegate>
 #include <QToolButton>
-
-#include <algorithm>
-
-// ---------------------------------------------------------------------------
-// PollGrid
-
-PollGrid::PollGrid(const char* name, DatasetModel* model, bool multiSelect, QWidget* parent)
-    : QTableView(parent), m_ds(model->dataset()), m_model(model)
-{
-    setObjectName(QLatin1String(name));
-    setModel(model);
-    UiRoutines::setupListGrid(this, multiSelect);
-    verticalHeader()->hide();
-    verticalHeader()->setDefaultSectionSize(UiRoutines::designWidth(this, 23));
-    horizontalHeader()->setSectionsClickable(true);
-    horizontalHeader()->setHighlightSections(false);
-
-    connect(horizontalHeader(), &QHeaderView::sectionClicked, this,
-            [this](int c) { Guard::run([&] { titleClick(c); }); });
-    // The grid's current row and the dataset's follow each other; a move the
-    // dataset refuses puts the grid back.
-    UiRoutines::bindCurrentRow(this, m_ds);
-    installEventFilter(this);
-    viewport()->installEventFilter(this);
-}
-
-bool PollGrid::eventFilter(QObject* watched, QEvent* event)
-{
-    if ((watched == this && event->type() == QEvent::KeyRelease)
-        || (watched == viewport() && event->type() == QEvent::MouseButtonRelease))
-        Q_EMIT released();
-    return QTableView::eventFilter(watched, event);
-}
-
-void PollGrid::fit()
-{
-    UiRoutines::AutoSizeDBGrid(this);
-    if (m_afterFit)
-        m_afterFit();
-}
-
-void PollGrid::titleClick(int column)
-{
-    const QString field = m_model->fieldOfColumn(column);
-    if (m_ds->isActive() && m_ds->recordCount() > 0 && !field.isEmpty()
-        && !m_unsortable.contains(field, Qt::CaseInsensitive))
-        m_ds->setSortFields({field});
-    fit();
-}
-
-QList<int> PollGrid::selectedRows() const
-{
-    return UiRoutines::selectedRows(this);
-}
-
-QVariantList PollGrid::selectedValues(const QString& field) const
-{
-    QVariantList values;
-    const int f = m_ds->fieldIndexOrThrow(field);
-    for (int r : selectedRows())
-        values << m_ds->valueAt(r, f);
-    return values;
-}
 
 // ---------------------------------------------------------------------------
 // PollWidgets
 
 namespace PollWidgets {
+
+DataGrid* makeGrid(const char* name, DatasetModel* model, const QList<GridColumn>& columns,
+                   const DataGrid::Options& options, QWidget* parent)
+{
+    auto* g = new DataGrid(QLatin1String(name), model, columns, options, parent);
+    g->setTitleClick([g](int column) {
+        g->sortByTitle(column);
+        g->fit();
+    });
+    return g;
+}
 
 void setNavigatorHints(DbNavigator* navigator)
 {
@@ -184,7 +128,7 @@ QToolButton* stepButton(const char* name, bool previous, QWidget* parent)
     return b;
 }
 
-QToolButton* fitButton(const char* name, PollGrid* grid, QWidget* parent)
+QToolButton* fitButton(const char* name, DataGrid* grid, QWidget* parent)
 {
     auto* b = new QToolButton(parent);
     b->setObjectName(QLatin1String(name));
@@ -194,7 +138,7 @@ QToolButton* fitButton(const char* name, PollGrid* grid, QWidget* parent)
     return b;
 }
 
-QVariantList selectedOrWarn(const PollGrid* grid, const QString& field, const QString& warning)
+QVariantList selectedOrWarn(const DataGrid* grid, const QString& field, const QString& warning)
 {
     const QVariantList keys = grid->selectedValues(field);
     if (keys.isEmpty()) {
@@ -241,33 +185,6 @@ void withClosing(const std::function<void()>& work, const std::function<void()>&
         throw;
     }
     closing();
-}
-
-namespace {
-
-class CellStyleDelegate : public QStyledItemDelegate {
-public:
-    CellStyleDelegate(QObject* parent, std::function<void(QStyleOptionViewItem&)> adjust)
-        : QStyledItemDelegate(parent), m_adjust(std::move(adjust))
-    {
-    }
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        m_adjust(*option);
-    }
-
-private:
-    std::function<void(QStyleOptionViewItem&)> m_adjust;
-};
-
-} // namespace
-
-QStyledItemDelegate* cellStyle(QObject* parent, std::function<void(QStyleOptionViewItem&)> adjust)
-{
-    return new CellStyleDelegate(parent, std::move(adjust));
 }
 
 } // namespace PollWidgets

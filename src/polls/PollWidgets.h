@@ -1,8 +1,7 @@
 #pragma once
+#include "ui/DataGrid.h"
 #include "ui/DbNavigator.h"
 
-#include <QStringList>
-#include <QTableView>
 #include <QVariant>
 
 #include <functional>
@@ -13,55 +12,18 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QStyledItemDelegate;
-class QStyleOptionViewItem;
 class QToolButton;
 class QWidget;
 
-// A data grid of the polls tab: whole rows, alternate rows in the 3D-light
-// colour, read-only cells. It follows its dataset's current row and moves it
-// when the user moves (a move the dataset refuses, such as a pending row
-// that fails its checks, leaves the grid where the dataset stays). A click
-// on a title sorts the loaded rows ascending by that column (when there are
-// rows), then fits the columns to their titles.
-class PollGrid : public QTableView {
-    Q_OBJECT
-public:
-    PollGrid(const char* name, DatasetModel* model, bool multiSelect, QWidget* parent = nullptr);
-
-    Dataset* dataset() const { return m_ds; }
-    DatasetModel* datasetModel() const { return m_model; }
-
-    // Titles that do not sort (calculated columns).
-    void setUnsortable(const QStringList& fields) { m_unsortable = fields; }
-    // Runs after each fit.
-    void setAfterFit(std::function<void()> afterFit) { m_afterFit = std::move(afterFit); }
-    // The column-fit routine of the grids (AutoSizeDBGrid), then the after-fit.
-    void fit();
-    void titleClick(int column);
-
-    // The shown rows selected, ascending.
-    QList<int> selectedRows() const;
-    // The values of one field on the selected rows.
-    QVariantList selectedValues(const QString& field) const;
-
-Q_SIGNALS:
-    // A key or a mouse button was released on the grid.
-    void released();
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-
-    Dataset* m_ds;
-    DatasetModel* m_model;
-    QStringList m_unsortable;
-    std::function<void()> m_afterFit;
-};
-
 // Building blocks of the polls tab.
 namespace PollWidgets {
+
+// A data grid of the tab (rows 23 design pixels high, several selected at
+// once unless the options say otherwise): a click on a title sorts the
+// loaded rows ascending by that column (when there are rows), then fits the
+// columns to their titles.
+DataGrid* makeGrid(const char* name, DatasetModel* model, const QList<GridColumn>& columns,
+                   const DataGrid::Options& options, QWidget* parent);
 
 // The hints of every navigator of the tab, in button order.
 void setNavigatorHints(DbNavigator* navigator);
@@ -87,11 +49,11 @@ QComboBox* numberList(const char* name, int from, int to, const QString& placeho
 // The button that steps to the previous or the next poll.
 QToolButton* stepButton(const char* name, bool previous, QWidget* parent);
 // The "|=|" button of a grid.
-QToolButton* fitButton(const char* name, PollGrid* grid, QWidget* parent);
+QToolButton* fitButton(const char* name, DataGrid* grid, QWidget* parent);
 
 // The keys (`field`) of the selected rows; with none, the selection warning
 // and a silent stop.
-QVariantList selectedOrWarn(const PollGrid* grid, const QString& field, const QString& warning);
+QVariantList selectedOrWarn(const DataGrid* grid, const QString& field, const QString& warning);
 // The Yes/No question of the tab's commands on selected rows.
 bool confirm(const QString& question);
 
@@ -107,8 +69,5 @@ void setStepButtons(QToolButton* previousButton, QToolButton* nextButton, bool p
 // Runs `work`, then `closing`, which runs also when `work` fails (the
 // failure then goes on).
 void withClosing(const std::function<void()>& work, const std::function<void()>& closing);
-// A delegate that adjusts the style of every cell it paints (font,
-// alignment).
-QStyledItemDelegate* cellStyle(QObject* parent, std::function<void(QStyleOptionViewItem&)> adjust);
 
 } // namespace PollWidgets

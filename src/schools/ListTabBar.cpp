@@ -1,9 +1,9 @@
 #include "schools/ListTabBar.h"
 
 #include "app/Shell.h"
+#include "ui/DataGrid.h"
 #include "ui/DataMapper.h"
 #include "data/Dataset.h"
-#include "schools/ListGrid.h"
 #include "ui/DbNavigator.h"
 #include "ui/FocusColours.h"
 #include "ui/GridRoutines.h"
@@ -27,7 +27,15 @@ DbNavigator* navigator(const char* name, Dataset* ds, const DbNavigator::Buttons
 
 } // namespace
 
-ListTabBar::ListTabBar(ListGrid* grid, const Names& names, const QList<DatasetSearch::Field>& fields,
+DataGrid* ListTabBar::makeGrid(const QString& name, DatasetModel* model, const QList<GridColumn>& columns,
+                              QWidget* parent)
+{
+    return new DataGrid(name, model, columns,
+                        {.rowHeight = 23, .titlesAsRows = true, .minimumWidth = 50, .stretch = true, .keepSelection = true},
+                        parent);
+}
+
+ListTabBar::ListTabBar(DataGrid* grid, const Names& names, const QList<DatasetSearch::Field>& fields,
                        const Texts& texts, QWidget* parent)
     : QWidget(parent),
       m_grid(grid),
@@ -78,7 +86,7 @@ ListTabBar::ListTabBar(ListGrid* grid, const Names& names, const QList<DatasetSe
     connect(searchText, &QLineEdit::textEdited, this, Guard::wrap([this] { keyReleased(); }));
     connect(searchText, &QLineEdit::returnPressed, this, Guard::wrap([this] { keyReleased(); }));
     connect(resetButton, &QToolButton::clicked, this, Guard::wrap([this] { resetSearch(); }));
-    connect(grid, &ListGrid::titleClicked, this, [this](const QString& field) { Guard::run([&] { sortBy(field); }); });
+    grid->setTitleClick([this, grid](int column) { sortBy(grid->fieldOfColumn(column)); });
 }
 
 void ListTabBar::fieldChosen(int field)

@@ -1,12 +1,14 @@
 #pragma once
 #include "data/DatasetSearch.h"
+#include "ui/GridColumn.h"
 
 #include <QWidget>
 
+class DataGrid;
 class DataMapper;
 class Dataset;
+class DatasetModel;
 class DbNavigator;
-class ListGrid;
 class QComboBox;
 class QHBoxLayout;
 class QLabel;
@@ -37,7 +39,13 @@ public:
         QString counterHint;
     };
 
-    ListTabBar(ListGrid* grid, const Names& names, const QList<DatasetSearch::Field>& fields, const Texts& texts,
+    // The grid of such a tab: several rows selected at once and remembered
+    // by their keys; titles that sort; rows and titles 23 design pixels high;
+    // columns at their design widths, at least 50, filling the grid's width.
+    static DataGrid* makeGrid(const QString& name, DatasetModel* model, const QList<GridColumn>& columns,
+                              QWidget* parent);
+
+    ListTabBar(DataGrid* grid, const Names& names, const QList<DatasetSearch::Field>& fields, const Texts& texts,
                QWidget* parent = nullptr);
 
     QToolButton* fitButton = nullptr;
@@ -70,7 +78,7 @@ public:
     static void setTypingLimits(const DataMapper& mapper, const QList<QLineEdit*>& edits);
 
 private:
-    ListGrid* m_grid;
+    DataGrid* m_grid;
     Dataset* m_ds;
     DatasetSearch m_search;
     QHBoxLayout* m_row;

@@ -67,27 +67,30 @@ const QList<DatasetSearch::Field>& subjectCodeSearchFields()
 
 const QList<GridColumn>& schoolColumns()
 {
+    using K = ColumnKind;
+    constexpr ColumnAlign centre = ColumnAlign::Centre, byKind = ColumnAlign::ByKind;
     static const QList<GridColumn> columns = {
-        {QStringLiteral("UFF"), QStringLiteral("Ufficio (denominazione nel db nazionale)"), 80},
-        {QStringLiteral("NOME"), QStringLiteral("Alias istituto"), 123, true, true},
-        {QStringLiteral("TIPO"), QStringLiteral("Tipologia"), 148, true, true},
-        {QStringLiteral("COMUNE"), QStringLiteral("Comune"), 187},
-        {QStringLiteral("COD"), QStringLiteral("Cod."), 77, false, true},
-        {QStringLiteral("MAIL"), QStringLiteral("E-mail"), 289},
-        {QStringLiteral("IND"), QStringLiteral("Indirizzo"), 121},
-        {QStringLiteral("TEL"), QStringLiteral("Telefono"), 106},
-        {QStringLiteral("DS"), QStringLiteral("Dirigente Scolastico"), 188},
-        {QStringLiteral("DSREG"), QStringLiteral("Reggente"), 197},
+        {QStringLiteral("UFF"), QStringLiteral("Ufficio (denominazione nel db nazionale)"), 80, K::Text},
+        {QStringLiteral("NOME"), QStringLiteral("Alias istituto"), 123, K::Text, centre},
+        {QStringLiteral("TIPO"), QStringLiteral("Tipologia"), 148, K::Text, centre},
+        {QStringLiteral("COMUNE"), QStringLiteral("Comune"), 187, K::Text},
+        {QStringLiteral("COD"), QStringLiteral("Cod."), 77, K::Code, byKind, centre},
+        {QStringLiteral("MAIL"), QStringLiteral("E-mail"), 289, K::Email},
+        {QStringLiteral("IND"), QStringLiteral("Indirizzo"), 121, K::Text},
+        {QStringLiteral("TEL"), QStringLiteral("Telefono"), 106, K::Phone},
+        {QStringLiteral("DS"), QStringLiteral("Dirigente Scolastico"), 188, K::Text},
+        {QStringLiteral("DSREG"), QStringLiteral("Reggente"), 197, K::Text},
     };
     return columns;
 }
 
 const QList<GridColumn>& subjectCodeColumns()
 {
+    using K = ColumnKind;
     static const QList<GridColumn> columns = {
-        {QStringLiteral("SIDI"), QStringLiteral("Cod. SIDI"), 0, false, true},
-        {QStringLiteral("GRA"), QStringLiteral("Grado"), 46},
-        {QStringLiteral("DEN"), QStringLiteral("Denominazione (nuova denominazione del SIDI)"), 1405},
+        {QStringLiteral("SIDI"), QStringLiteral("Cod. SIDI"), 0, K::Key, ColumnAlign::ByKind, ColumnAlign::Centre},
+        {QStringLiteral("GRA"), QStringLiteral("Grado"), 46, K::Code},
+        {QStringLiteral("DEN"), QStringLiteral("Denominazione (nuova denominazione del SIDI)"), 1405, K::Text},
     };
     return columns;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "data/DatasetSearch.h"
+#include "ui/GridColumn.h"
 
 #include <QList>
 #include <QString>
@@ -55,13 +56,6 @@ inline const QString kSubjectCodesSql = QStringLiteral("SELECT * FROM CLA ORDER 
 const QList<DatasetSearch::Field>& subjectCodeSearchFields();
 
 // -- grids ------------------------------------------------------------------------------
-struct GridColumn {
-    QString field;
-    QString title;
-    int width;          // design width in pixels; 0 fits the title
-    bool centred = false;
-    bool titleCentred = false;
-};
 const QList<GridColumn>& schoolColumns();
 const QList<GridColumn>& subjectCodeColumns();
 

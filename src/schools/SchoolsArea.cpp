@@ -1,10 +1,10 @@
 #include "schools/SchoolsArea.h"
 
 #include "app/Shell.h"
-#include "schools/ListGrid.h"
 #include "schools/SchoolRules.h"
 #include "schools/SchoolsTab.h"
 #include "schools/SubjectCodesTab.h"
+#include "ui/DataGrid.h"
 
 #include <QVBoxLayout>
 

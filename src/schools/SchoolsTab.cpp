@@ -1,10 +1,10 @@
 #include "schools/SchoolsTab.h"
 
 #include "app/Shell.h"
+#include "ui/DataGrid.h"
 #include "ui/DataMapper.h"
 #include "data/Dataset.h"
 #include "data/Tdm.h"
-#include "schools/ListGrid.h"
 #include "schools/ListTabBar.h"
 #include "schools/SchoolCommands.h"
 #include "schools/SchoolQueries.h"
@@ -90,8 +90,7 @@ SchoolsTab::SchoolsTab(Shell* window, Tdm* module, QWidget* parent)
     PanelScuole->setObjectName(QStringLiteral("PanelScuole"));
     auto* panel = new QVBoxLayout(PanelScuole);
     panel->setContentsMargins(0, 0, 0, 0);
-    DBGridSCU = new ListGrid(module->dsSCU, schoolColumns(), PanelScuole);
-    DBGridSCU->setObjectName(QStringLiteral("DBGridSCU"));
+    DBGridSCU = ListTabBar::makeGrid(QStringLiteral("DBGridSCU"), module->dsSCU, schoolColumns(), PanelScuole);
     auto* card = new QWidget(PanelScuole);
     card->setObjectName(QStringLiteral("SchedaScuola"));
     m_mapper = new DataMapper(module->SCU, this);

@@ -1,9 +1,9 @@
 #pragma once
 #include <QWidget>
 
+class DataGrid;
 class DataMapper;
 class DbNavigator;
-class ListGrid;
 class ListTabBar;
 class QComboBox;
 class QLabel;
@@ -51,7 +51,7 @@ public:
     QLineEdit* IND_SCU = nullptr;
     QLineEdit* DS = nullptr;
     QLineEdit* DSREG = nullptr;
-    ListGrid* DBGridSCU = nullptr;
+    DataGrid* DBGridSCU = nullptr;
 
     SchoolCommands* commands() const { return m_commands; }
 

@@ -1,10 +1,10 @@
 #include "schools/SubjectCodesTab.h"
 
 #include "app/Shell.h"
+#include "ui/DataGrid.h"
 #include "ui/DataMapper.h"
 #include "data/Dataset.h"
 #include "data/Tdm.h"
-#include "schools/ListGrid.h"
 #include "schools/ListTabBar.h"
 #include "schools/SchoolQueries.h"
 #include "ui/DbNavigator.h"
@@ -20,8 +20,7 @@ SubjectCodesTab::SubjectCodesTab(Shell* window, Tdm* module, QWidget* parent)
     : QWidget(parent), m_dm(module)
 {
     setObjectName(QStringLiteral("PanelClassi"));
-    DBGridCLA = new ListGrid(module->dsCLA, SchoolQueries::subjectCodeColumns(), this);
-    DBGridCLA->setObjectName(QStringLiteral("DBGridCLA"));
+    DBGridCLA = ListTabBar::makeGrid(QStringLiteral("DBGridCLA"), module->dsCLA, SchoolQueries::subjectCodeColumns(), this);
     bar = new ListTabBar(DBGridCLA,
                          {"bAutosizeDBGridCLA", "NavClaAdm", "NavClaCol", "cbCercaCLA", "eCercaCLA",
                           "bAzzeraCercaClassi", "LabelNumClassi"},

@@ -1,9 +1,9 @@
 #pragma once
 #include <QWidget>
 
+class DataGrid;
 class DataMapper;
 class DbNavigator;
-class ListGrid;
 class ListTabBar;
 class QComboBox;
 class QLabel;
@@ -32,7 +32,7 @@ public:
     QLineEdit* SIDI = nullptr;
     QLineEdit* GRA = nullptr;
     QLineEdit* DEN = nullptr;
-    ListGrid* DBGridCLA = nullptr;
+    DataGrid* DBGridCLA = nullptr;
 
     void ContaClassi();
 

@@ -3,7 +3,6 @@
 #include "data/Dataset.h"
 #include "data/DatasetModel.h"
 #include "ui/ColumnStretch.h"
-#include "ui/Guard.h"
 #include "ui/WaitCursor.h"
 
 #include <QAbstractItemModel>
@@ -14,7 +13,6 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QPointer>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTableView>
@@ -22,7 +20,6 @@
 #include <QToolButton>
 
 #include <algorithm>
-#include <memory>
 #include <numeric>
 
 namespace UiRoutines {
@@ -425,63 +422,6 @@ QList<int> selectedRows(const QTableView* grid)
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     return rows;
-}
-
-void sortByTitle(DatasetModel* model, int column)
-{
-    Dataset* d = model ? model->dataset() : nullptr;
-    if (!d || !d->isActive() || d->recordCount() == 0)
-        return;
-    const QString field = model->fieldOfColumn(column);
-    if (!field.isEmpty())
-        d->setSortFields({field});
-}
-
-void setCurrentRow(QTableView* grid, int shownRow)
-{
-    QItemSelectionModel* sm = grid->selectionModel();
-    const QAbstractItemModel* model = grid->model();
-    if (!sm || !model)
-        return;
-    if (shownRow < 0 || shownRow >= model->rowCount()) {
-        if (sm->currentIndex().isValid())
-            sm->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
-        return;
-    }
-    if (sm->currentIndex().row() == shownRow)
-        return;
-    int column = sm->currentIndex().isValid() ? sm->currentIndex().column() : 0;
-    while (column < model->columnCount() - 1 && grid->isColumnHidden(column))
-        ++column;
-    const QModelIndex index = model->index(shownRow, column);
-    sm->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
-    grid->scrollTo(index);
-}
-
-void bindCurrentRow(QTableView* grid, Dataset* dataset)
-{
-    // One flag for both directions, so that neither echoes the other.
-    auto syncing = std::make_shared<bool>(false);
-    auto follow = [grid, syncing](int shownRow) {
-        if (*syncing)
-            return;
-        *syncing = true;
-        setCurrentRow(grid, shownRow);
-        *syncing = false;
-    };
-    QObject::connect(dataset, &Dataset::currentChanged, grid, follow);
-    QPointer<Dataset> ds(dataset);
-    QObject::connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, grid,
-                     [ds, syncing, follow](const QModelIndex& current) {
-                         if (*syncing || !current.isValid() || !ds)
-                             return;
-                         Guard::run([&] {
-                             if (ds->isActive() && current.row() != ds->recNo())
-                                 ds->moveTo(current.row());
-                         });
-                         if (ds->recNo() != current.row())
-                             follow(ds->recNo());
-                     });
 }
 
 QToolButton* makeAutoSizeButton(QTableView* grid, QWidget* parent,

@@ -3,8 +3,6 @@
 #include <QString>
 #include <functional>
 
-class Dataset;
-class DatasetModel;
 class QHeaderView;
 class QTableView;
 class QTableWidget;
@@ -65,23 +63,6 @@ void setupListGrid(QTableView* grid, bool multiSelect = true);
 // The rows of a data grid (shown rows of its dataset) that the user has
 // selected, ascending, each once.
 QList<int> selectedRows(const QTableView* grid);
-
-// A click on a column title of a data grid: the loaded rows of the model's
-// dataset in ascending order of that column, without a query. Nothing
-// happens while the dataset is closed or empty.
-void sortByTitle(DatasetModel* model, int column);
-
-// Puts the grid's current cell on a shown row (the first visible column when
-// none is current) and scrolls to it, without touching the selection, which
-// stays the user's; -1 leaves the grid without a current cell.
-void setCurrentRow(QTableView* grid, int shownRow);
-
-// Binds a data grid's current row to its dataset's, both ways: the grid's
-// current cell follows the dataset (setCurrentRow), and a row made current in
-// the grid becomes the dataset's (failures go to the application's handler;
-// a move the dataset refuses puts the grid back on the dataset's row). Call
-// it once the grid has its model.
-void bindCurrentRow(QTableView* grid, Dataset* dataset);
 
 // The "|=|" button: caption "|=|", hint "Adatta larghezza colonne"; a click
 // fits the grid with AutoSizeDBGrid, then runs `afterwards` when given.

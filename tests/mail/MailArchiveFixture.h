@@ -13,7 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
-#include <QTableView>
+#include "ui/DataGrid.h"
 #include <QTest>
 
 #include <gtest/gtest.h>

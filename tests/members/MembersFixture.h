@@ -20,7 +20,7 @@
 #include <QToolButton>
 #include <QCheckBox>
 #include <QSqlQuery>
-#include <QTableView>
+#include "ui/DataGrid.h"
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 

@@ -113,9 +113,9 @@ TEST_F(MembersTableTest, SexAndPaymentMarksAndMaskedPasswords)
         QColor sex, paying;
     };
     const Case cases[] = {
-        {1, MembersGridModel::kMale, MembersGridModel::kPaying},       // M, SI
-        {2, MembersGridModel::kOtherSex, MembersGridModel::kNotPaying}, // F, NO
-        {7, MembersGridModel::kMale, MembersGridModel::kNotPaying},     // M, no payment set
+        {1, MembersTable::kMale, MembersTable::kPaying},       // M, SI
+        {2, MembersTable::kOtherSex, MembersTable::kNotPaying}, // F, NO
+        {7, MembersTable::kMale, MembersTable::kNotPaying},     // M, no payment set
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -129,7 +129,7 @@ TEST_F(MembersTableTest, SexAndPaymentMarksAndMaskedPasswords)
     // An empty sex is not the male mark.
     module->FQ(QStringLiteral("UPDATE ISC SET SESSO = NULL WHERE ID = 1"));
     isc().refresh();
-    EXPECT_EQ(cell(rowOf(1), "SESSO", Qt::ForegroundRole).value<QColor>(), MembersGridModel::kOtherSex);
+    EXPECT_EQ(cell(rowOf(1), "SESSO", Qt::ForegroundRole).value<QColor>(), MembersTable::kOtherSex);
 }
 
 TEST_F(MembersTableTest, TitleClickSortsAscendingByTypeAndTheOrderOutlivesReloads)

@@ -51,7 +51,7 @@ protected:
     }
 
     // Selects the rows of a grid for which `wanted` holds.
-    static void selectWhere(PollGrid* grid, const std::function<bool(const Dataset&, int row)>& wanted)
+    static void selectWhere(DataGrid* grid, const std::function<bool(const Dataset&, int row)>& wanted)
     {
         QItemSelection sel;
         QAbstractItemModel* m = grid->model();
@@ -60,7 +60,7 @@ protected:
                 sel.select(m->index(r, 0), m->index(r, m->columnCount() - 1));
         grid->selectionModel()->select(sel, QItemSelectionModel::Select);
     }
-    static void selectIds(PollGrid* grid, const QString& field, const QList<int>& ids)
+    static void selectIds(DataGrid* grid, const QString& field, const QList<int>& ids)
     {
         selectWhere(grid, [&](const Dataset& d, int r) { return ids.contains(d.valueAt(r, field).toInt()); });
     }

@@ -6,6 +6,7 @@
 #include "members/MemberQueries.h"
 #include "members/MembersArea.h"
 #include "members/MembersTable.h"
+#include "ui/DataGrid.h"
 #include "ui/DbNavigator.h"
 #include "ui/GridRoutines.h"
 

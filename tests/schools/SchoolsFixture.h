@@ -5,12 +5,12 @@
 #include "app/TfMain.h"
 #include "data/Dataset.h"
 #include "data/Tdm.h"
-#include "schools/ListGrid.h"
 #include "schools/SchoolCommands.h"
 #include "schools/SchoolsArea.h"
 #include "schools/SchoolsTab.h"
 #include "schools/SubjectCodesTab.h"
 #include "ui/ContextMenuKeeper.h"
+#include "ui/DataGrid.h"
 #include "ui/ValueMenu.h"
 
 #include <QAction>
@@ -89,7 +89,7 @@ protected:
 
     void selectSchools(const QList<int>& ids)
     {
-        ListGrid* grid = tab().DBGridSCU;
+        DataGrid* grid = tab().DBGridSCU;
         grid->forgetSelection();
         QItemSelection sel;
         for (int r = 0; r < scu().recordCount(); ++r)

@@ -119,7 +119,7 @@ TEST_F(SchoolsTabTest, SearchBarSortAndResetOnTheWidgets)
 TEST_F(SchoolsTabTest, GridShowsItsTitlesAndDesignWidthsAndShowingTheTabFitsThem)
 {
     login();
-    ListGrid* grid = tab().DBGridSCU;
+    DataGrid* grid = tab().DBGridSCU;
     const QStringList titles{QStringLiteral("Ufficio (denominazione nel db nazionale)"), QStringLiteral("Alias istituto"),
                              QStringLiteral("Tipologia"), QStringLiteral("Comune"), QStringLiteral("Cod."),
                              QStringLiteral("E-mail"), QStringLiteral("Indirizzo"), QStringLiteral("Telefono"),

@@ -97,7 +97,7 @@ TEST_F(SubjectCodesTabTest, AfterTheMemberCardsSubjectListTheCodesFollowTheirDes
 TEST_F(SubjectCodesTabTest, GridTitlesWidthsDeleteAndDoubleClick)
 {
     login();
-    ListGrid* grid = codesTab().DBGridCLA;
+    DataGrid* grid = codesTab().DBGridCLA;
     const QStringList titles{"Cod. SIDI", "Grado", "Denominazione (nuova denominazione del SIDI)"};
     for (int c = 0; c < titles.size(); ++c)
         EXPECT_EQ(grid->model()->headerData(c, Qt::Horizontal).toString(), titles[c]);

@@ -220,7 +220,6 @@ private:
     void load();
     void rebuildView();
     void reshow();   // the shown rows again, after a change of filter or order
-    void sortView();
     void notifyReset();
     void notifyRow(int shownRow);
     void setCurrent(int shownRow, bool force = false);
@@ -229,9 +228,6 @@ private:
     QVariant normalised(int fieldIndex, const QVariant& v) const;
     bool rowPasses(const Row& row) const;
     void writeChange(const Change& c);      // executes one change on the server
-    // The server's refusal of a change told in the user's words: which field
-    // holds a value too long and its limit; which field must be unique.
-    DbError explained(const DbError& e, const Change& c) const;
     void discardInsertedRow();
     QVariant keyOf(const Row& row) const;
 

@@ -1,5 +1,6 @@
 #include "data/Dataset.h"
 #include "data/DatasetLoader.h"
+#include "data/DatasetRules.h"
 #include "data/DatasetSorter.h"
 #include "data/DatasetStatements.h"
 #include "data/Sql.h"
@@ -33,7 +34,32 @@ Dataset::Dataset(const QString& name, QObject* parent)
     setObjectName(name);
 }
 
-Dataset::~Dataset() = default;
+Dataset::~Dataset()
+{
+    if (m_rules)
+        m_rules->m_dataset = nullptr;
+}
+
+void Dataset::attachRules(DatasetRules* rules)
+{
+    if (rules == m_rules)
+        return;
+    if (m_rules)
+        m_rules->m_dataset = nullptr;
+    if (rules && rules->m_dataset)
+        rules->m_dataset->detachRules(rules);
+    m_rules = rules;
+    if (m_rules)
+        m_rules->m_dataset = this;
+}
+
+void Dataset::detachRules(DatasetRules* rules)
+{
+    if (!rules || rules != m_rules)
+        return;
+    m_rules->m_dataset = nullptr;
+    m_rules = nullptr;
+}
 
 void Dataset::setSql(const QString& sql, const QVariantList& params)
 {
@@ -82,14 +108,14 @@ void Dataset::requireEditing() const
 
 void Dataset::open()
 {
-    if (beforeOpen)
-        beforeOpen(*this);
+    if (m_rules)
+        m_rules->beforeOpen(*this);
     load();
     setState(State::Browse);
     notifyReset();
     setCurrent(isEmpty() ? -1 : 0, true);
-    if (afterOpen)
-        afterOpen(*this);
+    if (m_rules)
+        m_rules->afterOpen(*this);
 }
 
 void Dataset::load()
@@ -122,9 +148,9 @@ void Dataset::load()
         if (i >= 0)
             m_keys.append(i);
     }
-    if (calcFields)
+    if (m_rules)
         for (Row& r : m_rows)
-            runCalc(r);
+            m_rules->calcFields(*this, r);
     rebuildView();
     // The old position may lie past the rows now loaded.
     if (m_current >= recordCount())
@@ -151,8 +177,8 @@ void Dataset::close()
 void Dataset::refresh()
 {
     requireActive();
-    if (beforeRefresh)
-        beforeRefresh(*this);
+    if (m_rules)
+        m_rules->beforeRefresh(*this);
     const QVariant mark = bookmark();
     const int oldPos = m_current;
     load();
@@ -160,8 +186,8 @@ void Dataset::refresh()
     notifyReset();
     if (!(mark.isValid() && gotoBookmark(mark)))
         setCurrent(isEmpty() ? -1 : std::clamp(oldPos, 0, recordCount() - 1), true);
-    if (afterRefresh)
-        afterRefresh(*this);
+    if (m_rules)
+        m_rules->afterRefresh(*this);
 }
 
 // -- fields -------------------------------------------------------------------
@@ -199,8 +225,8 @@ void Dataset::setCurrent(int shownRow, bool force)
     m_current = shownRow;
     if (m_disabled == 0) {
         Q_EMIT currentChanged(m_current);
-        if (afterScroll)
-            afterScroll(*this);
+        if (m_rules)
+            m_rules->afterScroll(*this);
     } else {
         m_resetPending = true;
     }
@@ -394,8 +420,8 @@ void Dataset::edit()
         return;
     if (m_current < 0)
         throw AppError(QStringLiteral("Nessun record selezionato."));
-    if (beforeEdit)
-        beforeEdit(*this);
+    if (m_rules)
+        m_rules->beforeEdit(*this);
     m_editStoreRow = m_view[m_current];
     m_buffer = m_rows[m_editStoreRow];
     m_changed = QList<bool>(fieldCount(), false);
@@ -407,8 +433,8 @@ void Dataset::insert()
     requireActive();
     if (isEditing())
         post();
-    if (beforeInsert)
-        beforeInsert(*this);
+    if (m_rules)
+        m_rules->beforeInsert(*this);
     Row r;
     r.reserve(fieldCount());
     for (const FieldDef& f : m_fields)
@@ -424,8 +450,8 @@ void Dataset::insert()
     notifyReset();
     setCurrent(pos, true);
     try {
-        if (afterInsert)
-            afterInsert(*this);
+        if (m_rules)
+            m_rules->afterInsert(*this);
     } catch (...) {
         cancel();
         throw;
@@ -494,8 +520,8 @@ void Dataset::post()
     requireEditing();
     if (!m_inputErrors.isEmpty())
         throw AppError(m_inputErrors.begin().value());
-    if (beforePost)
-        beforePost(*this);
+    if (m_rules)
+        m_rules->beforePost(*this);
     runCalc(m_buffer);
 
     Change c;
@@ -523,8 +549,8 @@ void Dataset::post()
         } catch (const DbError& e) {
             // The row stays in edit with what was typed.
             DbError told = e;
-            if (onPostError)
-                onPostError(*this, told);
+            if (m_rules)
+                m_rules->onPostError(*this, told);
             throw told;
         }
     }
@@ -533,8 +559,8 @@ void Dataset::post()
     m_editStoreRow = -1;
     setState(State::Browse);
     notifyRow(m_current);
-    if (afterPost)
-        afterPost(*this);
+    if (m_rules)
+        m_rules->afterPost(*this);
 }
 
 void Dataset::discardInsertedRow()
@@ -567,8 +593,8 @@ void Dataset::cancel()
     } else {
         notifyRow(m_current);
     }
-    if (afterCancel)
-        afterCancel(*this);
+    if (m_rules)
+        m_rules->afterCancel(*this);
 }
 
 void Dataset::remove()
@@ -582,8 +608,8 @@ void Dataset::remove()
         throw AppError(QStringLiteral("Nessun record da cancellare."));
     // The owner's confirmation comes first: a "No" leaves a row being edited
     // as it was typed.
-    if (beforeDelete)
-        beforeDelete(*this);
+    if (m_rules)
+        m_rules->beforeDelete(*this);
     if (m_state == State::Edit)
         cancel();
     const int storeRow = m_view[m_current];
@@ -616,8 +642,8 @@ void Dataset::remove()
             --x.storeRow;
     notifyReset();
     setCurrent(isEmpty() ? -1 : std::min(m_current, recordCount() - 1), true);
-    if (afterDelete)
-        afterDelete(*this);
+    if (m_rules)
+        m_rules->afterDelete(*this);
 }
 
 // -- cached updates ------------------------------------------------------------
@@ -635,9 +661,9 @@ int Dataset::applyUpdates()
     int failed = 0;
     for (std::size_t n = 0; n < m_log.size();) {
         Change& c = m_log[n];
-        if (beforeApply && c.kind != ChangeKind::Delete) {
+        if (m_rules && c.kind != ChangeKind::Delete) {
             ApplyContext ctx(*this, c.kind, c.values, c.changed);
-            beforeApply(*this, ctx);
+            m_rules->beforeApply(*this, ctx);
             if (c.storeRow >= 0)
                 m_rows[c.storeRow] = c.values;
         }
@@ -646,8 +672,8 @@ int Dataset::applyUpdates()
             ++n;
         } catch (const DbError& e) {
             DbError told = e;
-            if (onApplyError)
-                onApplyError(*this, told);
+            if (m_rules)
+                m_rules->onApplyError(*this, told);
             if (!m_lastApplyError)
                 m_lastApplyError = std::make_unique<DbError>(told);
             ++failed;
@@ -837,8 +863,8 @@ void Dataset::enableControls()
         m_resetPending = false;
         Q_EMIT reset();
         Q_EMIT currentChanged(m_current);
-        if (afterScroll)
-            afterScroll(*this);
+        if (m_rules)
+            m_rules->afterScroll(*this);
     }
 }
 
@@ -869,6 +895,6 @@ void Dataset::setState(State s)
 
 void Dataset::runCalc(Row& row) const
 {
-    if (calcFields)
-        calcFields(*this, row);
+    if (m_rules)
+        m_rules->calcFields(*this, row);
 }

@@ -33,6 +33,9 @@ struct FieldDef {
 // the change is held until applyUpdates() runs it inside the caller's
 // transaction.
 //
+// Which writes to many rows go through a dataset, and which run as keyed
+// statements beside it, is decided in one place: Tdm.h, "bulk writes".
+//
 // Rows are addressed two ways: "store rows" are indexes into everything that
 // was loaded; "shown rows" (0 .. recordCount()-1) are the rows that pass the
 // filter, in the current order. Everything public speaks of shown rows unless

@@ -223,7 +223,9 @@ void PollRules::deletePoll()
         return;
     }
     const QVariant id = d.bookmark();
-    // The poll's row is held back and written with the rest, all or nothing.
+    // The poll's row is held back and written with the rest, all or nothing;
+    // its question named the rows tied to it, deleted beside their datasets
+    // and reloaded afterwards (Tdm.h, bulk writes).
     d.setCachedUpdates(true);
     try {
         d.remove();   // the question; the row leaves the list

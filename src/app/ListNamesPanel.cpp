@@ -4,6 +4,7 @@
 #include "ui/DataMapper.h"
 #include "data/Dataset.h"
 #include "data/DatasetModel.h"
+#include "data/DatasetRules.h"
 #include "data/Errors.h"
 #include "data/Tdm.h"
 #include "ui/FocusColours.h"
@@ -105,37 +106,50 @@ QString listName(const Dataset& listedes, int k)
 
 // ---------------------------------------------------------------------------
 
-void ListNamesPanel::installRules(Tdm& data, std::function<bool()> isAdmin)
-{
-    Dataset& ds = *data.LISTEDES;
-    ds.beforeInsert = [isAdmin](Dataset&) { refuseUnlessAdmin(isAdmin); };
+namespace {
+
+// The rules of table LISTEDES.
+class ListNamesRules final : public DatasetRules {
+public:
+    explicit ListNamesRules(std::function<bool()> isAdmin) : m_isAdmin(std::move(isAdmin)) {}
+
+    void beforeInsert(Dataset&) override { refuseUnlessAdmin(m_isAdmin); }
     // A new set of names is stamped with the moment it was created and
     // written at once, before any name is typed. The stamp keeps its
     // milliseconds, which the server stores exactly: it is the row's key.
-    ds.afterInsert = [](Dataset& d) {
+    void afterInsert(Dataset& d) override
+    {
         d.setValue(kData, QDateTime::currentDateTime());
         d.post();
-    };
-    ds.beforePost = [isAdmin](Dataset&) { refuseUnlessAdmin(isAdmin); };
-    ds.beforeDelete = [isAdmin](Dataset&) {
-        refuseUnlessAdmin(isAdmin);
+    }
+    void beforePost(Dataset&) override { refuseUnlessAdmin(m_isAdmin); }
+    void beforeDelete(Dataset&) override
+    {
+        refuseUnlessAdmin(m_isAdmin);
         if (!Msg::ask(QStringLiteral("Eliminare la descrizione delle liste selezionata?"),
                       QStringLiteral("FOLVA TRESK: conferma eliminazione descrizione liste")))
             throw Abort();
-    };
-    ds.afterOpen = [](Dataset& d) {
+    }
+    void afterOpen(Dataset& d) override
+    {
         const int newest = newestListRow(d);
         if (newest >= 0)
             d.moveTo(newest);
-    };
-}
+    }
+
+private:
+    std::function<bool()> m_isAdmin;
+};
+
+} // namespace
 
 ListNamesPanel::ListNamesPanel(Tdm& data, std::function<bool()> isAdmin, QWidget* parent)
-    : QGroupBox(parent), m_data(data), m_ds(*data.LISTEDES), m_isAdmin(std::move(isAdmin))
+    : QGroupBox(parent), m_data(data), m_ds(*data.LISTEDES), m_isAdmin(std::move(isAdmin)),
+      m_rules(std::make_unique<ListNamesRules>(m_isAdmin))
 {
     setObjectName(QStringLiteral("GroupListe"));
     setTitle(QStringLiteral(" 7.4 Descrizioni assegnate alle 8 liste (32 caratteri max)"));
-    installRules(m_data, m_isAdmin);
+    m_ds.attachRules(m_rules.get());
 
     auto* nav = new DbNavigator(&m_ds, {DbNavigator::Post, DbNavigator::Cancel, DbNavigator::Refresh}, this);
     nav->setObjectName(QStringLiteral("DBNavigatorLISTEDES"));
@@ -211,6 +225,9 @@ ListNamesPanel::ListNamesPanel(Tdm& data, std::function<bool()> isAdmin, QWidget
     connect(model, &QAbstractItemModel::modelReset, this, &ListNamesPanel::updateControls);
     updateControls();
 }
+
+// The rules leave the LISTEDES dataset with the panel.
+ListNamesPanel::~ListNamesPanel() = default;
 
 void ListNamesPanel::requireAdmin() const
 {

@@ -2,9 +2,11 @@
 #include <QGroupBox>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class DataGrid;
 class Dataset;
+class DatasetRules;
 class DataMapper;
 class QDateTimeEdit;
 class QLineEdit;
@@ -28,7 +30,8 @@ QString listName(const Dataset& listedes, int k);
 // Section 7.4 of the users tab: edits the newest set of names. Older rows
 // are listed in the grid, shown read-only when picked, and can be deleted
 // from the grid (Ctrl+Del). On an empty table the first keystroke in a name
-// creates the row, stamped with the current moment.
+// creates the row, stamped with the current moment. The table's rules are
+// attached to the LISTEDES dataset while the panel lives.
 class ListNamesPanel : public QGroupBox {
     Q_OBJECT
 public:
@@ -36,9 +39,7 @@ public:
     static constexpr int kNameLimit = 32;
 
     ListNamesPanel(Tdm& data, std::function<bool()> isAdmin, QWidget* parent = nullptr);
-
-    // The rules of the LISTEDES dataset; the panel installs them itself.
-    static void installRules(Tdm& data, std::function<bool()> isAdmin);
+    ~ListNamesPanel() override;
 
     // The commands behind the controls (they throw; bound to controls they
     // run through the application's handler).
@@ -64,6 +65,7 @@ private:
     Tdm& m_data;
     Dataset& m_ds;
     std::function<bool()> m_isAdmin;
+    std::unique_ptr<DatasetRules> m_rules;   // of the LISTEDES dataset
     DataMapper* m_mapper;
     QDateTimeEdit* m_date;
     QList<QLineEdit*> m_names;

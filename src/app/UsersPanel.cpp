@@ -4,6 +4,7 @@
 #include "ui/DataMapper.h"
 #include "data/Dataset.h"
 #include "data/DatasetModel.h"
+#include "data/DatasetRules.h"
 #include "data/Errors.h"
 #include "data/Tdm.h"
 #include "ui/FocusColours.h"
@@ -65,9 +66,24 @@ QVariant storedValue(const Dataset& ds, const QString& field)
     return ds.storeRow(ds.storeRowOf(ds.recNo())).value(ds.fieldIndexOrThrow(field));
 }
 
-void beforePost(Tdm& data, const std::function<bool()>& isAdmin, Dataset& ds)
+// The rules of table UTN. A refusal by the server keeps the typed row and
+// reaches the application's handler with the server's reason.
+class UserRules final : public DatasetRules {
+public:
+    UserRules(Tdm& data, std::function<bool()> isAdmin) : m_data(data), m_isAdmin(std::move(isAdmin)) {}
+
+    void beforeInsert(Dataset&) override { refuseUnlessAdmin(m_isAdmin); }
+    void beforePost(Dataset& ds) override;
+    void beforeDelete(Dataset& ds) override;
+
+private:
+    Tdm& m_data;
+    std::function<bool()> m_isAdmin;
+};
+
+void UserRules::beforePost(Dataset& ds)
 {
-    refuseUnlessAdmin(isAdmin);
+    refuseUnlessAdmin(m_isAdmin);
     if (blank(ds.value(kUsn)) || blank(ds.value(kPsw)) || blank(ds.value(kLev))) {
         Msg::box(QStringLiteral("Per poter salvare devi prima completare tutti i tre campi obbligatori."),
                  kRequiredTitle, MsgFlags::Error);
@@ -78,8 +94,8 @@ void beforePost(Tdm& data, const std::function<bool()>& isAdmin, Dataset& ds)
     if (inserting || ds.isFieldModified(kUsn)) {
         const QString name = ds.text(kUsn);
         const int others =
-            inserting ? count(data, QStringLiteral("SELECT COUNT(*) FROM UTN WHERE USN = ?"), {name})
-                      : count(data, QStringLiteral("SELECT COUNT(*) FROM UTN WHERE USN = ? AND NOT (USN = ? AND PSW = ?)"),
+            inserting ? count(m_data, QStringLiteral("SELECT COUNT(*) FROM UTN WHERE USN = ?"), {name})
+                      : count(m_data, QStringLiteral("SELECT COUNT(*) FROM UTN WHERE USN = ? AND NOT (USN = ? AND PSW = ?)"),
                               {name, storedValue(ds, kUsn), storedValue(ds, kPsw)});
         if (others > 0) {
             Msg::box(QStringLiteral("Il nome utente \"%1\" è già assegnato a un altro utente: scegline un altro.").arg(name),
@@ -90,7 +106,7 @@ void beforePost(Tdm& data, const std::function<bool()>& isAdmin, Dataset& ds)
     if (!inserting) {
         const QString storedRole = storedValue(ds, kLev).toString();
         if (storedRole == kAdmin && ds.text(kLev) != kAdmin
-            && otherAdministrators(data, storedValue(ds, kUsn), storedValue(ds, kPsw)) == 0) {
+            && otherAdministrators(m_data, storedValue(ds, kUsn), storedValue(ds, kPsw)) == 0) {
             Msg::box(QStringLiteral("Il ruolo dell'utente \"%1\" non può essere cambiato: è l'unico amministratore.")
                          .arg(storedValue(ds, kUsn).toString()),
                      QStringLiteral("FOLVA TRESK: verifica ruolo utente"), MsgFlags::Warning);
@@ -104,10 +120,10 @@ void beforePost(Tdm& data, const std::function<bool()>& isAdmin, Dataset& ds)
     }
 }
 
-void beforeDelete(Tdm& data, const std::function<bool()>& isAdmin, Dataset& ds)
+void UserRules::beforeDelete(Dataset& ds)
 {
-    refuseUnlessAdmin(isAdmin);
-    if (ds.text(kLev) == kAdmin && otherAdministrators(data, ds.value(kUsn), ds.value(kPsw)) == 0) {
+    refuseUnlessAdmin(m_isAdmin);
+    if (ds.text(kLev) == kAdmin && otherAdministrators(m_data, ds.value(kUsn), ds.value(kPsw)) == 0) {
         Msg::box(QStringLiteral("L'utente \"%1\" non può essere eliminato: è l'unico amministratore.").arg(ds.text(kUsn)),
                  kDeleteTitle, MsgFlags::Warning);
         throw Abort();
@@ -118,24 +134,13 @@ void beforeDelete(Tdm& data, const std::function<bool()>& isAdmin, Dataset& ds)
 
 } // namespace
 
-void UsersPanel::installRules(Tdm& data, std::function<bool()> isAdmin)
-{
-    Dataset& utn = *data.UTN;
-    Tdm* d = &data;
-    utn.beforeInsert = [isAdmin](Dataset&) { refuseUnlessAdmin(isAdmin); };
-    utn.beforePost = [d, isAdmin](Dataset& ds) { beforePost(*d, isAdmin, ds); };
-    utn.beforeDelete = [d, isAdmin](Dataset& ds) { beforeDelete(*d, isAdmin, ds); };
-    // A refusal by the server keeps the typed row and reaches the
-    // application's handler with the server's reason.
-    utn.onPostError = nullptr;
-}
-
 UsersPanel::UsersPanel(Tdm& data, std::function<bool()> isAdmin, QWidget* parent)
-    : QGroupBox(parent), m_data(data), m_utn(*data.UTN), m_isAdmin(std::move(isAdmin))
+    : QGroupBox(parent), m_data(data), m_utn(*data.UTN), m_isAdmin(std::move(isAdmin)),
+      m_rules(std::make_unique<UserRules>(data, m_isAdmin))
 {
     setObjectName(QStringLiteral("GroupUtenti"));
     setTitle(QStringLiteral(" 7.1 Utenti"));
-    installRules(m_data, m_isAdmin);
+    m_utn.attachRules(m_rules.get());
 
     // -- navigator ----------------------------------------------------------------
     m_nav = new DbNavigator(&m_utn, {DbNavigator::Insert, DbNavigator::Delete, DbNavigator::Post, DbNavigator::Cancel,
@@ -232,6 +237,9 @@ UsersPanel::UsersPanel(Tdm& data, std::function<bool()> isAdmin, QWidget* parent
     connect(model, &QAbstractItemModel::modelReset, this, &UsersPanel::updateControls);
     updateControls();
 }
+
+// The rules leave the UTN dataset with the panel.
+UsersPanel::~UsersPanel() = default;
 
 bool UsersPanel::eventFilter(QObject* watched, QEvent* event)
 {

@@ -1,9 +1,11 @@
 #pragma once
 #include <QGroupBox>
 #include <functional>
+#include <memory>
 
 class DataGrid;
 class Dataset;
+class DatasetRules;
 class DbNavigator;
 class DataMapper;
 class QComboBox;
@@ -15,8 +17,8 @@ class Tdm;
 // Section 7.1 of the users tab: the program's own users (table UTN), added,
 // given a role and deleted by an administrator.
 //
-// The table's rules live on the UTN dataset (installRules) so that every way
-// of posting or deleting a row goes through them: before a post the three
+// The table's rules are attached to the UTN dataset while the panel lives, so
+// that every way of posting or deleting a row goes through them: before a post the three
 // fields must be there, the user name must not belong to another user, and
 // the last administrator keeps the role; before a delete the last
 // administrator is kept and the user is asked. Every command also checks the
@@ -26,9 +28,7 @@ class UsersPanel : public QGroupBox {
     Q_OBJECT
 public:
     UsersPanel(Tdm& data, std::function<bool()> isAdmin, QWidget* parent = nullptr);
-
-    // The rules of the UTN dataset; the panel installs them itself.
-    static void installRules(Tdm& data, std::function<bool()> isAdmin);
+    ~UsersPanel() override;
 
     // The commands behind the controls; they throw (Abort, AppError,
     // DbError) and run through the application's handler when bound to a
@@ -56,6 +56,7 @@ private:
     Tdm& m_data;
     Dataset& m_utn;
     std::function<bool()> m_isAdmin;
+    std::unique_ptr<DatasetRules> m_rules;   // of the UTN dataset
     DataMapper* m_mapper;
     DbNavigator* m_nav;
     QPushButton* m_bMostraTutti;

@@ -1,71 +1,16 @@
 #include "data/Dataset.h"
+#include "data/DatasetLoader.h"
+#include "data/DatasetRules.h"
+#include "data/DatasetSorter.h"
+#include "data/DatasetStatements.h"
 #include "data/Sql.h"
 
 #include <QDate>
 #include <QDateTime>
-#include <QHash>
 #include <QSqlDatabase>
-#include <QSqlField>
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 #include <algorithm>
-
-namespace {
-
-// Firebird's type code for CHAR(n) (SQL_TEXT; the low bit marks "nullable").
-constexpr int kSqlText = 452;
-// BLOB (SQL_BLOB); the schema keeps only text in blobs.
-constexpr int kSqlBlob = 520;
-
-// A text BLOB as the driver hands it over (bytes in the connection's UTF8,
-// or already text).
-QVariant blobText(const QVariant& v)
-{
-    return QVariant(v.typeId() == QMetaType::QByteArray ? QString::fromUtf8(v.toByteArray()) : v.toString());
-}
-
-QString rightTrimmed(const QString& s)
-{
-    qsizetype n = s.size();
-    while (n > 0 && s.at(n - 1) == QLatin1Char(' '))
-        --n;
-    return n == s.size() ? s : s.left(n);
-}
-
-int compareValues(const QVariant& a, const QVariant& b)
-{
-    const bool an = a.isNull(), bn = b.isNull();
-    if (an || bn)
-        return an == bn ? 0 : (an ? -1 : 1);
-    switch (a.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::Short:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong: {
-        const qlonglong x = a.toLongLong(), y = b.toLongLong();
-        return x < y ? -1 : (x > y ? 1 : 0);
-    }
-    case QMetaType::Double:
-    case QMetaType::Float: {
-        const double x = a.toDouble(), y = b.toDouble();
-        return x < y ? -1 : (x > y ? 1 : 0);
-    }
-    case QMetaType::QDate: {
-        const QDate x = a.toDate(), y = b.toDate();
-        return x < y ? -1 : (x > y ? 1 : 0);
-    }
-    case QMetaType::QDateTime: {
-        const QDateTime x = a.toDateTime(), y = b.toDateTime();
-        return x < y ? -1 : (x > y ? 1 : 0);
-    }
-    default:
-        return QString::compare(a.toString(), b.toString(), Qt::CaseInsensitive);
-    }
-}
-
-} // namespace
 
 // ---------------------------------------------------------------------------
 
@@ -89,7 +34,32 @@ Dataset::Dataset(const QString& name, QObject* parent)
     setObjectName(name);
 }
 
-Dataset::~Dataset() = default;
+Dataset::~Dataset()
+{
+    if (m_rules)
+        m_rules->m_dataset = nullptr;
+}
+
+void Dataset::attachRules(DatasetRules* rules)
+{
+    if (rules == m_rules)
+        return;
+    if (m_rules)
+        m_rules->m_dataset = nullptr;
+    if (rules && rules->m_dataset)
+        rules->m_dataset->detachRules(rules);
+    m_rules = rules;
+    if (m_rules)
+        m_rules->m_dataset = this;
+}
+
+void Dataset::detachRules(DatasetRules* rules)
+{
+    if (!rules || rules != m_rules)
+        return;
+    m_rules->m_dataset = nullptr;
+    m_rules = nullptr;
+}
 
 void Dataset::setSql(const QString& sql, const QVariantList& params)
 {
@@ -138,14 +108,14 @@ void Dataset::requireEditing() const
 
 void Dataset::open()
 {
-    if (beforeOpen)
-        beforeOpen(*this);
+    if (m_rules)
+        m_rules->beforeOpen(*this);
     load();
     setState(State::Browse);
     notifyReset();
     setCurrent(isEmpty() ? -1 : 0, true);
-    if (afterOpen)
-        afterOpen(*this);
+    if (m_rules)
+        m_rules->afterOpen(*this);
 }
 
 void Dataset::load()
@@ -165,172 +135,12 @@ void Dataset::load()
         throw DbError(QStringLiteral("Impossibile leggere i dati della tabella %1.\n%2").arg(m_name, e.message()),
                       e.serverCode(), e.serverText());
     }
+    DatasetLoader loader(q, m_calcFields);
+    loader.reuse(m_fields, m_rows, m_keyNames);
+    loader.run();
 
-    const QSqlRecord rec = q.record();
-    std::vector<FieldDef> fields;
-    std::vector<int> blobCols;
-    fields.reserve(rec.count() + m_calcFields.size());
-    for (int i = 0; i < rec.count(); ++i) {
-        const QSqlField f = rec.field(i);
-        FieldDef d;
-        d.name = f.name();
-        d.type = f.metaType();
-        d.isChar = (f.typeID() & ~1) == kSqlText;
-        const bool blob = (f.typeID() & ~1) == kSqlBlob;
-        if (blob) {
-            d.type = QMetaType::fromType<QString>();
-            blobCols.push_back(i);
-        }
-        // A text BLOB has no declared length (the driver gives the size of
-        // its id); other texts their length in characters (UTF8: 4 bytes).
-        d.length = d.type.id() == QMetaType::QString && !blob ? int(f.length()) / 4 : 0;
-        fields.push_back(d);
-    }
-    const int stored = int(fields.size());
-    for (const FieldDef& c : m_calcFields)
-        fields.push_back(c);
-
-    // How each column is read. Text values that repeat (codes, towns,
-    // schools, names) share one copy; a column whose values turn out to be
-    // mostly distinct stops being pooled.
-    enum class Kind { Plain, Text, Char, Blob };
-    struct Column {
-        Kind kind = Kind::Plain;
-        bool pooling = true;
-        int seen = 0;
-        QHash<QString, QString> pool;   // as fetched -> as stored
-    };
-    std::vector<Column> columns(stored);
-    for (int i = 0; i < stored; ++i) {
-        if (std::find(blobCols.begin(), blobCols.end(), i) != blobCols.end())
-            columns[i].kind = Kind::Blob;
-        else if (fields[i].isChar)
-            columns[i].kind = Kind::Char;
-        else if (fields[i].type.id() == QMetaType::QString)
-            columns[i].kind = Kind::Text;
-    }
-
-    // A row that comes back exactly as it was loaded before is shared with
-    // the previous load instead of being built again, so that a reload costs
-    // little more memory than the rows that changed.
-    int keyCol = -1;
-    QHash<qint64, int> previous;
-    if (m_keyNames.size() == 1 && !m_rows.empty() && m_fields.size() == fields.size()) {
-        bool same = true;
-        for (int i = 0; i < stored && same; ++i)
-            same = m_fields[i].name == fields[i].name && m_fields[i].type == fields[i].type
-                && m_fields[i].isChar == fields[i].isChar;
-        for (int i = 0; i < stored && same && keyCol < 0; ++i)
-            if (fields[i].name.compare(m_keyNames.first(), Qt::CaseInsensitive) == 0)
-                keyCol = i;
-        if (keyCol >= 0) {
-            const int t = fields[keyCol].type.id();
-            if (t != QMetaType::Int && t != QMetaType::LongLong && t != QMetaType::Short)
-                keyCol = -1;
-        }
-        if (keyCol >= 0) {
-            previous.reserve(qsizetype(m_rows.size()));
-            for (std::size_t r = 0; r < m_rows.size(); ++r) {
-                const QVariant& k = m_rows[r].at(keyCol);
-                if (!k.isNull())
-                    previous.insert(k.toLongLong(), int(r));
-            }
-        }
-    }
-    const auto sameAsStored = [&](const Row& old) {
-        for (int i = 0; i < stored; ++i) {
-            const QVariant v = q.value(i);
-            const QVariant& o = old.at(i);
-            if (v.isNull() || o.isNull()) {
-                if (v.isNull() != o.isNull())
-                    return false;
-                continue;
-            }
-            if (v.typeId() != o.typeId())
-                return false;
-            switch (v.typeId()) {
-            case QMetaType::QString: {
-                QStringView a = *static_cast<const QString*>(v.constData());
-                if (columns[i].kind == Kind::Char)
-                    while (!a.isEmpty() && a.back() == QLatin1Char(' '))
-                        a.chop(1);
-                if (a != *static_cast<const QString*>(o.constData()))
-                    return false;
-                break;
-            }
-            case QMetaType::Int:
-                if (v.toInt() != o.toInt())
-                    return false;
-                break;
-            case QMetaType::QDate:
-                if (*static_cast<const QDate*>(v.constData()) != *static_cast<const QDate*>(o.constData()))
-                    return false;
-                break;
-            default:
-                if (v != o)
-                    return false;
-            }
-        }
-        return true;
-    };
-
-    std::vector<Row> rows;
-    while (q.next()) {
-        if (keyCol >= 0) {
-            const QVariant k = q.value(keyCol);
-            const auto it = k.isNull() ? previous.constEnd() : previous.constFind(k.toLongLong());
-            if (it != previous.constEnd() && sameAsStored(m_rows[*it])) {
-                rows.push_back(m_rows[*it]);
-                continue;
-            }
-        }
-        Row r;
-        r.reserve(int(fields.size()));
-        for (int i = 0; i < stored; ++i) {
-            QVariant v = q.value(i);
-            Column& c = columns[i];
-            if (c.kind == Kind::Plain || v.isNull()) {
-                r.append(v.isNull() && c.kind == Kind::Blob ? QVariant(QMetaType::fromType<QString>()) : std::move(v));
-                continue;
-            }
-            if (c.kind == Kind::Blob) {
-                r.append(blobText(v));
-                continue;
-            }
-            if (v.typeId() != QMetaType::QString) {
-                r.append(std::move(v));
-                continue;
-            }
-            const QString& text = *static_cast<const QString*>(v.constData());
-            if (c.pooling) {
-                const auto found = c.pool.constFind(text);
-                if (found != c.pool.constEnd()) {
-                    r.append(QVariant(*found));
-                } else {
-                    const QString kept = c.kind == Kind::Char ? rightTrimmed(text) : text;
-                    c.pool.insert(text, kept);
-                    r.append(QVariant(kept));
-                }
-                if (++c.seen == 2048 && c.pool.size() > c.seen / 4) {
-                    c.pooling = false;   // mostly distinct: pooling would only cost
-                    c.pool = {};
-                } else if (c.pool.size() > 65536) {
-                    c.pooling = false;
-                    c.pool = {};
-                }
-            } else {
-                r.append(c.kind == Kind::Char ? QVariant(rightTrimmed(text)) : std::move(v));
-            }
-        }
-        for (std::size_t i = stored; i < fields.size(); ++i)
-            r.append(QVariant(fields[i].type));
-        rows.push_back(std::move(r));
-    }
-    if (q.lastError().isValid())
-        throw Sql::error(q.lastError());
-
-    m_fields = std::move(fields);
-    m_rows = std::move(rows);
+    m_fields = loader.takeFields();
+    m_rows = loader.takeRows();
     m_log.clear();
     m_keys.clear();
     for (const QString& k : m_keyNames) {
@@ -338,9 +148,9 @@ void Dataset::load()
         if (i >= 0)
             m_keys.append(i);
     }
-    if (calcFields)
+    if (m_rules)
         for (Row& r : m_rows)
-            runCalc(r);
+            m_rules->calcFields(*this, r);
     rebuildView();
     // The old position may lie past the rows now loaded.
     if (m_current >= recordCount())
@@ -367,8 +177,8 @@ void Dataset::close()
 void Dataset::refresh()
 {
     requireActive();
-    if (beforeRefresh)
-        beforeRefresh(*this);
+    if (m_rules)
+        m_rules->beforeRefresh(*this);
     const QVariant mark = bookmark();
     const int oldPos = m_current;
     load();
@@ -376,8 +186,8 @@ void Dataset::refresh()
     notifyReset();
     if (!(mark.isValid() && gotoBookmark(mark)))
         setCurrent(isEmpty() ? -1 : std::clamp(oldPos, 0, recordCount() - 1), true);
-    if (afterRefresh)
-        afterRefresh(*this);
+    if (m_rules)
+        m_rules->afterRefresh(*this);
 }
 
 // -- fields -------------------------------------------------------------------
@@ -415,8 +225,8 @@ void Dataset::setCurrent(int shownRow, bool force)
     m_current = shownRow;
     if (m_disabled == 0) {
         Q_EMIT currentChanged(m_current);
-        if (afterScroll)
-            afterScroll(*this);
+        if (m_rules)
+            m_rules->afterScroll(*this);
     } else {
         m_resetPending = true;
     }
@@ -509,7 +319,7 @@ QVariant Dataset::normalised(int i, const QVariant& v) const
         if (s.isEmpty() || (f.type.id() != QMetaType::QString && s.trimmed().isEmpty()))
             return QVariant(f.type);
         if (f.isChar)
-            return rightTrimmed(s);
+            return DatasetLoader::rightTrimmed(s);
     }
     if (v.metaType() != f.type && f.type.isValid() && !f.calculated) {
         QVariant c = v;
@@ -580,7 +390,7 @@ QVariant Dataset::readDeferred(int shownRow, int fieldIndex) const
               params);
     if (!q.next() || q.value(0).isNull())
         return QVariant(f.type);
-    return blobText(q.value(0));
+    return DatasetLoader::blobText(q.value(0));
 }
 
 QString Dataset::displayText(const QVariant& v)
@@ -610,8 +420,8 @@ void Dataset::edit()
         return;
     if (m_current < 0)
         throw AppError(QStringLiteral("Nessun record selezionato."));
-    if (beforeEdit)
-        beforeEdit(*this);
+    if (m_rules)
+        m_rules->beforeEdit(*this);
     m_editStoreRow = m_view[m_current];
     m_buffer = m_rows[m_editStoreRow];
     m_changed = QList<bool>(fieldCount(), false);
@@ -623,8 +433,8 @@ void Dataset::insert()
     requireActive();
     if (isEditing())
         post();
-    if (beforeInsert)
-        beforeInsert(*this);
+    if (m_rules)
+        m_rules->beforeInsert(*this);
     Row r;
     r.reserve(fieldCount());
     for (const FieldDef& f : m_fields)
@@ -640,8 +450,8 @@ void Dataset::insert()
     notifyReset();
     setCurrent(pos, true);
     try {
-        if (afterInsert)
-            afterInsert(*this);
+        if (m_rules)
+            m_rules->afterInsert(*this);
     } catch (...) {
         cancel();
         throw;
@@ -688,56 +498,15 @@ void Dataset::writeChange(const Change& c)
         throw AppError(QStringLiteral("La tabella %1 è di sola lettura.").arg(m_name));
     if (m_keys.isEmpty() && c.kind != ChangeKind::Insert)
         throw AppError(QStringLiteral("La tabella %1 non ha una chiave.").arg(m_name));
-
-    QString sql;
-    QVariantList params;
-    auto whereKey = [&]() {
-        QStringList parts;
-        for (int k : m_keys) {
-            parts << Sql::ident(m_fields[k].name) + QStringLiteral(" = ?");
-            params << c.original.value(k);
-        }
-        return parts.join(QStringLiteral(" AND "));
-    };
-
-    switch (c.kind) {
-    case ChangeKind::Update: {
-        QStringList sets;
-        for (int i = 0; i < fieldCount(); ++i) {
-            if (!c.changed.value(i) || m_fields[i].calculated)
-                continue;
-            sets << Sql::ident(m_fields[i].name) + QStringLiteral(" = ?");
-            params << c.values.value(i);
-        }
-        if (sets.isEmpty())
-            return;
-        sql = QStringLiteral("UPDATE %1 SET %2 WHERE ").arg(Sql::ident(m_table), sets.join(QStringLiteral(", ")));
-        sql += whereKey();
-        break;
-    }
-    case ChangeKind::Insert: {
-        QStringList cols, marks;
-        for (int i = 0; i < fieldCount(); ++i) {
-            if (m_fields[i].calculated || c.values.value(i).isNull())
-                continue;
-            cols << Sql::ident(m_fields[i].name);
-            marks << QStringLiteral("?");
-            params << c.values.value(i);
-        }
-        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                  .arg(Sql::ident(m_table), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-        break;
-    }
-    case ChangeKind::Delete:
-        sql = QStringLiteral("DELETE FROM %1 WHERE ").arg(Sql::ident(m_table)) + whereKey();
-        break;
-    }
-
+    const DatasetStatements statements(m_table, m_fields, m_keys);
+    const BoundStatement s = statements.change(c.kind, c.original, c.values, c.changed);
+    if (s.isEmpty())
+        return;
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     try {
-        Sql::exec(q, sql, params);
+        Sql::exec(q, s.sql, s.params);
     } catch (const DbError& e) {
-        throw explained(e, c);
+        throw statements.explained(e, c.kind, c.values, c.changed);
     }
     if (c.kind != ChangeKind::Insert && q.numRowsAffected() == 0)
         throw DbError(QStringLiteral("Il record della tabella %1 non esiste più: è stato modificato o "
@@ -746,68 +515,13 @@ void Dataset::writeChange(const Change& c)
                           .arg(m_name));
 }
 
-DbError Dataset::explained(const DbError& e, const Change& c) const
-{
-    // The server's own reason stays under the explanation, without the
-    // values of a refused key: a password may be among them.
-    QString reason = e.message();
-    const qsizetype values = reason.indexOf(QLatin1String("Problematic key value is"));
-    if (values >= 0) {
-        reason.truncate(values);
-        while (reason.endsWith(QLatin1Char(' ')) || reason.endsWith(QLatin1Char('-')) || reason.endsWith(QLatin1Char('\n')))
-            reason.chop(1);
-    }
-
-    if (e.isTooLong()) {
-        QStringList lines, columns;
-        for (int i = 0; i < fieldCount(); ++i) {
-            const FieldDef& f = m_fields[i];
-            const QVariant& v = c.values.value(i);
-            const bool written = c.kind == ChangeKind::Insert ? !v.isNull() : c.changed.value(i);
-            if (!written || f.calculated || f.length <= 0 || v.isNull() || f.type.id() != QMetaType::QString)
-                continue;
-            const qsizetype chars = v.toString().toUcs4().size();
-            if (chars <= f.length)
-                continue;
-            lines << QStringLiteral("Il campo %1 accetta al massimo %2 caratteri: il valore scritto ne ha %3.")
-                         .arg(f.name)
-                         .arg(f.length)
-                         .arg(chars);
-            columns << f.name;
-        }
-        if (lines.isEmpty())
-            return e;
-        DbError out(lines.join(QLatin1Char('\n')) + QLatin1Char('\n') + reason, e);
-        out.setColumns(columns);
-        return out;
-    }
-
-    if (e.isDuplicateKey()) {
-        const QStringList& columns = e.columns();
-        QString text;
-        if (columns.isEmpty())
-            text = QStringLiteral("Un valore che deve essere univoco è già presente in un altro record della tabella %1.")
-                       .arg(m_table);
-        else if (columns.size() == 1)
-            text = QStringLiteral("Il valore del campo %1 è già presente in un altro record della tabella %2: "
-                                  "deve essere univoco.")
-                       .arg(columns.first(), m_table);
-        else
-            text = QStringLiteral("La combinazione dei campi %1 è già presente in un altro record della tabella %2: "
-                                  "deve essere univoca.")
-                       .arg(columns.join(QStringLiteral(", ")), m_table);
-        return DbError(text + QLatin1Char('\n') + reason, e);
-    }
-    return e;
-}
-
 void Dataset::post()
 {
     requireEditing();
     if (!m_inputErrors.isEmpty())
         throw AppError(m_inputErrors.begin().value());
-    if (beforePost)
-        beforePost(*this);
+    if (m_rules)
+        m_rules->beforePost(*this);
     runCalc(m_buffer);
 
     Change c;
@@ -835,8 +549,8 @@ void Dataset::post()
         } catch (const DbError& e) {
             // The row stays in edit with what was typed.
             DbError told = e;
-            if (onPostError)
-                onPostError(*this, told);
+            if (m_rules)
+                m_rules->onPostError(*this, told);
             throw told;
         }
     }
@@ -845,8 +559,8 @@ void Dataset::post()
     m_editStoreRow = -1;
     setState(State::Browse);
     notifyRow(m_current);
-    if (afterPost)
-        afterPost(*this);
+    if (m_rules)
+        m_rules->afterPost(*this);
 }
 
 void Dataset::discardInsertedRow()
@@ -879,8 +593,8 @@ void Dataset::cancel()
     } else {
         notifyRow(m_current);
     }
-    if (afterCancel)
-        afterCancel(*this);
+    if (m_rules)
+        m_rules->afterCancel(*this);
 }
 
 void Dataset::remove()
@@ -894,8 +608,8 @@ void Dataset::remove()
         throw AppError(QStringLiteral("Nessun record da cancellare."));
     // The owner's confirmation comes first: a "No" leaves a row being edited
     // as it was typed.
-    if (beforeDelete)
-        beforeDelete(*this);
+    if (m_rules)
+        m_rules->beforeDelete(*this);
     if (m_state == State::Edit)
         cancel();
     const int storeRow = m_view[m_current];
@@ -928,8 +642,8 @@ void Dataset::remove()
             --x.storeRow;
     notifyReset();
     setCurrent(isEmpty() ? -1 : std::min(m_current, recordCount() - 1), true);
-    if (afterDelete)
-        afterDelete(*this);
+    if (m_rules)
+        m_rules->afterDelete(*this);
 }
 
 // -- cached updates ------------------------------------------------------------
@@ -947,9 +661,9 @@ int Dataset::applyUpdates()
     int failed = 0;
     for (std::size_t n = 0; n < m_log.size();) {
         Change& c = m_log[n];
-        if (beforeApply && c.kind != ChangeKind::Delete) {
+        if (m_rules && c.kind != ChangeKind::Delete) {
             ApplyContext ctx(*this, c.kind, c.values, c.changed);
-            beforeApply(*this, ctx);
+            m_rules->beforeApply(*this, ctx);
             if (c.storeRow >= 0)
                 m_rows[c.storeRow] = c.values;
         }
@@ -958,8 +672,8 @@ int Dataset::applyUpdates()
             ++n;
         } catch (const DbError& e) {
             DbError told = e;
-            if (onApplyError)
-                onApplyError(*this, told);
+            if (m_rules)
+                m_rules->onApplyError(*this, told);
             if (!m_lastApplyError)
                 m_lastApplyError = std::make_unique<DbError>(told);
             ++failed;
@@ -1047,115 +761,13 @@ void Dataset::rebuildView()
     for (std::size_t i = 0; i < m_rows.size(); ++i)
         if (rowPasses(m_rows[i]))
             m_view.push_back(int(i));
-    sortView();
-}
-
-// The text used to order rows: upper case, accents dropped, so that "Àlberti"
-// sorts with the A's and "rossi" with "ROSSI".
-static QString sortKey(const QString& s)
-{
-    bool ascii = true;
-    for (QChar c : s)
-        if (c.unicode() > 0x7f) {
-            ascii = false;
-            break;
-        }
-    if (ascii)
-        return s.toUpper();
-    QString d = s.normalized(QString::NormalizationForm_D);
-    d.removeIf([](QChar c) { return c.category() == QChar::Mark_NonSpacing; });
-    return d.toUpper();
-}
-
-void Dataset::sortView()
-{
-    QList<int> cols;
+    QList<int> columns;
     for (const QString& n : m_sortNames) {
         const int i = fieldIndex(n);
         if (i >= 0)
-            cols << i;
+            columns << i;
     }
-    if (cols.isEmpty() || m_view.size() < 2)
-        return;
-    // The keys the comparisons need sit side by side, one per shown row, so
-    // that the sort never goes back to the rows: text folded once per row,
-    // dates and numbers as plain integers.
-    struct Keys {
-        enum Kind { Text, Number, Real, Other } kind = Other;
-        int column = -1;
-        std::vector<unsigned char> null;
-        std::vector<QString> text;
-        std::vector<qint64> number;
-        std::vector<double> real;
-    };
-    const std::size_t n = m_view.size();
-    std::vector<Keys> keys(cols.size());
-    for (int k = 0; k < cols.size(); ++k) {
-        Keys& key = keys[k];
-        key.column = cols[k];
-        key.null.resize(n);
-        switch (m_fields[key.column].type.id()) {
-        case QMetaType::QString: key.kind = Keys::Text; key.text.resize(n); break;
-        case QMetaType::Int:
-        case QMetaType::Short:
-        case QMetaType::LongLong:
-        case QMetaType::QDate:
-        case QMetaType::QDateTime:
-        case QMetaType::QTime: key.kind = Keys::Number; key.number.resize(n); break;
-        case QMetaType::Double:
-        case QMetaType::Float: key.kind = Keys::Real; key.real.resize(n); break;
-        default: key.kind = Keys::Other; break;
-        }
-        for (std::size_t i = 0; i < n; ++i) {
-            const QVariant& v = m_rows[m_view[i]].at(key.column);
-            if (v.isNull()) {
-                key.null[i] = 1;
-                continue;
-            }
-            switch (key.kind) {
-            case Keys::Text: key.text[i] = sortKey(v.toString()); break;
-            case Keys::Real: key.real[i] = v.toDouble(); break;
-            case Keys::Other: break;
-            case Keys::Number:
-                switch (v.typeId()) {
-                case QMetaType::QDate: key.number[i] = v.toDate().toJulianDay(); break;
-                case QMetaType::QDateTime: key.number[i] = v.toDateTime().toMSecsSinceEpoch(); break;
-                case QMetaType::QTime: key.number[i] = v.toTime().msecsSinceStartOfDay(); break;
-                default: key.number[i] = v.toLongLong(); break;
-                }
-                break;
-            }
-        }
-    }
-    std::vector<int> order(n);
-    for (std::size_t i = 0; i < n; ++i)
-        order[i] = int(i);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        for (const Keys& key : keys) {
-            const bool an = key.null[a], bn = key.null[b];
-            if (an || bn) {
-                if (an != bn)
-                    return an;   // no value first
-                continue;
-            }
-            int r = 0;
-            switch (key.kind) {
-            case Keys::Text: r = key.text[a].compare(key.text[b]); break;
-            case Keys::Number: r = key.number[a] < key.number[b] ? -1 : (key.number[a] > key.number[b] ? 1 : 0); break;
-            case Keys::Real: r = key.real[a] < key.real[b] ? -1 : (key.real[a] > key.real[b] ? 1 : 0); break;
-            case Keys::Other:
-                r = compareValues(m_rows[m_view[a]].at(key.column), m_rows[m_view[b]].at(key.column));
-                break;
-            }
-            if (r != 0)
-                return r < 0;
-        }
-        return false;
-    });
-    std::vector<int> sorted(n);
-    for (std::size_t i = 0; i < n; ++i)
-        sorted[i] = m_view[order[i]];
-    m_view.swap(sorted);
+    DatasetSorter::sort(m_view, m_rows, m_fields, columns);
 }
 
 void Dataset::setFilter(Predicate predicate)
@@ -1218,7 +830,7 @@ bool Dataset::locate(const QString& field, const QVariant& value)
 {
     const int f = fieldIndexOrThrow(field);
     for (int i = 0; i < recordCount(); ++i)
-        if (compareValues(m_rows[m_view[i]][f], value) == 0) {
+        if (DatasetSorter::compare(m_rows[m_view[i]][f], value) == 0) {
             moveTo(i);
             return true;
         }
@@ -1251,8 +863,8 @@ void Dataset::enableControls()
         m_resetPending = false;
         Q_EMIT reset();
         Q_EMIT currentChanged(m_current);
-        if (afterScroll)
-            afterScroll(*this);
+        if (m_rules)
+            m_rules->afterScroll(*this);
     }
 }
 
@@ -1283,6 +895,6 @@ void Dataset::setState(State s)
 
 void Dataset::runCalc(Row& row) const
 {
-    if (calcFields)
-        calcFields(*this, row);
+    if (m_rules)
+        m_rules->calcFields(*this, row);
 }

@@ -13,13 +13,13 @@
 #include <memory>
 #include <vector>
 
-class QSqlQuery;
+class DatasetRules;
 
 struct FieldDef {
     QString name;
     QMetaType type;
     bool isChar = false;      // CHAR(n): right-trimmed as it is loaded
-    bool calculated = false;  // filled by the owner's calculation hook, never written
+    bool calculated = false;  // filled by the table's rules (calcFields), never written
     int length = 0;           // declared length in characters (text columns)
     bool deferred = false;    // left out of the list statement: read by key when needed
 };
@@ -28,9 +28,13 @@ struct FieldDef {
 //
 // Searches, filters, sorts and counts work on these rows and never reach the
 // server. The dataset has a current row, the usual browse / edit / insert
-// states and hooks through which the owning table's rules run. A post writes
-// at once, unless cached updates are on: then the change is held until
-// applyUpdates() runs it inside the caller's transaction.
+// states and one set of rules of the owning table (DatasetRules), run at each
+// of those steps. A post writes at once, unless cached updates are on: then
+// the change is held until applyUpdates() runs it inside the caller's
+// transaction.
+//
+// Which writes to many rows go through a dataset, and which run as keyed
+// statements beside it, is decided in one place: Tdm.h, "bulk writes".
 //
 // Rows are addressed two ways: "store rows" are indexes into everything that
 // was loaded; "shown rows" (0 .. recordCount()-1) are the rows that pass the
@@ -43,7 +47,7 @@ public:
     enum class ChangeKind { Insert, Update, Delete };
     using Row = QList<QVariant>;
 
-    // What a hook may read and write on the row being applied.
+    // What the rules may read and write on the row being applied.
     class ApplyContext {
     public:
         ChangeKind kind() const { return m_kind; }
@@ -60,13 +64,6 @@ public:
         QList<bool>& m_changed;
     };
 
-    using Hook = std::function<void(Dataset&)>;
-    using ApplyHook = std::function<void(Dataset&, ApplyContext&)>;
-    // A row the server refused: the owner may replace the error with its
-    // own words. The row is never dropped: the caller rolls back and the
-    // user corrects what was typed or cancels it.
-    using ErrorHook = std::function<void(Dataset&, DbError& error)>;
-    using CalcHook = std::function<void(const Dataset&, Row&)>;
     using Predicate = std::function<bool(const Row&)>;
 
     explicit Dataset(const QString& name, QObject* parent = nullptr);
@@ -187,14 +184,13 @@ public:
     void enableControls();
     bool controlsDisabled() const { return m_disabled > 0; }
 
-    // -- hooks of the owning table's rules -------------------------------------
-    Hook beforeOpen, afterOpen, beforeRefresh, afterRefresh;
-    Hook beforeInsert, afterInsert, beforeEdit, beforePost, afterPost;
-    Hook beforeDelete, afterDelete, afterScroll, afterCancel;
-    ApplyHook beforeApply;     // per row, just before it is written
-    ErrorHook onApplyError;    // a row the server refused
-    ErrorHook onPostError;     // a direct (not cached) post the server refused
-    CalcHook calcFields;
+    // -- the owning table's rules ----------------------------------------------
+    // Puts `rules` in place of the rules attached before (null: none); rules
+    // attached to another dataset leave it first.
+    void attachRules(DatasetRules* rules);
+    // Takes `rules` off when they are the ones attached; otherwise nothing.
+    void detachRules(DatasetRules* rules);
+    DatasetRules* rules() const { return m_rules; }
 
     // Text shown for a value in grids, reports and mapped widgets.
     static QString displayText(const QVariant& v);
@@ -220,7 +216,6 @@ private:
     void load();
     void rebuildView();
     void reshow();   // the shown rows again, after a change of filter or order
-    void sortView();
     void notifyReset();
     void notifyRow(int shownRow);
     void setCurrent(int shownRow, bool force = false);
@@ -229,9 +224,6 @@ private:
     QVariant normalised(int fieldIndex, const QVariant& v) const;
     bool rowPasses(const Row& row) const;
     void writeChange(const Change& c);      // executes one change on the server
-    // The server's refusal of a change told in the user's words: which field
-    // holds a value too long and its limit; which field must be unique.
-    DbError explained(const DbError& e, const Change& c) const;
     void discardInsertedRow();
     QVariant keyOf(const Row& row) const;
 
@@ -265,4 +257,6 @@ private:
 
     int m_disabled = 0;
     bool m_resetPending = false;
+
+    DatasetRules* m_rules = nullptr;
 };

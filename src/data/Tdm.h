@@ -104,6 +104,28 @@ public:
     qint64 drawKey(const QString& sequence, qint64 maxValue = std::numeric_limits<qint64>::max());
     qint64 lastKey() const { return m_genId; }   // the field ID of GEN
 
+    // -- bulk writes: through the dataset or beside it ---------------------------
+    // A command that writes many rows of a table edits them in the table's
+    // dataset (posts, or held changes written by save() in one transaction)
+    // or runs keyed statements beside it (execForKeys, execChunks,
+    // updateIfUnchanged, a delete keyed by a parent). The table's rules
+    // (DatasetRules) run only inside the dataset. So:
+    //
+    // - Through the dataset when a rule must judge the write: a check or a
+    //   question that may refuse a row, a value derived from the columns
+    //   written, a refusal told in the table's words.
+    // - Beside it when none does: a table without rules, columns no rule
+    //   reads, the rows tied to a parent deleted through its dataset (the
+    //   parent's question named them).
+    // - What the rules only fill in, the statement states itself: a key is
+    //   drawn from the table's sequence in the statement; the save routine's
+    //   stamp (ISC: MODDATA2 = today) is set wherever the statement stands for
+    //   saving the rows it writes, and not where it stands for rows only
+    //   posted on the way, which a post leaves unstamped. Defaults given to a
+    //   row typed into the list (ISC: PROV) belong to that insert alone.
+    // - Afterwards the dataset is refreshed, so it never shows a value the
+    //   server no longer holds.
+
     // -- scratch query FQ -------------------------------------------------------
     // Every use sets its statement anew; nothing may rely on what FQ held.
     QSqlQuery FQ(const QString& sql, const QVariantList& params = {});

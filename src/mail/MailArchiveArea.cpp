@@ -469,7 +469,8 @@ void MailArchiveArea::bEliminaMsgClick()
         WaitCursor wait;
         try {
             // All or nothing; a message deleted meanwhile elsewhere is simply
-            // not there any more, which is what was asked.
+            // not there any more, which is what was asked. The archive has no
+            // rules: a keyed statement, then a reload (Tdm.h, bulk writes).
             m_dm->execForKeys(QStringLiteral("DELETE FROM MSG WHERE ID IN"), keys);
         } catch (...) {
             failure = std::current_exception();

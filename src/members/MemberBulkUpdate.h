@@ -15,7 +15,9 @@ class Dataset;
 // workstation is skipped, counted and named in the closing message. All the
 // writes form one transaction: a failure writes nothing. When the writes are
 // committed the member list is loaded again, so that it shows what the
-// server holds.
+// server holds. Each routine states the date of change (MODDATA2) in `set`
+// for the members it saves, and not for those it only posts on its way
+// (Tdm.h, bulk writes).
 class MemberBulkUpdate {
 public:
     MemberBulkUpdate(Tdm& module, Dataset& members);

@@ -2,6 +2,7 @@
 
 #include "app/Shell.h"
 #include "data/Dataset.h"
+#include "data/DatasetRules.h"
 #include "data/Errors.h"
 #include "data/Tdm.h"
 #include "ui/DbNavigator.h"
@@ -31,62 +32,68 @@ bool isDuplicateCredential(const DbError& e)
     return false;
 }
 
-} // namespace
-
-MemberRules::MemberRules(Shell* window, Tdm* module, QObject* parent)
-    : QObject(parent), m_window(window), m_dm(module), m_isc(module->ISC)
-{
-}
-
-MemberRules::~MemberRules()
-{
-    // The member list may outlive the rules: it keeps no hook that points here.
-    if (Dataset* d = m_isc.data()) {
-        d->afterInsert = nullptr;
-        d->beforePost = nullptr;
-        d->beforeDelete = nullptr;
-        d->afterDelete = nullptr;
-        d->beforeApply = nullptr;
-        d->onApplyError = nullptr;
-        d->onPostError = nullptr;
-    }
-}
-
-void MemberRules::install()
-{
-    Dataset& isc = *m_dm->ISC;
+// The rules of table ISC, whatever posts, saves or deletes a member.
+class IscRules final : public DatasetRules {
+public:
+    IscRules(Shell* window, Tdm* module) : m_window(window), m_dm(module) {}
 
     // Every row inserted through the member list belongs to this branch.
-    isc.afterInsert = [](Dataset& d) { d.setValue(QStringLiteral("PROV"), QStringLiteral("QK")); };
+    void afterInsert(Dataset& d) override { d.setValue(QStringLiteral("PROV"), QStringLiteral("QK")); }
 
     // The key is drawn when the new row is written, never earlier: a key
     // drawn for an insert that did not happen is never handed to another.
-    isc.beforePost = [this](Dataset& d) {
+    void beforePost(Dataset& d) override
+    {
         if (d.state() == Dataset::State::Insert && d.isNull(QStringLiteral("ID")))
             d.setValue(QStringLiteral("ID"), m_dm->drawKey(QStringLiteral("GEN_ID_ISC")));
-    };
+    }
 
-    isc.beforeDelete = [this](Dataset&) {
+    void beforeDelete(Dataset&) override
+    {
         m_window->requireAdmin();
         if (!Msg::ask(QStringLiteral("Eliminare l'iscritto selezionato?"),
                       QStringLiteral("FOLVA TRESK: conferma eliminazione iscritto"), MsgFlags::Question))
             throw Abort();
-    };
+    }
     // The delete left the cursor on the row that followed; the list moves one
     // further, as it always has.
-    isc.afterDelete = [](Dataset& d) { d.next(); };
+    void afterDelete(Dataset& d) override { d.next(); }
 
-    isc.beforeApply = [](Dataset&, Dataset::ApplyContext& row) {
+    // The member save routine stamps the date of the last change.
+    void beforeApply(Dataset&, Dataset::ApplyContext& row) override
+    {
         if (row.kind() != Dataset::ChangeKind::Delete)
             row.setValue(QStringLiteral("MODDATA2"), QDate::currentDate());
-    };
+    }
     // A change the server refused stays as typed, for the user to correct
     // or cancel; a duplicate web credential is told in the members' words.
-    isc.onApplyError = [](Dataset&, DbError& e) {
+    void onApplyError(Dataset&, DbError& e) override { explainCredential(e); }
+    void onPostError(Dataset&, DbError& e) override { explainCredential(e); }
+
+private:
+    static void explainCredential(DbError& e)
+    {
         if (isDuplicateCredential(e))
             e = DbError(kUniqueText, e);
-    };
-    isc.onPostError = isc.onApplyError;
+    }
+
+    Shell* m_window;
+    Tdm* m_dm;
+};
+
+} // namespace
+
+MemberRules::MemberRules(Shell* window, Tdm* module, QObject* parent)
+    : QObject(parent), m_window(window), m_dm(module), m_iscRules(std::make_unique<IscRules>(window, module))
+{
+}
+
+// The member list may outlive the rules: they leave it as they go.
+MemberRules::~MemberRules() = default;
+
+void MemberRules::install()
+{
+    m_dm->ISC->attachRules(m_iscRules.get());
 }
 
 void MemberRules::attachNavigator(DbNavigator* nav)

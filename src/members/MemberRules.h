@@ -1,8 +1,10 @@
 #pragma once
 #include <QObject>
-#include <QPointer>
+
+#include <memory>
 
 class Dataset;
+class DatasetRules;
 class DbNavigator;
 class Tdm;
 class Shell;
@@ -17,7 +19,8 @@ public:
     MemberRules(Shell* window, Tdm* module, QObject* parent = nullptr);
     ~MemberRules() override;
 
-    // Installs the rules on the member dataset's hooks.
+    // Attaches the rules to the member dataset (they leave it with these
+    // rules).
     void install();
 
     // The member card's administrator navigator: its insert, post and
@@ -40,5 +43,5 @@ private:
 
     Shell* m_window;
     Tdm* m_dm;
-    QPointer<Dataset> m_isc;
+    std::unique_ptr<DatasetRules> m_iscRules;
 };

@@ -415,6 +415,8 @@ void PollEditor::runOnSelected(const QString& question, const QString& head, con
     // A change in progress is written first, with its checks.
     if (m_dm->POLL->isEditing())
         m_dm->POLL->post();
+    // Flags, group number, both dates: no poll rule judges them, so one
+    // keyed statement beside the dataset, then a reload (Tdm.h, bulk writes).
     try {
         m_dm->execForKeys(head, keys, {}, params);
     } catch (...) {

@@ -151,7 +151,8 @@ void PollLogPage::deleteSelected()
 {
     m_window->requireAdmin();
     // Each selected row by its poll and its key: a voter's rows in other
-    // polls stay.
+    // polls stay. The table has no rules: keyed statements, then a reload
+    // (Tdm.h, bulk writes).
     const QVariantList polls = grid->selectedValues(QStringLiteral("ID_POLL"));
     const QVariantList keys = selectedOrWarn(grid, QLatin1String(m_names.key), m_names.noneSelected);
     if (!confirm(m_names.question))

@@ -1,6 +1,7 @@
 #include "polls/PollRules.h"
 
 #include "data/Dataset.h"
+#include "data/DatasetRules.h"
 #include "data/Errors.h"
 #include "data/Tdm.h"
 #include "ui/MessageService.h"
@@ -36,48 +37,34 @@ bool samePoll(const QVariant& a, const QVariant& b)
 
 } // namespace
 
-PollRules::PollRules(Tdm* module, QObject* parent)
-    : QObject(parent), m_dm(module), m_polls(module->POLL), m_answers(module->POLLRIS)
-{
-}
+// The rules of table POLL.
+class PollRules::PollTableRules final : public DatasetRules {
+public:
+    explicit PollTableRules(PollRules& owner) : m_owner(owner) {}
 
-PollRules::~PollRules()
-{
-    // The datasets outlive the rules: they keep no hook that points here.
-    if (Dataset* p = m_polls.data()) {
-        p->afterInsert = p->beforePost = p->afterPost = p->beforeDelete = p->afterScroll = nullptr;
-    }
-    if (Dataset* r = m_answers.data()) {
-        r->beforeInsert = r->afterInsert = r->beforePost = r->beforeDelete = r->afterDelete = nullptr;
-        r->beforeOpen = r->beforeRefresh = r->afterOpen = r->afterRefresh = nullptr;
-        r->calcFields = nullptr;
-    }
-}
-
-void PollRules::install()
-{
-    Dataset& polls = *m_polls;
-    Dataset& answers = *m_answers;
-
-    // -- polls ------------------------------------------------------------------
-    polls.afterInsert = [](Dataset& d) {
+    void afterInsert(Dataset& d) override
+    {
         d.setValue(QStringLiteral("TOTVOTI"), 0);
         d.setValue(QStringLiteral("NUM"), 1);
-    };
+    }
+
     // Every way a poll is written (Salva, or leaving the row) passes the same
     // checks; the key is drawn just before the new row is written.
-    polls.beforePost = [this](Dataset& d) {
-        checkPoll(d);
+    void beforePost(Dataset& d) override
+    {
+        m_owner.checkPoll(d);
         const QDateTime now = QDateTime::currentDateTime();
         if (d.isNull(QStringLiteral("DATASTART")))
             d.setValue(QStringLiteral("DATASTART"), now);
         if (d.isNull(QStringLiteral("DATAEND")))
             d.setValue(QStringLiteral("DATAEND"), now.addDays(5));
         if (d.state() == Dataset::State::Insert && d.isNull(QStringLiteral("ID")))
-            d.setValue(QStringLiteral("ID"), m_dm->drawKey(QStringLiteral("GEN_POLL")));
-    };
-    polls.beforeDelete = [this](Dataset&) {
-        if (m_answers->isEditing()) {
+            d.setValue(QStringLiteral("ID"), m_owner.m_dm->drawKey(QStringLiteral("GEN_POLL")));
+    }
+
+    void beforeDelete(Dataset&) override
+    {
+        if (m_owner.m_answers->isEditing()) {
             Msg::box(QStringLiteral("Prima di eliminare il sondaggio salva o annulla la risposta in corso di modifica."),
                      QStringLiteral("FOLVA TRESK: conferma cancellazione sondaggio"), MsgFlags::Warning);
             throw Abort();
@@ -87,54 +74,90 @@ void PollRules::install()
                                      "votanti e sondaggi visionati.)"),
                       QStringLiteral("FOLVA TRESK: conferma cancellazione sondaggio"), MsgFlags::Question))
             throw Abort();
-    };
-    // The answers follow the current poll (a new poll has none until saved).
-    polls.afterScroll = [this](Dataset&) { syncAnswers(); };
-    // Written at once (leaving the row); a save follows its commit instead.
-    polls.afterPost = [this](Dataset& d) {
-        if (!d.cachedUpdates())
-            syncAnswers();
-    };
+    }
 
-    // -- answers ---------------------------------------------------------------------
-    answers.addCalculatedField(kPercent);
-    answers.setSql(kNoAnswersSql);
-    answers.beforeInsert = [this](Dataset&) {
-        if (m_answersPoll.isNull()) {
+    // The answers follow the current poll (a new poll has none until saved).
+    void afterScroll(Dataset&) override { m_owner.syncAnswers(); }
+    // Written at once (leaving the row); a save follows its commit instead.
+    void afterPost(Dataset& d) override
+    {
+        if (!d.cachedUpdates())
+            m_owner.syncAnswers();
+    }
+
+private:
+    PollRules& m_owner;
+};
+
+// The rules of table POLLRIS: the answers of one poll, their checks and the
+// calculated percentage P.
+class PollRules::AnswerTableRules final : public DatasetRules {
+public:
+    explicit AnswerTableRules(PollRules& owner) : m_owner(owner) {}
+
+    void beforeInsert(Dataset&) override
+    {
+        if (m_owner.m_answersPoll.isNull()) {
             Msg::box(QStringLiteral("Le risposte si inseriscono in un sondaggio registrato: salva il sondaggio o "
                                     "sceglilo con * Seleziona per titolo *."),
                      QStringLiteral("Folva: controllo sondaggi"), MsgFlags::Warning);
             throw Abort();
         }
-    };
-    answers.afterInsert = [this](Dataset& d) {
-        d.setValue(QStringLiteral("ID_POLL"), m_answersPoll);
+    }
+    void afterInsert(Dataset& d) override
+    {
+        d.setValue(QStringLiteral("ID_POLL"), m_owner.m_answersPoll);
         d.setValue(QStringLiteral("VOTI"), 0);
-    };
-    answers.beforePost = [this](Dataset& d) {
-        checkAnswer(d);
+    }
+    void beforePost(Dataset& d) override
+    {
+        m_owner.checkAnswer(d);
         if (d.state() == Dataset::State::Insert && d.isNull(QStringLiteral("ID_RIS")))
-            d.setValue(QStringLiteral("ID_RIS"), m_dm->drawKey(QStringLiteral("GEN_POLLRIS")));
-    };
-    answers.beforeDelete = [](Dataset&) {
+            d.setValue(QStringLiteral("ID_RIS"), m_owner.m_dm->drawKey(QStringLiteral("GEN_POLLRIS")));
+    }
+    void beforeDelete(Dataset&) override
+    {
         if (!Msg::ask(QStringLiteral("Eliminare la risposta selezionata?"),
                       QStringLiteral("Folva: conferma cancellazione risposta"), MsgFlags::Question))
             throw Abort();
-    };
+    }
     // The votes of the deleted answer leave the total: the rest are loaded again.
-    answers.afterDelete = [](Dataset& d) { d.refresh(); };
-    answers.beforeOpen = [this](Dataset& d) { guardAnswers(d); };
-    answers.beforeRefresh = answers.beforeOpen;
-    answers.afterOpen = [this](Dataset&) { Q_EMIT answersLoaded(); };
-    answers.afterRefresh = answers.afterOpen;
-    answers.calcFields = [this](const Dataset& d, Dataset::Row& row) {
-        if (m_totalStale) {
-            m_total = sumVotes(d);
-            m_totalStale = false;
+    void afterDelete(Dataset& d) override { d.refresh(); }
+
+    void beforeOpen(Dataset& d) override { m_owner.guardAnswers(d); }
+    void beforeRefresh(Dataset& d) override { m_owner.guardAnswers(d); }
+    void afterOpen(Dataset&) override { Q_EMIT m_owner.answersLoaded(); }
+    void afterRefresh(Dataset&) override { Q_EMIT m_owner.answersLoaded(); }
+
+    void calcFields(const Dataset& d, Dataset::Row& row) override
+    {
+        if (m_owner.m_totalStale) {
+            m_owner.m_total = m_owner.sumVotes(d);
+            m_owner.m_totalStale = false;
         }
-        const QString p = percentText(row.value(d.fieldIndex(QStringLiteral("VOTI"))), m_total);
+        const QString p = percentText(row.value(d.fieldIndex(QStringLiteral("VOTI"))), m_owner.m_total);
         row[d.fieldIndex(kPercent)] = p.isNull() ? QVariant(QMetaType::fromType<QString>()) : QVariant(p);
-    };
+    }
+
+private:
+    PollRules& m_owner;
+};
+
+PollRules::PollRules(Tdm* module, QObject* parent)
+    : QObject(parent), m_dm(module), m_polls(module->POLL), m_answers(module->POLLRIS),
+      m_pollRules(std::make_unique<PollTableRules>(*this)), m_answerRules(std::make_unique<AnswerTableRules>(*this))
+{
+}
+
+// The datasets outlive the rules: the rules leave them as they go.
+PollRules::~PollRules() = default;
+
+void PollRules::install()
+{
+    m_polls->attachRules(m_pollRules.get());
+    m_answers->addCalculatedField(kPercent);
+    m_answers->setSql(kNoAnswersSql);
+    m_answers->attachRules(m_answerRules.get());
 }
 
 void PollRules::resetSession()
@@ -200,7 +223,9 @@ void PollRules::deletePoll()
         return;
     }
     const QVariant id = d.bookmark();
-    // The poll's row is held back and written with the rest, all or nothing.
+    // The poll's row is held back and written with the rest, all or nothing;
+    // its question named the rows tied to it, deleted beside their datasets
+    // and reloaded afterwards (Tdm.h, bulk writes).
     d.setCachedUpdates(true);
     try {
         d.remove();   // the question; the row leaves the list

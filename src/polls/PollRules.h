@@ -5,6 +5,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 
 class Dataset;
 class Tdm;
@@ -35,7 +36,8 @@ public:
     PollRules(Tdm* module, QObject* parent = nullptr);
     ~PollRules() override;
 
-    // Installs the rules on the poll datasets' hooks.
+    // Attaches the rules of the polls and of the answers to their datasets
+    // (they leave them with this object).
     void install();
     // The lists as a new session finds them (at logout).
     void resetSession();
@@ -84,6 +86,9 @@ Q_SIGNALS:
     void pollDeleted(qint64 id);
 
 private:
+    class PollTableRules;
+    class AnswerTableRules;
+
     // The plain message, the focus on the missing field and a silent stop,
     // when a field is missing.
     static void refuseIncomplete(const QString& missing, const QString& text,
@@ -101,4 +106,6 @@ private:
     QVariant m_answersPoll;
     mutable bool m_totalStale = true;
     mutable qint64 m_total = 0;
+    std::unique_ptr<PollTableRules> m_pollRules;
+    std::unique_ptr<AnswerTableRules> m_answerRules;
 };

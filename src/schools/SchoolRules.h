@@ -1,10 +1,10 @@
 #pragma once
 #include <QObject>
-#include <QPointer>
 
 #include <functional>
+#include <memory>
 
-class Dataset;
+class DatasetRules;
 class Tdm;
 class Shell;
 
@@ -24,18 +24,14 @@ public:
     SchoolRules(Shell* window, Tdm* module, QObject* parent = nullptr);
     ~SchoolRules() override;
 
-    // `schoolDeleted` and `codeDeleted` run after a delete (the grids forget
-    // their selection).
+    // Attaches the rules of both tables to their datasets (they leave them
+    // with these rules). `schoolDeleted` and `codeDeleted` run after a delete
+    // (the grids forget their selection).
     void install(std::function<void()> schoolDeleted, std::function<void()> codeDeleted);
 
 private:
-    void drawSchoolKey(Dataset& d);
-    // Deleting a row of `d` asks `question` first, administrators only;
-    // `after` runs once the row is gone.
-    void guardDeletes(Dataset& d, const QString& question, const QString& title, std::function<void()> after);
-
     Shell* m_window;
     Tdm* m_dm;
-    QPointer<Dataset> m_scu;
-    QPointer<Dataset> m_cla;
+    std::unique_ptr<DatasetRules> m_scuRules;
+    std::unique_ptr<DatasetRules> m_claRules;
 };

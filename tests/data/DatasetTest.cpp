@@ -1,5 +1,6 @@
 #include "support/DataModuleTest.h"
 #include "data/DatasetModel.h"
+#include "data/DatasetRules.h"
 
 #include <QSignalSpy>
 
@@ -123,17 +124,23 @@ TEST_F(DatasetTest, ModelShowsShownRowsWithItalianDatesAndMaskedColumns)
 
 namespace {
 
+// "No" to the question before a delete.
+struct RefuseDeletes : DatasetRules {
+    void beforeDelete(Dataset&) override { throw Abort(); }
+};
+
 TEST_F(DatasetTest, DeleteRefusedByTheOwnerKeepsTheRowBeingEdited)
 {
+    RefuseDeletes rules;
+    isc().attachRules(&rules);
     isc().first();
     isc().edit();
     isc().setValue(QStringLiteral("NOTE"), QStringLiteral("scritta"));
-    isc().beforeDelete = [](Dataset&) { throw Abort(); };   // "No" to the question
     EXPECT_THROW(isc().remove(), Abort);
     EXPECT_EQ(isc().state(), Dataset::State::Edit);
     EXPECT_EQ(isc().text(QStringLiteral("NOTE")), QStringLiteral("scritta"));
     EXPECT_EQ(isc().recordCount(), 5);
-    isc().beforeDelete = nullptr;
+    isc().detachRules(&rules);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "support/DataModuleTest.h"
 
+#include "data/DatasetRules.h"
+
 #include "reports/ReportDatasets.h"
 #include "reports/ReportLayout.h"
 #include "reports/ReportPainter.h"
@@ -12,6 +14,14 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// A percentage P of the answers with as many digits as the polls' own.
+struct PercentStandIn : DatasetRules {
+    void calcFields(const Dataset& d, Dataset::Row& row) override
+    {
+        row[d.fieldIndex(QStringLiteral("P"))] = row.value(d.fieldIndex(QStringLiteral("VOTI"))).toDouble() * 100 / 7;
+    }
+};
 
 // The shipped templates over the demo database, every dataset loaded whole.
 // Set FOLVA_REPORT_IMAGES to a folder to get every page as a PNG image there.
@@ -30,14 +40,13 @@ protected:
         if (answers->fieldIndex(QStringLiteral("P")) < 0) {
             answers->close();
             answers->addCalculatedField(QStringLiteral("P"), QMetaType::fromType<double>());
-            answers->calcFields = [](const Dataset& d, Dataset::Row& row) {
-                row[d.fieldIndex(QStringLiteral("P"))] = row.value(d.fieldIndex(QStringLiteral("VOTI"))).toDouble() * 100 / 7;
-            };
+            answers->attachRules(&percent);
             answers->open();
         }
         datasets = std::make_unique<ReportDatasets>(module.get(), [] { return true; });
     }
 
+    PercentStandIn percent;
     std::unique_ptr<ReportDatasets> datasets;
 };
 

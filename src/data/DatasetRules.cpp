@@ -1,0 +1,7 @@
+#include "data/DatasetRules.h"
+
+DatasetRules::~DatasetRules()
+{
+    if (m_dataset)
+        m_dataset->detachRules(this);
+}

@@ -119,10 +119,13 @@ public:
     //   parent's question named them).
     // - What the rules only fill in, the statement states itself: a key is
     //   drawn from the table's sequence in the statement; the save routine's
-    //   stamp (ISC: MODDATA2 = today) is set wherever the statement stands for
-    //   saving the rows it writes, and not where it stands for rows only
-    //   posted on the way, which a post leaves unstamped. Defaults given to a
-    //   row typed into the list (ISC: PROV) belong to that insert alone.
+    //   stamp (ISC: MODDATA2 = today) is set where the statement stands for
+    //   the save routine on the rows it changes (the bulk grade, the postcode
+    //   fix, the imports), and not where it stands for rows only posted on the
+    //   way, which a post leaves unstamped, nor for a flag set on the selected
+    //   rows of a list (ISC: NAS, hide and show), which writes the flag alone.
+    //   Defaults given to a row typed into the list (ISC: PROV) belong to that
+    //   insert alone.
     // - Afterwards the dataset is refreshed, so it never shows a value the
     //   server no longer holds.
 

@@ -385,11 +385,10 @@ void MembersTable::setSelectedHidden(bool hide)
     } else {
         const QVariantList keys = m_ds->keysOf(rows);
         try {
-            // The selected members are saved with the flag, as the card's
-            // Nascondi / Mostra save one member: with the date of change.
-            m_dm->execForKeys(hide ? QStringLiteral("UPDATE ISC SET NAS='N', MODDATA2=? WHERE ID in")
-                                   : QStringLiteral("UPDATE ISC SET NAS=NULL, MODDATA2=? WHERE ID in"),
-                              keys, {}, {QDate::currentDate()});
+            // The flag alone: hiding is no change of the member's data.
+            m_dm->execForKeys(hide ? QStringLiteral("UPDATE ISC SET NAS='N' WHERE ID in")
+                                   : QStringLiteral("UPDATE ISC SET NAS=NULL WHERE ID in"),
+                              keys);
         } catch (...) {
             clearSelection();
             throw;

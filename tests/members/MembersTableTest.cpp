@@ -209,10 +209,8 @@ TEST_F(MembersTableTest, HideAndShowManySelectedMembersInChunks)
     menu->actions().at(0)->trigger();   // "Nascondi gli iscritti selezionati in tabella"
     EXPECT_EQ(responder->boxes().size(), 1) << responder->last().text.toStdString();
     EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM ISC WHERE NAS = 'N'")).toInt(), 1601);
-    // saved with the flag, as the card saves one member: today's date of change
-    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM ISC WHERE ID >= 1000 AND MODDATA2 = ?"), {QDate::currentDate()})
-                  .toInt(),
-              1600);
+    // the flag alone: the date of the last change stays as it was
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM ISC WHERE ID >= 1000 AND MODDATA2 IS NOT NULL")).toInt(), 0);
     EXPECT_EQ(isc().recordCount(), 12);
     EXPECT_EQ(count(), QStringLiteral("12"));
     EXPECT_TRUE(table().selectedRows().isEmpty());

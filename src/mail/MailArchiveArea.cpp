@@ -5,6 +5,7 @@
 #include "data/Dataset.h"
 #include "data/DatasetModel.h"
 #include "data/Tdm.h"
+#include "data/ValueFormat.h"
 #include "ui/FocusColours.h"
 #include "ui/GridRoutines.h"
 #include "ui/Guard.h"
@@ -164,7 +165,7 @@ void MailArchiveArea::buildTab()
                         QStringLiteral("Elimina le righe selezionate"));
     bOpenMsg = named(new QPushButton(QStringLiteral("Tutti"), list), "bOpenMsg", QStringLiteral("Mostra tutti i messaggi"));
     MailData = named(new QDateEdit(QDate::currentDate(), list), "MailData", QStringLiteral("Filtra per data"));
-    MailData->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    MailData->setDisplayFormat(ValueFormat::kDateFormat);
     MailData->setCalendarPopup(true);
     // The day is chosen when the typing is done (Enter, leaving the field),
     // an arrow or the calendar: not at every digit.

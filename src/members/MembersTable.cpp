@@ -6,6 +6,7 @@
 #include "data/DatasetModel.h"
 #include "data/Errors.h"
 #include "data/Tdm.h"
+#include "data/ValueFormat.h"
 #include "members/MemberBulkUpdate.h"
 #include "members/MemberQueries.h"
 #include "members/MembersArea.h"
@@ -161,7 +162,7 @@ void MembersTable::buildBar()
 
     DataUltimaModifica = new QDateEdit(QDate::currentDate(), bar);
     DataUltimaModifica->setObjectName(QStringLiteral("DataUltimaModifica"));
-    DataUltimaModifica->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    DataUltimaModifica->setDisplayFormat(ValueFormat::kDateFormat);
     DataUltimaModifica->setCalendarPopup(true);
     DataUltimaModifica->setToolTip(QStringLiteral("Seleziona data ultima modifica"));
     row->addWidget(DataUltimaModifica);

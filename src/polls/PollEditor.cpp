@@ -6,6 +6,7 @@
 #include "data/DatasetModel.h"
 #include "data/Errors.h"
 #include "data/Tdm.h"
+#include "data/ValueFormat.h"
 #include "polls/PollRules.h"
 #include "polls/PollWidgets.h"
 #include "ui/DigitOnlyFilter.h"
@@ -38,7 +39,7 @@ QTimeEdit* timeEdit(const char* name, const QString& hint, QWidget* parent)
     auto* t = new QTimeEdit(kDefaultTime, parent);
     t->setObjectName(QLatin1String(name));
     t->setToolTip(hint);
-    t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    t->setDisplayFormat(ValueFormat::kTimeFormat);
     UiRoutines::installFocusColours(t, false);
     return t;
 }
@@ -220,7 +221,7 @@ void PollEditor::buildPanels(QWidget* area)
     DATASTART = new QDateEdit(QDate::currentDate(), area);
     DATASTART->setObjectName(QStringLiteral("DATASTART"));
     DATASTART->setToolTip(QStringLiteral("Seleziona data di avvio"));
-    DATASTART->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    DATASTART->setDisplayFormat(ValueFormat::kDateFormat);
     DATASTART->setCalendarPopup(true);
     UiRoutines::installFocusColours(DATASTART, false);
     TIMESTART = timeEdit("TIMESTART", QStringLiteral("Seleziona orario di avvio"), area);
@@ -347,7 +348,7 @@ void PollEditor::cbDATAENDDropDown()
     cbDATAEND->clear();
     for (int day = 1; day <= 30; ++day) {
         const QDate d = start.addDays(day);
-        cbDATAEND->addItem(UiRoutines::formatDate(d), d);
+        cbDATAEND->addItem(ValueFormat::date(d), d);
     }
     cbDATAEND->setCurrentIndex(-1);
 }

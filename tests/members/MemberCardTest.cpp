@@ -4,6 +4,7 @@
 
 #include "members/MemberCardActions.h"
 #include "members/MemberCardWidgets.h"
+#include "ui/FormBuilder.h"
 #include "members/MembersArea.h"
 #include "members/MembersTable.h"
 #include "ui/DbNavigator.h"

@@ -14,6 +14,7 @@
 #include "ui/ContextMenuKeeper.h"
 #include "ui/DbNavigator.h"
 #include "ui/FocusColours.h"
+#include "ui/FormBuilder.h"
 #include "ui/FormRoutines.h"
 #include "ui/GridRoutines.h"
 #include "ui/Guard.h"
@@ -137,16 +138,10 @@ void MembersTable::buildBar()
     bAutoSizeDBGridISC->setToolTip(QStringLiteral("Adatta larghezza colonne"));
     row->addWidget(bAutoSizeDBGridISC);
 
-    NavISC1 = new DbNavigator(m_ds,
-                              {DbNavigator::First, DbNavigator::Prior, DbNavigator::Next, DbNavigator::Last,
-                               DbNavigator::Refresh},
-                              bar);
-    NavISC1->setObjectName(QStringLiteral("NavISC1"));
-    NavISC1->setHint(DbNavigator::First, QStringLiteral("Va al primo record"));
-    NavISC1->setHint(DbNavigator::Prior, QStringLiteral("Va al record precedente"));
-    NavISC1->setHint(DbNavigator::Next, QStringLiteral("Va al record successivo"));
-    NavISC1->setHint(DbNavigator::Last, QStringLiteral("Va all'ultimo record"));
-    NavISC1->setHint(DbNavigator::Refresh, QStringLiteral("Aggiorna dati"));
+    NavISC1 = FormBuilder::navigator("NavISC1", m_ds,
+                                     {DbNavigator::First, DbNavigator::Prior, DbNavigator::Next, DbNavigator::Last,
+                                      DbNavigator::Refresh},
+                                     bar, {}, FormBuilder::MoveHints::Long);
     row->addWidget(NavISC1);
 
     cbFiltroColonne = new QComboBox(bar);
@@ -168,9 +163,7 @@ void MembersTable::buildBar()
     row->addWidget(DataUltimaModifica);
     const QString dateHint = QStringLiteral("Filtra iscritti in base alla data dell'ultima modifica registrata nel gestionale");
     auto dateButton = [&](const char* name, const QString& caption) {
-        auto* b = new QPushButton(caption, bar);
-        b->setObjectName(QLatin1String(name));
-        b->setToolTip(dateHint);
+        QPushButton* b = FormBuilder::button(name, caption, dateHint, bar);
         row->addWidget(b);
         return b;
     };
@@ -178,9 +171,8 @@ void MembersTable::buildBar()
     bDopo = dateButton("bDopo", QStringLiteral("Dopo"));
     bUguale = dateButton("bUguale", QStringLiteral("Uguale"));
 
-    bSelezionati = new QPushButton(QStringLiteral("Selezionati"), bar);
-    bSelezionati->setObjectName(QStringLiteral("bSelezionati"));
-    bSelezionati->setToolTip(QStringLiteral("Applica filtro sugli iscritti selezionati"));
+    bSelezionati = FormBuilder::button("bSelezionati", QStringLiteral("Selezionati"),
+                                       QStringLiteral("Applica filtro sugli iscritti selezionati"), bar);
     row->addWidget(bSelezionati);
 
     bNascondiMostra = new QToolButton(bar);

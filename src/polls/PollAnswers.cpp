@@ -71,7 +71,8 @@ void PollAnswers::build(ContextMenuKeeper* keeper, QWidget* tab)
     });
 
     auto* bar = new QHBoxLayout;
-    DBNavigatorPOLLRIS = navigator("DBNavigatorPOLLRIS", m_dm->POLLRIS, editButtons(), this);
+    DBNavigatorPOLLRIS = FormBuilder::navigator("DBNavigatorPOLLRIS", m_dm->POLLRIS, editButtons(), this,
+                                                [] { fMain->requireAdmin(); }, FormBuilder::MoveHints::Long);
     bAutoSizeDBGridPOLLRIS = fitButton("bAutoSizeDBGridPOLLRIS", DBGridPOLLRIS, this);
     bSalvaPOLLRIS = button("bSalvaPOLLRIS", QStringLiteral("Salva"),
                            QStringLiteral("Salva le risposte da utilizzare per il sondaggio selezionato"), this);

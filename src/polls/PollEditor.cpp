@@ -63,13 +63,6 @@ void colourFlag(QLineEdit* e)
 
 } // namespace
 
-void EndDateList::showPopup()
-{
-    if (beforePopup)
-        Guard::run(beforePopup);
-    QComboBox::showPopup();
-}
-
 PollEditor::PollEditor(TfMain* window, Tdm* module, PollRules* rules, QWidget* parent)
     : QWidget(parent), m_window(window), m_dm(module), m_rules(rules)
 {
@@ -97,7 +90,8 @@ void PollEditor::build()
 
     auto* bar = new QHBoxLayout;
     bAutoSizeDBGridPOLL = fitButton("bAutoSizeDBGridPOLL", DBGridPOLL, this);
-    DBNavigatorPOLL = navigator("DBNavigatorPOLL", m_dm->POLL, editButtons(), this);
+    DBNavigatorPOLL = FormBuilder::navigator("DBNavigatorPOLL", m_dm->POLL, editButtons(), this,
+                                             [] { fMain->requireAdmin(); }, FormBuilder::MoveHints::Long);
     DBNavigatorPOLL->overrideAction(DbNavigator::Delete, [this] {
         m_window->requireAdmin();
         m_rules->deletePoll();
@@ -139,7 +133,10 @@ void PollEditor::build()
     connect(bVisibileSI, &QPushButton::clicked, this, Guard::wrap([this] { bVisibileClick(true); }));
     connect(bVisibileNO, &QPushButton::clicked, this, Guard::wrap([this] { bVisibileClick(false); }));
     connect(DATASTART, &QDateEdit::dateChanged, this, [this] { DATASTARTChange(); });
-    cbDATAEND->beforePopup = [this] { cbDATAENDDropDown(); };
+    cbDATAEND->setBeforePopup([this] {
+        cbDATAENDDropDown();
+        return true;
+    });
     for (QComboBox* hours : {cbOraAvvio, cbOraScadenza})
         connect(hours, &QComboBox::activated, this,
                 [this, hours](int i) { Guard::run([&] { cbOraAvvioScadenzaClick(hours, i); }); });
@@ -247,7 +244,7 @@ void PollEditor::buildPanels(QWidget* area)
                             PanelPOLL3);
     cbOraScadenza = numberList("cbOraScadenza", 0, 23, QStringLiteral("Ora"),
                                QStringLiteral("Seleziona orario di chiusura arrotondato"), PanelPOLL3);
-    cbDATAEND = new EndDateList(PanelPOLL3);
+    cbDATAEND = new PopupComboBox(PanelPOLL3);
     cbDATAEND->setObjectName(QStringLiteral("cbDATAEND"));
     cbDATAEND->setToolTip(
         QStringLiteral("Seleziona data di chiusura. Vengono caricate le 30 date successive alla data di avvio."));

@@ -1,9 +1,10 @@
 #pragma once
+#include "ui/FormBuilder.h"
+
 #include <QComboBox>
 #include <QDateTime>
 #include <QWidget>
 
-#include <functional>
 #include <optional>
 
 class DataMapper;
@@ -18,17 +19,6 @@ class QTimeEdit;
 class QToolButton;
 class Tdm;
 class TfMain;
-
-// The end-date list: filled with the 30 days after the start date each time
-// it drops down.
-class EndDateList : public QComboBox {
-    Q_OBJECT
-public:
-    explicit EndDateList(QWidget* parent = nullptr) : QComboBox(parent) {}
-    // Fills the list before it drops down.
-    std::function<void()> beforePopup;
-    void showPopup() override;
-};
 
 // Sub-tab 1 of the polls tab, "1. Crea/modifica": the poll's title,
 // question and answer limit, the start and end of voting written into the
@@ -66,7 +56,8 @@ public:
     QLabel* DATAENDPOLL = nullptr;
     QPushButton* bSalvaDatePOLL = nullptr;
     QComboBox* cbOraScadenza = nullptr;
-    EndDateList* cbDATAEND = nullptr;
+    // Filled with the 30 days after the start date each time it drops down.
+    PopupComboBox* cbDATAEND = nullptr;
     QTimeEdit* TIMEEND = nullptr;
     QPushButton* bAttribuisciID = nullptr;
     QLineEdit* eID_AGG = nullptr;

@@ -1,6 +1,5 @@
 #include "polls/PollWidgets.h"
 
-#include "app/TfMain.h"
 #include "data/Dataset.h"
 #include "data/DatasetModel.h"
 #include "data/Errors.h"
@@ -14,7 +13,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QToolButton>
@@ -87,27 +85,6 @@ QVariantList PollGrid::selectedValues(const QString& field) const
 
 namespace PollWidgets {
 
-void setNavigatorHints(DbNavigator* navigator)
-{
-    static const char* const hints[DbNavigator::ButtonCount] = {
-        "Va al primo record",   "Va al record precedente", "Va al record successivo",  "Va all'ultimo record",
-        "Inserisci nuovo record", "Elimina record",        "Modifica record",          "Salva modifiche in corso",
-        "Cancella modifiche in corso", "Aggiorna dati",
-    };
-    for (int b = 0; b < DbNavigator::ButtonCount; ++b)
-        navigator->setHint(DbNavigator::Button(b), QString::fromUtf8(hints[b]));
-}
-
-DbNavigator* navigator(const char* name, Dataset* dataset, const DbNavigator::Buttons& buttons, QWidget* parent)
-{
-    auto* n = new DbNavigator(dataset, buttons, parent);
-    n->setObjectName(QLatin1String(name));
-    setNavigatorHints(n);
-    // Hidden from collaborators, and refused to them all the same.
-    n->setChangeCheck([] { fMain->requireAdmin(); });
-    return n;
-}
-
 DbNavigator::Buttons editButtons()
 {
     return {DbNavigator::First,  DbNavigator::Prior, DbNavigator::Next,   DbNavigator::Last,   DbNavigator::Insert,
@@ -126,20 +103,6 @@ QWidget* panel(const char* name, QWidget* parent)
     return p;
 }
 
-QLabel* heading(const QString& text, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    QFont f = l->font();
-    f.setBold(true);
-    l->setFont(f);
-    l->setAutoFillBackground(true);
-    QPalette p = l->palette();
-    p.setColor(QPalette::Window, p.color(QPalette::Mid));
-    p.setColor(QPalette::WindowText, p.color(QPalette::BrightText));
-    l->setPalette(p);
-    return l;
-}
-
 QLabel* label(const QString& text, QWidget* parent)
 {
     return new QLabel(text, parent);
@@ -153,14 +116,6 @@ QLineEdit* field(const char* name, const QString& hint, bool readOnly, QWidget* 
     e->setReadOnly(readOnly);
     UiRoutines::installFocusColours(e, readOnly);
     return e;
-}
-
-QPushButton* button(const char* name, const QString& caption, const QString& hint, QWidget* parent)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setToolTip(hint);
-    return b;
 }
 
 QComboBox* numberList(const char* name, int from, int to, const QString& placeholder, const QString& hint,

@@ -1,5 +1,6 @@
 #pragma once
 #include "ui/DbNavigator.h"
+#include "ui/FormBuilder.h"
 
 #include <QStringList>
 #include <QTableView>
@@ -63,10 +64,6 @@ private:
 // Building blocks of the polls tab.
 namespace PollWidgets {
 
-// The hints of every navigator of the tab, in button order.
-void setNavigatorHints(DbNavigator* navigator);
-// A navigator whose changing buttons are refused to collaborators.
-DbNavigator* navigator(const char* name, Dataset* dataset, const DbNavigator::Buttons& buttons, QWidget* parent);
 // The navigator buttons of the polls and answers (no post button).
 DbNavigator::Buttons editButtons();
 // Browse and refresh only.
@@ -74,12 +71,11 @@ DbNavigator::Buttons browseRefreshButtons();
 
 // A panel of controls that the role enables or disables as a whole.
 QWidget* panel(const char* name, QWidget* parent);
-// A section heading band.
-QLabel* heading(const QString& text, QWidget* parent);
+using FormBuilder::heading;
 QLabel* label(const QString& text, QWidget* parent);
 // A text field with the focus colours (grey when read-only).
 QLineEdit* field(const char* name, const QString& hint, bool readOnly, QWidget* parent);
-QPushButton* button(const char* name, const QString& caption, const QString& hint, QWidget* parent);
+using FormBuilder::button;
 // A drop-down list of the whole numbers from..to, nothing chosen.
 QComboBox* numberList(const char* name, int from, int to, const QString& placeholder, const QString& hint,
                       QWidget* parent);

@@ -6,6 +6,7 @@
 #include "schools/ListGrid.h"
 #include "ui/DbNavigator.h"
 #include "ui/FocusColours.h"
+#include "ui/FormBuilder.h"
 #include "ui/GridRoutines.h"
 #include "ui/Guard.h"
 
@@ -15,19 +16,6 @@
 #include <QLineEdit>
 #include <QStyle>
 #include <QToolButton>
-
-namespace {
-
-DbNavigator* navigator(const char* name, Dataset* ds, const DbNavigator::Buttons& buttons, QWidget* parent)
-{
-    auto* n = new DbNavigator(ds, buttons, parent);
-    n->setObjectName(QLatin1String(name));
-    // Hidden from collaborators, and refused to them all the same.
-    n->setChangeCheck([] { fMain->requireAdmin(); });
-    return n;
-}
-
-} // namespace
 
 ListTabBar::ListTabBar(ListGrid* grid, const Names& names, const QList<DatasetSearch::Field>& fields,
                        const Texts& texts, QWidget* parent)
@@ -41,8 +29,10 @@ ListTabBar::ListTabBar(ListGrid* grid, const Names& names, const QList<DatasetSe
 
     fitButton = UiRoutines::makeAutoSizeButton(grid, this);
     fitButton->setObjectName(QLatin1String(names.fit));
-    adminNavigator = navigator(names.adminNavigator, m_ds, DbNavigator::allButtons(), this);
-    browseNavigator = navigator(names.browseNavigator, m_ds, DbNavigator::browseButtons(), this);
+    // Hidden from collaborators, and refused to them all the same.
+    const auto adminOnly = [] { fMain->requireAdmin(); };
+    adminNavigator = FormBuilder::navigator(names.adminNavigator, m_ds, DbNavigator::allButtons(), this, adminOnly);
+    browseNavigator = FormBuilder::navigator(names.browseNavigator, m_ds, DbNavigator::browseButtons(), this, adminOnly);
 
     fieldList = new QComboBox(this);
     fieldList->setObjectName(QLatin1String(names.fields));

@@ -14,6 +14,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QSplitter;
 class QTableView;
 class QToolButton;
 class QWidget;
@@ -97,6 +98,7 @@ protected:
 private:
     void buildTab();
     void buildGrid(QWidget* parent);
+    void buildMessagePanel(QSplitter* split);
     // Loads the list with `sql`; when the load fails nothing the user sees
     // changes (rows, statement) and the error is rethrown.
     void openMessages(const QString& sql, const QVariantList& params = {});

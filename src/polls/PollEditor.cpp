@@ -152,7 +152,15 @@ void PollEditor::buildPanels(QWidget* area)
 {
     auto* layout = static_cast<QVBoxLayout*>(area->layout());
     layout->addWidget(heading(QStringLiteral(" 6.1.1 Crea/modifica sondaggio"), area));
+    buildTitlePanels(layout, area);
+    layout->addWidget(heading(QStringLiteral(" 6.1.2 Modifica data e orario di avvio sondaggio"), area));
+    buildStartRow(layout, area);
+    layout->addWidget(heading(QStringLiteral(" 6.1.3 Modifica data e orario di chiusura sondaggio"), area));
+    buildEndPanel(layout, area);
+}
 
+void PollEditor::buildTitlePanels(QVBoxLayout* layout, QWidget* area)
+{
     // Title, answer limit, flags.
     PanelPOLL1 = panel("PanelPOLL1", area);
     auto* g1 = new QGridLayout(PanelPOLL1);
@@ -181,19 +189,11 @@ void PollEditor::buildPanels(QWidget* area)
     bVisibileNO = flagButton("bVisibileNO", false,
                              QStringLiteral("Non visibile su archivio web = NO (si applica a tutti i sondaggi selezionati)"),
                              PanelPOLL1);
-    g1->addWidget(label(QStringLiteral(" Titolo del sondaggio (100 caratteri) *"), PanelPOLL1), 0, 0);
-    g1->addWidget(label(QStringLiteral("N° risposte ammesse"), PanelPOLL1), 0, 1, 1, 2);
-    g1->addWidget(label(QStringLiteral("Pubblicato"), PanelPOLL1), 0, 3, 1, 3);
-    g1->addWidget(label(QStringLiteral("Visibile"), PanelPOLL1), 0, 6, 1, 3);
-    g1->addWidget(TIT, 1, 0);
-    g1->addWidget(NUMPOLL, 1, 1);
-    g1->addWidget(cbNumPoll, 1, 2);
-    g1->addWidget(PUB, 1, 3);
-    g1->addWidget(bPubblicatoSI, 1, 4);
-    g1->addWidget(bPubblicatoNO, 1, 5);
-    g1->addWidget(VIS, 1, 6);
-    g1->addWidget(bVisibileSI, 1, 7);
-    g1->addWidget(bVisibileNO, 1, 8);
+    FormBuilder::addCaptioned(g1, 0,
+                              {{QStringLiteral(" Titolo del sondaggio (100 caratteri) *"), {TIT}},
+                               {QStringLiteral("N° risposte ammesse"), {NUMPOLL, cbNumPoll}},
+                               {QStringLiteral("Pubblicato"), {PUB, bPubblicatoSI, bPubblicatoNO}},
+                               {QStringLiteral("Visibile"), {VIS, bVisibileSI, bVisibileNO}}});
     g1->setColumnStretch(0, 1);
     layout->addWidget(PanelPOLL1);
 
@@ -206,9 +206,10 @@ void PollEditor::buildPanels(QWidget* area)
     g2->addWidget(label(QStringLiteral(" Testo del quesito (300 caratteri) *"), PanelPOLL2));
     g2->addWidget(QUE);
     layout->addWidget(PanelPOLL2);
+}
 
-    // Start of voting.
-    layout->addWidget(heading(QStringLiteral(" 6.1.2 Modifica data e orario di avvio sondaggio"), area));
+void PollEditor::buildStartRow(QVBoxLayout* layout, QWidget* area)
+{
     auto* start = new QGridLayout;
     start->setHorizontalSpacing(12);
     cbOraAvvio = numberList("cbOraAvvio", 0, 23, QStringLiteral("Ora"),
@@ -222,18 +223,17 @@ void PollEditor::buildPanels(QWidget* area)
     DATASTART->setCalendarPopup(true);
     UiRoutines::installFocusColours(DATASTART, false);
     TIMESTART = timeEdit("TIMESTART", QStringLiteral("Seleziona orario di avvio"), area);
-    start->addWidget(label(QStringLiteral("Seleziona orario"), area), 0, 0);
-    start->addWidget(label(QStringLiteral("Data e orario registrati"), area), 0, 1);
-    start->addWidget(label(QStringLiteral("Seleziona data"), area), 0, 2, 1, 2);
-    start->addWidget(cbOraAvvio, 1, 0);
-    start->addWidget(DATASTARTPOLL, 1, 1);
-    start->addWidget(DATASTART, 1, 2);
-    start->addWidget(TIMESTART, 1, 3);
+    FormBuilder::addCaptioned(start, 0,
+                              {{QStringLiteral("Seleziona orario"), {cbOraAvvio}},
+                               {QStringLiteral("Data e orario registrati"), {DATASTARTPOLL}},
+                               {QStringLiteral("Seleziona data"), {DATASTART, TIMESTART}}});
     start->setColumnStretch(4, 1);
     layout->addLayout(start);
+}
 
+void PollEditor::buildEndPanel(QVBoxLayout* layout, QWidget* area)
+{
     // End of voting, aggregation number.
-    layout->addWidget(heading(QStringLiteral(" 6.1.3 Modifica data e orario di chiusura sondaggio"), area));
     PanelPOLL3 = panel("PanelPOLL3", area);
     auto* g3 = new QHBoxLayout(PanelPOLL3);
     g3->setContentsMargins(0, 0, 0, 0);

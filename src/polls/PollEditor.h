@@ -17,6 +17,7 @@ class QLineEdit;
 class QPushButton;
 class QTimeEdit;
 class QToolButton;
+class QVBoxLayout;
 class Tdm;
 class TfMain;
 
@@ -98,6 +99,9 @@ public:
 private:
     void build();
     void buildPanels(QWidget* area);
+    void buildTitlePanels(QVBoxLayout* layout, QWidget* area);
+    void buildStartRow(QVBoxLayout* layout, QWidget* area);
+    void buildEndPanel(QVBoxLayout* layout, QWidget* area);
     void runOnSelected(const QString& question, const QString& head, const QVariantList& params = {});
     void setFlags(const QString& field, bool yes, const QString& question);
     void reloadPolls();

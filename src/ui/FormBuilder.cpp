@@ -3,6 +3,7 @@
 #include "ui/Guard.h"
 
 #include <QBoxLayout>
+#include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 
@@ -57,6 +58,16 @@ void addLabelled(QBoxLayout* row, const QString& text, QWidget* editor, int stre
     if (!text.isEmpty())
         row->addWidget(caption(text));
     row->addWidget(editor, stretch);
+}
+
+void addCaptioned(QGridLayout* grid, int row, const QList<Captioned>& groups)
+{
+    int column = 0;
+    for (const Captioned& g : groups) {
+        grid->addWidget(new QLabel(g.caption), row, column, 1, int(g.fields.size()));
+        for (QWidget* field : g.fields)
+            grid->addWidget(field, row + 1, column++);
+    }
 }
 
 QPushButton* button(const char* name, const QString& text, const QString& hint, QWidget* parent)

@@ -3,12 +3,14 @@
 #include "ui/DbNavigator.h"
 
 #include <QComboBox>
+#include <QList>
 #include <QString>
 
 #include <functional>
 
 class Dataset;
 class QBoxLayout;
+class QGridLayout;
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -56,6 +58,15 @@ QLabel* caption(const QString& text, QWidget* parent = nullptr);
 // A caption and its editor on one row: the caption (none when empty), then
 // the editor with its stretch factor.
 void addLabelled(QBoxLayout* row, const QString& caption, QWidget* editor, int stretch = 0);
+// A caption over the fields it names.
+struct Captioned {
+    QString caption;
+    QList<QWidget*> fields;
+};
+// Captions above their fields in a grid, left to right from column 0: each
+// caption in `row` spans the fields it names, which sit side by side in the
+// row under it.
+void addCaptioned(QGridLayout* grid, int row, const QList<Captioned>& groups);
 
 // A push button with its object name and hint (none when empty).
 QPushButton* button(const char* name, const QString& text, const QString& hint = {}, QWidget* parent = nullptr);

@@ -64,6 +64,10 @@ private:
 // Building blocks of the polls tab.
 namespace PollWidgets {
 
+// Headings and push buttons look as on every other tab.
+using FormBuilder::button;
+using FormBuilder::heading;
+
 // The navigator buttons of the polls and answers (no post button).
 DbNavigator::Buttons editButtons();
 // Browse and refresh only.
@@ -71,11 +75,9 @@ DbNavigator::Buttons browseRefreshButtons();
 
 // A panel of controls that the role enables or disables as a whole.
 QWidget* panel(const char* name, QWidget* parent);
-using FormBuilder::heading;
 QLabel* label(const QString& text, QWidget* parent);
 // A text field with the focus colours (grey when read-only).
 QLineEdit* field(const char* name, const QString& hint, bool readOnly, QWidget* parent);
-using FormBuilder::button;
 // A drop-down list of the whole numbers from..to, nothing chosen.
 QComboBox* numberList(const char* name, int from, int to, const QString& placeholder, const QString& hint,
                       QWidget* parent);

@@ -72,12 +72,12 @@ void addCaptioned(QGridLayout* grid, int row, const QList<Captioned>& groups);
 QPushButton* button(const char* name, const QString& text, const QString& hint = {}, QWidget* parent = nullptr);
 
 // The hints of a navigator's moves: the navigator's own ("Primo record") or
-// the longer ones of the list tabs ("Va al primo record").
+// the longer ones of the polls and the members list ("Va al primo record").
 enum class MoveHints { Short, Long };
-// A navigator over the dataset showing `buttons`. `changeCheck` runs before
-// every button that changes data (the owner's role check, refusing by
-// throwing), so that a hidden navigator stays closed to collaborators even
-// when its buttons are clicked from code.
+// A navigator over the dataset showing `buttons`. `changeCheck`, when
+// given, runs before every button that changes data: the owner's role check,
+// which refuses by throwing, so that hiding a navigator from collaborators
+// is never its only guard.
 DbNavigator* navigator(const char* name, Dataset* dataset, const DbNavigator::Buttons& buttons,
                        QWidget* parent = nullptr, std::function<void()> changeCheck = {},
                        MoveHints hints = MoveHints::Short);

@@ -7,6 +7,7 @@
 #include "data/DatasetRules.h"
 #include "data/Errors.h"
 #include "data/Tdm.h"
+#include "data/ValueFormat.h"
 #include "ui/FocusColours.h"
 #include "ui/DbNavigator.h"
 #include "ui/Guard.h"
@@ -159,7 +160,7 @@ ListNamesPanel::ListNamesPanel(Tdm& data, std::function<bool()> isAdmin, QWidget
 
     m_date = new QDateTimeEdit(this);
     m_date->setObjectName(QStringLiteral("dtpDataListeDes"));
-    m_date->setDisplayFormat(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    m_date->setDisplayFormat(ValueFormat::kDateTimeFormat);
     m_date->setMinimumDateTime(QDateTime(QDate(1900, 1, 1), QTime(0, 0)));
     m_date->setSpecialValueText(QStringLiteral(" "));
     m_date->setDateTime(m_date->minimumDateTime());

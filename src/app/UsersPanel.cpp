@@ -157,37 +157,7 @@ UsersPanel::UsersPanel(Tdm& data, std::function<bool()> isAdmin, QWidget* parent
     m_bMostraTutti->setObjectName(QStringLiteral("bMostraTuttiUtenti"));
     m_bMostraTutti->setToolTip(QStringLiteral("Mostra tutti gli utenti"));
 
-    // -- fields --------------------------------------------------------------------
-    m_usn = new QLineEdit(this);
-    m_usn->setObjectName(QStringLiteral("USN_U"));
-    m_usn->setToolTip(QStringLiteral("Nome utente"));
-    m_usn->setMaxLength(8);
-    m_psw = new QLineEdit(this);
-    m_psw->setObjectName(QStringLiteral("PSW_U"));
-    m_psw->setToolTip(QStringLiteral("Password"));
-    m_psw->setMaxLength(8);
-    m_psw->setEchoMode(QLineEdit::Password);
-    m_lev = new QLineEdit(this);
-    m_lev->setObjectName(QStringLiteral("LEV"));
-    m_lev->setToolTip(QStringLiteral("Ruolo"));
-    m_lev->setMaxLength(1);
-    m_cbRuolo = new QComboBox(this);
-    m_cbRuolo->setObjectName(QStringLiteral("cbRuoloUtente"));
-    m_cbRuolo->addItems({QStringLiteral("A = Amministratore"), QStringLiteral("C = Collaboratore")});
-    m_cbRuolo->setPlaceholderText(QStringLiteral("Inserisci ruolo"));
-    m_cbRuolo->setCurrentIndex(-1);
-    m_cbRuolo->setToolTip(QStringLiteral("Seleziona e inserisci il ruolo dell'utente"));
-
-    UiRoutines::installFocusColours(m_usn, false);
-    UiRoutines::installFocusColours(m_psw, false);
-    UiRoutines::installFocusColours(m_cbRuolo, false);
-    UiRoutines::installFocusColours(m_lev, true);
-
-    m_mapper = new DataMapper(&m_utn, this);
-    m_mapper->bind(m_usn, kUsn);
-    m_mapper->bind(m_psw, kPsw);
-    m_mapper->bind(m_lev, kLev, true);
-    connect(m_mapper, &DataMapper::fieldClicked, this, &UsersPanel::fieldClicked);
+    buildFields();
 
     // -- grid ----------------------------------------------------------------------
     // The current user is the one row selected; the row numbers at the left.
@@ -240,6 +210,40 @@ UsersPanel::UsersPanel(Tdm& data, std::function<bool()> isAdmin, QWidget* parent
 
 // The rules leave the UTN dataset with the panel.
 UsersPanel::~UsersPanel() = default;
+
+void UsersPanel::buildFields()
+{
+    m_usn = new QLineEdit(this);
+    m_usn->setObjectName(QStringLiteral("USN_U"));
+    m_usn->setToolTip(QStringLiteral("Nome utente"));
+    m_usn->setMaxLength(8);
+    m_psw = new QLineEdit(this);
+    m_psw->setObjectName(QStringLiteral("PSW_U"));
+    m_psw->setToolTip(QStringLiteral("Password"));
+    m_psw->setMaxLength(8);
+    m_psw->setEchoMode(QLineEdit::Password);
+    m_lev = new QLineEdit(this);
+    m_lev->setObjectName(QStringLiteral("LEV"));
+    m_lev->setToolTip(QStringLiteral("Ruolo"));
+    m_lev->setMaxLength(1);
+    m_cbRuolo = new QComboBox(this);
+    m_cbRuolo->setObjectName(QStringLiteral("cbRuoloUtente"));
+    m_cbRuolo->addItems({QStringLiteral("A = Amministratore"), QStringLiteral("C = Collaboratore")});
+    m_cbRuolo->setPlaceholderText(QStringLiteral("Inserisci ruolo"));
+    m_cbRuolo->setCurrentIndex(-1);
+    m_cbRuolo->setToolTip(QStringLiteral("Seleziona e inserisci il ruolo dell'utente"));
+
+    UiRoutines::installFocusColours(m_usn, false);
+    UiRoutines::installFocusColours(m_psw, false);
+    UiRoutines::installFocusColours(m_cbRuolo, false);
+    UiRoutines::installFocusColours(m_lev, true);
+
+    m_mapper = new DataMapper(&m_utn, this);
+    m_mapper->bind(m_usn, kUsn);
+    m_mapper->bind(m_psw, kPsw);
+    m_mapper->bind(m_lev, kLev, true);
+    connect(m_mapper, &DataMapper::fieldClicked, this, &UsersPanel::fieldClicked);
+}
 
 bool UsersPanel::eventFilter(QObject* watched, QEvent* event)
 {

@@ -51,6 +51,8 @@ protected:
 
 private:
     void requireAdmin() const;
+    // The user's three fields and the role list, bound to UTN.
+    void buildFields();
     void updateControls();
 
     Tdm& m_data;

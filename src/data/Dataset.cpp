@@ -4,6 +4,7 @@
 #include "data/DatasetSorter.h"
 #include "data/DatasetStatements.h"
 #include "data/Sql.h"
+#include "data/ValueFormat.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -395,20 +396,7 @@ QVariant Dataset::readDeferred(int shownRow, int fieldIndex) const
 
 QString Dataset::displayText(const QVariant& v)
 {
-    if (v.isNull())
-        return {};
-    switch (v.typeId()) {
-    case QMetaType::QDate:
-        return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
-    case QMetaType::QDateTime:
-        return v.toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-    case QMetaType::QTime:
-        return v.toTime().toString(QStringLiteral("HH:mm:ss"));
-    case QMetaType::Double:
-        return QString::number(v.toDouble(), 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','));
-    default:
-        return v.toString();
-    }
+    return ValueFormat::shown(v);
 }
 
 // -- editing ------------------------------------------------------------------

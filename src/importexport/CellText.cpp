@@ -1,5 +1,7 @@
 #include "importexport/CellText.h"
 
+#include "data/ValueFormat.h"
+
 #include <cmath>
 
 namespace CellText {
@@ -12,7 +14,7 @@ QString number(double value)
         return QString::number(qint64(value));
     // 15 significant digits, exponent only for very large or small values;
     // the exponent is written "E20", "E-5".
-    QString text = QString::number(value, 'g', 15);
+    QString text = ValueFormat::number(value, 'g', 15);
     const qsizetype e = text.indexOf(QLatin1Char('e'));
     if (e >= 0) {
         QString exponent = text.mid(e + 1);
@@ -23,7 +25,6 @@ QString number(double value)
             exponent.remove(0, 1);
         text = text.left(e) + QLatin1Char('E') + (negative ? QStringLiteral("-") : QString()) + exponent;
     }
-    text.replace(QLatin1Char('.'), QLatin1Char(','));
     return text;
 }
 
@@ -33,10 +34,10 @@ QString dateTime(const QDateTime& value, bool timeOnly)
         return {};
     const QTime t = value.time();
     if (timeOnly)
-        return t.toString(QStringLiteral("HH:mm:ss"));
+        return ValueFormat::time(t);
     if (t == QTime(0, 0))
-        return value.date().toString(QStringLiteral("dd/MM/yyyy"));
-    return value.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+        return ValueFormat::date(value.date());
+    return ValueFormat::dateTime(value);
 }
 
 QDateTime fromSerial(double serial, bool date1904)

@@ -1,6 +1,6 @@
 #include "importexport/NationalFile.h"
 
-#include "ui/TextRoutines.h"
+#include "data/ValueFormat.h"
 
 #include <QHash>
 
@@ -150,7 +150,7 @@ DateCell readDate(const QString& cell)
     if (s.size() == 10 && s.at(4) == QLatin1Char('-') && s.at(7) == QLatin1Char('-'))
         d = QDate::fromString(s, QStringLiteral("yyyy-MM-dd"));
     else if (s.contains(QLatin1Char('/')))
-        d = UiRoutines::parseDate(s);
+        d = ValueFormat::parseDate(s);
     if (!d.isValid())
         return {DateCell::Unreadable, QDate()};
     return {DateCell::Date, d};

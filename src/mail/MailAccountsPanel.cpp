@@ -176,7 +176,19 @@ MailAccountsPanel::MailAccountsPanel(TSettings& settings, std::function<bool()> 
     m_bMsgFirmaDefault = makeButton(this, "bMsgFirmaDefault", QStringLiteral("Messaggio in firma di default"),
                                     QStringLiteral("Mostra messaggio in firma di default"));
 
-    // -- layout ---------------------------------------------------------------
+    layOut();
+
+    // -- commands ---------------------------------------------------------------
+    connect(m_cbMailAccount, &QComboBox::activated, this, [this](int index) { Guard::run([&] { chooseAccount(index); }); });
+    connect(m_bSalvaAccount1, &QPushButton::clicked, this, Guard::wrap([this] { saveAccount(1); }));
+    connect(m_bSalvaAccount2, &QPushButton::clicked, this, Guard::wrap([this] { saveAccount(2); }));
+    connect(m_bPulisci, &QPushButton::clicked, this, Guard::wrap([this] { clearFields(); }));
+    connect(m_bMostraPsw, &QPushButton::clicked, this, Guard::wrap([this] { togglePassword(); }));
+    connect(m_bMsgFirmaDefault, &QPushButton::clicked, this, Guard::wrap([this] { putDefaultSignature(); }));
+}
+
+void MailAccountsPanel::layOut()
+{
     auto* top = new QHBoxLayout;
     top->addWidget(m_cbMailAccount, 1);
     top->addWidget(m_bSalvaAccount1);
@@ -220,14 +232,6 @@ MailAccountsPanel::MailAccountsPanel(TSettings& settings, std::function<bool()> 
     box->addWidget(signatureCaption);
     box->addWidget(m_eSignature, 1);
     box->addLayout(bottom);
-
-    // -- commands ---------------------------------------------------------------
-    connect(m_cbMailAccount, &QComboBox::activated, this, [this](int index) { Guard::run([&] { chooseAccount(index); }); });
-    connect(m_bSalvaAccount1, &QPushButton::clicked, this, Guard::wrap([this] { saveAccount(1); }));
-    connect(m_bSalvaAccount2, &QPushButton::clicked, this, Guard::wrap([this] { saveAccount(2); }));
-    connect(m_bPulisci, &QPushButton::clicked, this, Guard::wrap([this] { clearFields(); }));
-    connect(m_bMostraPsw, &QPushButton::clicked, this, Guard::wrap([this] { togglePassword(); }));
-    connect(m_bMsgFirmaDefault, &QPushButton::clicked, this, Guard::wrap([this] { putDefaultSignature(); }));
 }
 
 void MailAccountsPanel::requireAdmin() const

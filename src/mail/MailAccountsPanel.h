@@ -52,6 +52,8 @@ public:
 
 private:
     void requireAdmin() const;
+    // The rows of the panel: account choice, server, login, sender, signature.
+    void layOut();
     void maskPassword();
 
     MailAccounts m_accounts;

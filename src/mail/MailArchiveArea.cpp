@@ -6,6 +6,7 @@
 #include "data/DatasetModel.h"
 #include "data/Tdm.h"
 #include "ui/DataGrid.h"
+#include "data/ValueFormat.h"
 #include "ui/FocusColours.h"
 #include "ui/GridRoutines.h"
 #include "ui/Guard.h"
@@ -45,6 +46,15 @@ const QString kFileName = QStringLiteral("FILENAME");
 // a list of thousands of recipients would only cost.
 constexpr int kCellChars = 300;
 constexpr int kHintLines = 25;
+
+// The control with its object name and hint.
+template <class W>
+W* named(W* w, const char* name, const QString& hint)
+{
+    w->setObjectName(QLatin1String(name));
+    w->setToolTip(hint);
+    return w;
+}
 
 QStringList linesOf(const QString& text)
 {
@@ -154,16 +164,11 @@ void MailArchiveArea::buildTab()
     auto* bar = new QHBoxLayout;
     listLayout->addLayout(bar);
 
-    auto named = [](auto* w, const char* name, const QString& hint) {
-        w->setObjectName(QLatin1String(name));
-        w->setToolTip(hint);
-        return w;
-    };
     bEliminaMsg = named(new QPushButton(QStringLiteral("Elimina"), list), "bEliminaMsg",
                         QStringLiteral("Elimina le righe selezionate"));
     bOpenMsg = named(new QPushButton(QStringLiteral("Tutti"), list), "bOpenMsg", QStringLiteral("Mostra tutti i messaggi"));
     MailData = named(new QDateEdit(QDate::currentDate(), list), "MailData", QStringLiteral("Filtra per data"));
-    MailData->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    MailData->setDisplayFormat(ValueFormat::kDateFormat);
     MailData->setCalendarPopup(true);
     // The day is chosen when the typing is done (Enter, leaving the field),
     // an arrow or the calendar: not at every digit.
@@ -196,7 +201,30 @@ void MailArchiveArea::buildTab()
     bar->setStretchFactor(eCercaMail, 1);
     listLayout->addWidget(DBGridMSG, 1);
 
-    // 5.2: the recipients and the text of the current message.
+    buildMessagePanel(split);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
+
+    UiRoutines::installFocusColours(eCercaMail, false);
+    UiRoutines::installFocusColours(cbCercaMail, false);
+    UiRoutines::installFocusColours(MemoMail, true);
+    UiRoutines::installFocusColours(MemoMes, true);
+
+    connect(bEliminaMsg, &QPushButton::clicked, this, Guard::wrap([this] { bEliminaMsgClick(); }));
+    connect(bOpenMsg, &QPushButton::clicked, this, Guard::wrap([this] { bOpenMsgClick(); }));
+    connect(MailData, &QDateEdit::dateChanged, this,
+            [this](const QDate& day) { Guard::run([&] { MailDataChange(day); }); });
+    connect(eCercaMail, &QLineEdit::textEdited, this, Guard::wrap([this] { eCercaMailKeyUp(); }));
+    connect(cbCercaMail, &QComboBox::activated, this, Guard::wrap([this] { cbCercaMailClick(); }));
+    connect(bMailMostraTutte, &QToolButton::clicked, this, Guard::wrap([this] { bMailMostraTutteClick(); }));
+    connect(bSelAllMail, &QToolButton::clicked, this, Guard::wrap([this] { bSelAllMailClick(); }));
+    connect(cbMostraMail, &QCheckBox::toggled, this, Guard::wrap([this] { cbMostraMailClick(); }));
+    connect(cbMostraPlainText, &QCheckBox::toggled, this, Guard::wrap([this] { cbMostraPlainTextClick(); }));
+}
+
+// 5.2: the recipients and the text of the current message.
+void MailArchiveArea::buildMessagePanel(QSplitter* split)
+{
     auto* text = new QGroupBox(QStringLiteral(" 5.2 E-mail e messaggi registrati"), split);
     text->setObjectName(QStringLiteral("GroupMessaggio"));
     auto* textLayout = new QVBoxLayout(text);
@@ -219,24 +247,6 @@ void MailArchiveArea::buildTab()
     textLayout->addLayout(checks);
     textLayout->addWidget(MemoMail, 1);
     textLayout->addWidget(MemoMes, 2);
-    split->setStretchFactor(0, 3);
-    split->setStretchFactor(1, 2);
-
-    UiRoutines::installFocusColours(eCercaMail, false);
-    UiRoutines::installFocusColours(cbCercaMail, false);
-    UiRoutines::installFocusColours(MemoMail, true);
-    UiRoutines::installFocusColours(MemoMes, true);
-
-    connect(bEliminaMsg, &QPushButton::clicked, this, Guard::wrap([this] { bEliminaMsgClick(); }));
-    connect(bOpenMsg, &QPushButton::clicked, this, Guard::wrap([this] { bOpenMsgClick(); }));
-    connect(MailData, &QDateEdit::dateChanged, this,
-            [this](const QDate& day) { Guard::run([&] { MailDataChange(day); }); });
-    connect(eCercaMail, &QLineEdit::textEdited, this, Guard::wrap([this] { eCercaMailKeyUp(); }));
-    connect(cbCercaMail, &QComboBox::activated, this, Guard::wrap([this] { cbCercaMailClick(); }));
-    connect(bMailMostraTutte, &QToolButton::clicked, this, Guard::wrap([this] { bMailMostraTutteClick(); }));
-    connect(bSelAllMail, &QToolButton::clicked, this, Guard::wrap([this] { bSelAllMailClick(); }));
-    connect(cbMostraMail, &QCheckBox::toggled, this, Guard::wrap([this] { cbMostraMailClick(); }));
-    connect(cbMostraPlainText, &QCheckBox::toggled, this, Guard::wrap([this] { cbMostraPlainTextClick(); }));
 }
 
 void MailArchiveArea::buildGrid(QWidget* parent)

@@ -15,6 +15,8 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QSplitter;
+class QTableView;
 class QToolButton;
 class QWidget;
 class Tdm;
@@ -97,6 +99,7 @@ protected:
 private:
     void buildTab();
     void buildGrid(QWidget* parent);
+    void buildMessagePanel(QSplitter* split);
     // Loads the list with `sql`; when the load fails nothing the user sees
     // changes (rows, statement) and the error is rethrown.
     void openMessages(const QString& sql, const QVariantList& params = {});

@@ -1,10 +1,10 @@
 #include "members/MailingLists.h"
 
 #include "members/MemberCardArea.h"
-#include "members/MemberCardWidgets.h"
 
 #include "app/Shell.h"
 #include "data/Dataset.h"
+#include "ui/FormBuilder.h"
 #include "ui/Guard.h"
 
 #include <QMap>
@@ -14,11 +14,7 @@ MailingLists::MailingLists(MemberCardArea& card)
     : QObject(&card), m_card(card)
 {
     for (PopupComboBox* combo : card.cbLista) {
-        combo->setBeforePopup([this, combo] {
-            bool open = false;
-            Guard::run([&] { open = cbListaDropDown(slotOf(combo)); });
-            return open;
-        });
+        combo->setBeforePopup([this, combo] { return cbListaDropDown(slotOf(combo)); });
         connect(combo, &QComboBox::textActivated, this, [this, combo](const QString& value) {
             Guard::run([&] { cbListaInsertClick(slotOf(combo), value); });
         });

@@ -3,13 +3,13 @@
 #include "members/MemberBulkUpdate.h"
 #include "members/MemberCardArea.h"
 #include "ui/BusyScope.h"
-#include "members/MemberCardWidgets.h"
 #include "members/MembersTable.h"
 
 #include "app/Shell.h"
 #include "data/Dataset.h"
 #include "data/Errors.h"
 #include "data/Tdm.h"
+#include "ui/FormBuilder.h"
 #include "ui/MessageService.h"
 #include "ui/TextRoutines.h"
 

@@ -17,6 +17,7 @@
 #include "ui/DbNavigator.h"
 #include "ui/DigitOnlyFilter.h"
 #include "ui/FocusColours.h"
+#include "ui/FormBuilder.h"
 #include "ui/Guard.h"
 #include "ui/MessageService.h"
 #include "ui/NullableDateEdit.h"
@@ -40,7 +41,6 @@
 
 namespace {
 
-
 // Letters typed (or pasted) into the field become capitals.
 class UpperCaseValidator : public QValidator {
 public:
@@ -52,42 +52,203 @@ public:
     }
 };
 
-QLabel* heading(const QString& text, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    l->setAutoFillBackground(true);
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::Window, QColor(128, 128, 128));
-    pal.setColor(QPalette::WindowText, Qt::white);
-    l->setPalette(pal);
-    QFont f = l->font();
-    f.setBold(true);
-    l->setFont(f);
-    l->setContentsMargins(2, 2, 2, 2);
-    return l;
-}
+using FormBuilder::named;
 
-QLabel* caption(const QString& text)
+// What a cell of the card's table holds.
+enum class Kind {
+    Text,      // an edit of the column
+    Upper,     // an edit whose letters become capitals
+    Digits,    // an edit that takes digits only
+    Date,      // a date field of the column (may be emptied)
+    Command,   // a control built beforehand, found by its object name
+    Section,   // a heading (the caption) and a new row under it
+    NewRow,    // the next cells go on a new row
+    KeepLeft,  // the cells of the row keep to the left
+};
+
+// One cell of the card's table, which lists sub-tab 1 from top to bottom and
+// from left to right: the caption before the control (none when null), the
+// column it shows, its object name (null: the column's name), whether it is
+// read-only, its stretch factor, its greatest width (0: none) and what it
+// holds. Tab order follows the table.
+struct CardCell {
+    const char* caption = nullptr;
+    const char* column = nullptr;
+    const char* objectName = nullptr;
+    bool readOnly = false;
+    int stretch = 0;
+    int maxWidth = 0;
+    Kind kind = Kind::Text;
+};
+
+constexpr bool ro = true, ed = false;
+
+constexpr CardCell command(const char* objectName)
 {
-    auto* l = new QLabel(text);
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return l;
+    return {nullptr, nullptr, objectName, false, 0, 0, Kind::Command};
 }
+constexpr CardCell section(const char* heading)
+{
+    return {heading, nullptr, nullptr, false, 0, 0, Kind::Section};
+}
+constexpr CardCell kNewRow{nullptr, nullptr, nullptr, false, 0, 0, Kind::NewRow};
+constexpr CardCell kKeepLeft{nullptr, nullptr, nullptr, false, 0, 0, Kind::KeepLeft};
+
+using enum Kind;
+
+constexpr CardCell kAnagrafica[] = {
+    // caption                     column       object name   r/o stretch width kind
+    section(" 2.1.1 Anagrafica"),
+    {" Cognome",                   "COGN",      nullptr,      ed, 2},
+    {"Nome",                       "NOME",      nullptr,      ed, 2},
+    {"Nome utente",                "USN",       nullptr,      ed, 1},
+    command("bGeneraCredenziali"),
+    command("bCancellaCredenziali"),
+    {"Password",                   "PSW",       nullptr,      ed, 1},
+    command("bMostraPSW"),
+    {"N° iscrizione",              "NUM",       "NUMISC",     ro, 1, 0,  Digits},
+    {"Nascondi/Mostra iscritto",   "NAS",       nullptr,      ro, 0, 40, Upper},
+    command("bNascondi"),
+    command("bMostra"),
+    kNewRow,
+    {" Codice fiscale",            "CF",        nullptr,      ed, 2},
+    command("bCalcolaCF"),
+    command("bCalcolaCFinverso"),
+    command("cBoxDisclaimer"),
+    {"Sesso",                      "SESSO",     nullptr,      ro, 0, 40},
+    command("bSexM"),
+    command("bSexF"),
+    {"Data di nascita",            "NDATA",     nullptr,      ed, 0, 0,  Date},
+    {"Comune di nascita",          "NCOM",      nullptr,      ed, 2},
+    {"Prov.",                      "NPROV",     nullptr,      ed, 0, 40, Upper},
+
+    section(" 2.1.2 Contatti"),
+    {" Telefono",                  "TEL",       nullptr,      ed, 1, 0,  Digits},
+    {"Cellulare",                  "CELL",      nullptr,      ed, 1, 0,  Digits},
+    {"E-mail",                     "EMAIL",     nullptr,      ed, 2},
+    command("bVerificaMail"),
+    command("aLowercaseEmail"),
+    kNewRow,
+    {" Data iscrizione",           "ISCDATA",   nullptr,      ed, 0, 0,  Date},
+    {"Data modifica web",          "MODDATA",   nullptr,      ed, 0, 0,  Date},
+    {"Data modifica gest.",        "MODDATA2",  nullptr,      ed, 0, 0,  Date},
+    {"Prov.",                      "PROV",      nullptr,      ro, 0, 40, Upper},
+    kKeepLeft,
+
+    section(" 2.1.3 Residenza"),
+    {" Indirizzo",                 "IND",       nullptr,      ed, 3},
+    {"CAP",                        "CAP",       nullptr,      ed, 0, 70, Digits},
+    {"Comune",                     "RCOM",      nullptr,      ed, 2, 0,  Upper},
+    {"Prov.",                      "RPROV",     nullptr,      ed, 0, 40, Upper},
+
+    section(" 2.1.4 Istituto di appartenenza e altri dati"),
+    {" Ufficio",                   "UFF",       nullptr,      ed, 3},
+    {"Comune",                     "COMUNE",    "SEDECOMUNE", ro, 2},
+    command("bCaricaComune"),
+    kNewRow,
+    {" Alias istituto",            "SEDE",      nullptr,      ed, 2},
+    command("bAggiornaComuneAlias"),
+    command("cboxTuttiUfficio"),
+    command("LabelAggUfficio"),
+    command("LabelAggUfficioTrovati"),
+    kKeepLeft,
+    kNewRow,
+    {" Ruolo-Qualifica",           "QUALIFICA", nullptr,      ro, 2},
+    {"Grado scolastico",           "GRADO",     nullptr,      ro, 2},
+    command("bMenuGrado"),
+    command("bAggiornaGradoScolastico"),
+    command("cboxTuttiCodiceStato"),
+    kNewRow,
+    {" Settore-Ruolo-Ente",        "SETTORE",   nullptr,      ro, 1},
+    {nullptr,                      "RUOLO",     nullptr,      ro, 1},
+    {nullptr,                      "ENTE",      nullptr,      ro, 1},
+    command("bMenuRuolo"),
+    {"Stato iscrizione",           "STATO",     nullptr,      ro, 0, 40, Upper},
+    command("bMenuStatoIscrizione"),
+    {"Attualmente pagante",        "PAGANTE",   nullptr,      ro, 0, 40, Upper},
+    command("bPaganteSI"),
+    command("bPaganteNO"),
+    command("bPaganteNull"),
+    command("LabelAggRuolo"),
+    command("LabelAggRuoloTrovati"),
+    kNewRow,
+    {nullptr,                      "CODMAT",    nullptr,      ro, 0, 60},
+    {"Classe concorso",            "DENSIDI",   nullptr,      ro, 4},
+    command("cbClasseConcorsoSIDI"),
+    {nullptr,                      "MAT",       nullptr,      ro, 0, 90},
+
+    section(" 2.1.5 Note"),
+    {nullptr,                      "NOTE",      nullptr,      ed},
+};
+
+constexpr auto kNoIcon = QStyle::SP_CustomBase;
+
+// A command of sub-tab 1: the member that keeps it, its object name, text,
+// hint and icon.
+template <class W>
+struct CommandSpec {
+    W* MemberCardArea::*member;
+    const char* name;
+    const char* text;
+    const char* hint = nullptr;
+    QStyle::StandardPixmap icon = kNoIcon;
+};
+
+const CommandSpec<QPushButton> kButtons[] = {
+    {&MemberCardArea::bGeneraCredenziali, "bGeneraCredenziali", "Credenziali",
+     "Genera credenziali per l'iscritto selezionato", QStyle::SP_DialogApplyButton},
+    {&MemberCardArea::bCancellaCredenziali, "bCancellaCredenziali", "Credenziali",
+     "Cancella le credenziali dell'iscritto selezionato", QStyle::SP_DialogDiscardButton},
+    {&MemberCardArea::bNascondi, "bNascondi", "Nascondi", "Nascondi iscritto"},
+    {&MemberCardArea::bMostra, "bMostra", "Mostra", "Mostra iscritto"},
+    {&MemberCardArea::bCalcolaCF, "bCalcolaCF", "Calcola CF"},
+    {&MemberCardArea::bCalcolaCFinverso, "bCalcolaCFinverso", "CF inverso"},
+    {&MemberCardArea::bSexM, "bSexM", "M"},
+    {&MemberCardArea::bSexF, "bSexF", "F"},
+    {&MemberCardArea::bAggiornaComuneAlias, "bAggiornaComuneAlias", "Aggiorna comune e alias"},
+    {&MemberCardArea::bAggiornaGradoScolastico, "bAggiornaGradoScolastico", "Aggiorna grado",
+     "Aggiorna il campo *Grado scolastico* in base al campo *Ruolo-Qualifica*"},
+    {&MemberCardArea::bPaganteSI, "bPaganteSI", "SI", "Attualmente pagante = SI"},
+    {&MemberCardArea::bPaganteNO, "bPaganteNO", "NO", "Attualmente pagante = NO"},
+    {&MemberCardArea::bPaganteNull, "bPaganteNull", "", "Attualmente pagante = NULL", QStyle::SP_DialogResetButton},
+};
+
+// The menus of values, built anew at each press.
+const CommandSpec<SplitButton> kMenus[] = {
+    {&MemberCardArea::bCaricaComune, "bCaricaComune", "Comune...", "Inserisci comune"},
+    {&MemberCardArea::bMenuGrado, "bMenuGrado", "Grado", "Inserisci grado scolastico"},
+    {&MemberCardArea::bMenuRuolo, "bMenuRuolo", "Ruolo", "Seleziona e inserisci il ruolo dell'iscritto"},
+    {&MemberCardArea::bMenuStatoIscrizione, "bMenuStatoIscrizione", "Stato", "Inserisci stato di iscrizione"},
+};
+
+const CommandSpec<QToolButton> kTools[] = {
+    {&MemberCardArea::bMostraPSW, "bMostraPSW", "Mostra", "Mostra o nascondi la password web dell'iscritto"},
+    {&MemberCardArea::bVerificaMail, "bVerificaMail", "@", "Verifica la correttezza formale dell'indirizzo e-mail"},
+    {&MemberCardArea::aLowercaseEmail, "aLowercaseEmail", "Aa", "Converti indirizzo e-mail in minuscolo"},
+};
+
+// The counts of the bulk updates and their least widths.
+const struct {
+    QLabel* MemberCardArea::*member;
+    const char* name;
+    int minWidth;
+} kCounts[] = {
+    {&MemberCardArea::LabelAggUfficio, "LabelAggUfficio", 90},
+    {&MemberCardArea::LabelAggUfficioTrovati, "LabelAggUfficioTrovati", 50},
+    {&MemberCardArea::LabelAggRuolo, "LabelAggRuolo", 90},
+    {&MemberCardArea::LabelAggRuoloTrovati, "LabelAggRuoloTrovati", 50},
+};
 
 template <class W>
-W* named(W* w, const char* name)
+W* make(const CommandSpec<W>& spec)
 {
-    w->setObjectName(QLatin1String(name));
+    auto* w = named(new W, spec.name);
+    w->setText(QString::fromUtf8(spec.text));
+    if (spec.hint)
+        w->setToolTip(QString::fromUtf8(spec.hint));
+    if (spec.icon != kNoIcon)
+        w->setIcon(w->style()->standardIcon(spec.icon));
     return w;
-}
-
-QPushButton* button(const char* name, const QString& text, const QString& hint = {})
-{
-    auto* b = named(new QPushButton(text), name);
-    if (!hint.isEmpty())
-        b->setToolTip(hint);
-    b->setAutoDefault(false);
-    return b;
 }
 
 } // namespace
@@ -137,6 +298,34 @@ MemberCardArea::MemberCardArea(Shell* window, Tdm* module, MemberRules* rules, Q
     m_lists = new MailingLists(*this);
     m_credentials = new WebCredentials(*this);
 
+    connectCommands();
+
+    // -- window: tab shown, role, login, logout ---------------------------------------
+    connect(window, &Shell::currentTabChanged, this, [this](int index) {
+        if (m_window->tab(index) == Tab2)
+            Guard::run([this] { Tab2Show(); });
+    });
+    connect(window, &Shell::roleApplied, this, &MemberCardArea::applyRole);
+    connect(window, &Shell::loggedOut, this, [this] {
+        bMostraPSW->setChecked(false);
+        setPasswordShown(false);
+    });
+
+    Dataset* isc = module->ISC;
+    connect(isc, &Dataset::currentChanged, this, &MemberCardArea::memberMoved);
+    connect(isc, &Dataset::reset, this, &MemberCardArea::memberMoved);
+    connect(isc, &Dataset::stateChanged, this, &MemberCardArea::memberMoved);
+
+    if (rules)
+        rules->attachNavigator(NavIscAdm);
+    applyRole(window->isAdmin());
+    memberMoved();
+}
+
+MemberCardArea::~MemberCardArea() = default;
+
+void MemberCardArea::connectCommands()
+{
     // -- fixed-value buttons -------------------------------------------------------
     const struct {
         QPushButton* button;
@@ -170,38 +359,11 @@ MemberCardArea::MemberCardArea(Shell* window, Tdm* module, MemberRules* rules, Q
             Guard::wrap([this] { m_actions->bAggiornaGradoScolasticoClick(); }));
     connect(bAggiornaComuneAlias, &QPushButton::clicked, this,
             Guard::wrap([this] { m_actions->bAggiornaComuneAliasClick(); }));
-    cbClasseConcorsoSIDI->setBeforePopup([this] {
-        bool open = false;
-        Guard::run([&] { open = m_actions->cbClasseConcorsoSIDIDropDown(); });
-        return open;
-    });
+    cbClasseConcorsoSIDI->setBeforePopup([this] { return m_actions->cbClasseConcorsoSIDIDropDown(); });
     connect(cbClasseConcorsoSIDI, &QComboBox::activated, this,
             [this](int index) { Guard::run([&] { m_actions->cbClasseConcorsoSIDIClick(index); }); });
     connect(bMostraPSW, &QToolButton::toggled, this, [this](bool on) { setPasswordShown(on); });
-
-    // -- window: tab shown, role, login, logout ---------------------------------------
-    connect(window, &Shell::currentTabChanged, this, [this](int index) {
-        if (m_window->tab(index) == Tab2)
-            Guard::run([this] { Tab2Show(); });
-    });
-    connect(window, &Shell::roleApplied, this, &MemberCardArea::applyRole);
-    connect(window, &Shell::loggedOut, this, [this] {
-        bMostraPSW->setChecked(false);
-        setPasswordShown(false);
-    });
-
-    Dataset* isc = module->ISC;
-    connect(isc, &Dataset::currentChanged, this, &MemberCardArea::memberMoved);
-    connect(isc, &Dataset::reset, this, &MemberCardArea::memberMoved);
-    connect(isc, &Dataset::stateChanged, this, &MemberCardArea::memberMoved);
-
-    if (rules)
-        rules->attachNavigator(NavIscAdm);
-    applyRole(window->isAdmin());
-    memberMoved();
 }
-
-MemberCardArea::~MemberCardArea() = default;
 
 // ---------------------------------------------------------------------------
 // Building the card
@@ -211,8 +373,8 @@ void MemberCardArea::buildTopBar(QWidget* tab)
     PanelTopSchedaIscritto = named(new QWidget(tab), "PanelTopSchedaIscritto");
     auto* row = new QHBoxLayout(PanelTopSchedaIscritto);
     row->setContentsMargins(2, 2, 2, 2);
-    NavIscAdm = named(new DbNavigator(m_module->ISC, DbNavigator::allButtons()), "NavIscAdm");
-    NavIscCol = named(new DbNavigator(m_module->ISC, DbNavigator::browseButtons()), "NavIscCol");
+    NavIscAdm = FormBuilder::navigator("NavIscAdm", m_module->ISC, DbNavigator::allButtons());
+    NavIscCol = FormBuilder::navigator("NavIscCol", m_module->ISC, DbNavigator::browseButtons());
     row->addWidget(NavIscAdm);
     row->addWidget(NavIscCol);
     row->addStretch(1);
@@ -271,209 +433,31 @@ NullableDateEdit* MemberCardArea::dateEdit(const QString& column) const
     return qobject_cast<NullableDateEdit*>(m_fields.value(column));
 }
 
-void MemberCardArea::buildAnagrafica(QWidget* page)
+QHash<QString, QWidget*> MemberCardArea::buildCommands()
 {
-    auto* v = new QVBoxLayout(page);
-    v->setContentsMargins(4, 4, 4, 4);
-    v->setSpacing(3);
-    auto newRow = [v] {
-        auto* h = new QHBoxLayout;
-        h->setSpacing(4);
-        v->addLayout(h);
-        return h;
+    QHash<QString, QWidget*> built;
+    const auto keep = [&built](auto* w) {
+        built.insert(w->objectName(), w);
+        return w;
     };
-    const bool ro = true, ed = false;
-
-    // 2.1.1 Anagrafica
-    v->addWidget(heading(QStringLiteral(" 2.1.1 Anagrafica"), page));
-    QHBoxLayout* r = newRow();
-    r->addWidget(caption(QStringLiteral(" Cognome")));
-    r->addWidget(addEdit(QStringLiteral("COGN"), QStringLiteral("COGN"), ed), 2);
-    r->addWidget(caption(QStringLiteral("Nome")));
-    r->addWidget(addEdit(QStringLiteral("NOME"), QStringLiteral("NOME"), ed), 2);
-    r->addWidget(caption(QStringLiteral("Nome utente")));
-    r->addWidget(addEdit(QStringLiteral("USN"), QStringLiteral("USN"), ed), 1);
-    bGeneraCredenziali = button("bGeneraCredenziali", QStringLiteral("Credenziali"),
-                                QStringLiteral("Genera credenziali per l'iscritto selezionato"));
-    bGeneraCredenziali->setIcon(bGeneraCredenziali->style()->standardIcon(QStyle::SP_DialogApplyButton));
-    bCancellaCredenziali = button("bCancellaCredenziali", QStringLiteral("Credenziali"),
-                                  QStringLiteral("Cancella le credenziali dell'iscritto selezionato"));
-    bCancellaCredenziali->setIcon(bCancellaCredenziali->style()->standardIcon(QStyle::SP_DialogDiscardButton));
-    r->addWidget(bGeneraCredenziali);
-    r->addWidget(bCancellaCredenziali);
-    r->addWidget(caption(QStringLiteral("Password")));
-    QLineEdit* psw = addEdit(QStringLiteral("PSW"), QStringLiteral("PSW"), ed);
-    psw->setEchoMode(QLineEdit::Password);
-    psw->setMinimumWidth(90);
-    r->addWidget(psw, 1);
-    bMostraPSW = named(new QToolButton, "bMostraPSW");
-    bMostraPSW->setText(QStringLiteral("Mostra"));
+    for (const auto& b : kButtons)
+        this->*b.member = keep(make(b));
+    for (const auto& m : kMenus)
+        this->*m.member = keep(make(m));
+    for (const auto& t : kTools)
+        this->*t.member = keep(make(t));
     bMostraPSW->setCheckable(true);
-    bMostraPSW->setToolTip(QStringLiteral("Mostra o nascondi la password web dell'iscritto"));
-    r->addWidget(bMostraPSW);
-    r->addWidget(caption(QStringLiteral("N° iscrizione")));
-    r->addWidget(addEdit(QStringLiteral("NUMISC"), QStringLiteral("NUM"), ro, false, true), 1);
-    r->addWidget(caption(QStringLiteral("Nascondi/Mostra iscritto")));
-    QLineEdit* nas = addEdit(QStringLiteral("NAS"), QStringLiteral("NAS"), ro, true);
-    nas->setMaximumWidth(40);
-    r->addWidget(nas);
-    bNascondi = button("bNascondi", QStringLiteral("Nascondi"), QStringLiteral("Nascondi iscritto"));
-    bMostra = button("bMostra", QStringLiteral("Mostra"), QStringLiteral("Mostra iscritto"));
-    r->addWidget(bNascondi);
-    r->addWidget(bMostra);
+    for (const auto& c : kCounts) {
+        this->*c.member = keep(named(new QLabel(QStringLiteral("0")), c.name));
+        (this->*c.member)->setMinimumWidth(c.minWidth);
+    }
+    cboxTuttiUfficio = keep(named(new QCheckBox(QStringLiteral("Tutti")), "cboxTuttiUfficio"));
+    cboxTuttiCodiceStato = keep(named(new QCheckBox(QStringLiteral("Tutti")), "cboxTuttiCodiceStato"));
+    // Ticked, no note follows a computed tax code (the tax-code commands
+    // give it its hint).
+    cBoxDisclaimer = keep(named(new QCheckBox, "cBoxDisclaimer"));
 
-    r = newRow();
-    r->addWidget(caption(QStringLiteral(" Codice fiscale")));
-    r->addWidget(addEdit(QStringLiteral("CF"), QStringLiteral("CF"), ed), 2);
-    bCalcolaCF = button("bCalcolaCF", QStringLiteral("Calcola CF"));
-    bCalcolaCFinverso = button("bCalcolaCFinverso", QStringLiteral("CF inverso"));
-    cBoxDisclaimer = named(new QCheckBox, "cBoxDisclaimer");
-    r->addWidget(bCalcolaCF);
-    r->addWidget(bCalcolaCFinverso);
-    r->addWidget(cBoxDisclaimer);
-    r->addWidget(caption(QStringLiteral("Sesso")));
-    QLineEdit* sesso = addEdit(QStringLiteral("SESSO"), QStringLiteral("SESSO"), ro);
-    sesso->setMaximumWidth(40);
-    r->addWidget(sesso);
-    bSexM = button("bSexM", QStringLiteral("M"));
-    bSexF = button("bSexF", QStringLiteral("F"));
-    r->addWidget(bSexM);
-    r->addWidget(bSexF);
-    r->addWidget(caption(QStringLiteral("Data di nascita")));
-    r->addWidget(addDate(QStringLiteral("NDATA")));
-    r->addWidget(caption(QStringLiteral("Comune di nascita")));
-    r->addWidget(addEdit(QStringLiteral("NCOM"), QStringLiteral("NCOM"), ed), 2);
-    r->addWidget(caption(QStringLiteral("Prov.")));
-    QLineEdit* nprov = addEdit(QStringLiteral("NPROV"), QStringLiteral("NPROV"), ed, true, false);
-    nprov->setMaximumWidth(40);
-    r->addWidget(nprov);
-
-    // 2.1.2 Contatti
-    v->addWidget(heading(QStringLiteral(" 2.1.2 Contatti"), page));
-    r = newRow();
-    r->addWidget(caption(QStringLiteral(" Telefono")));
-    r->addWidget(addEdit(QStringLiteral("TEL"), QStringLiteral("TEL"), ed, false, true), 1);
-    r->addWidget(caption(QStringLiteral("Cellulare")));
-    r->addWidget(addEdit(QStringLiteral("CELL"), QStringLiteral("CELL"), ed, false, true), 1);
-    r->addWidget(caption(QStringLiteral("E-mail")));
-    r->addWidget(addEdit(QStringLiteral("EMAIL"), QStringLiteral("EMAIL"), ed), 2);
-    bVerificaMail = named(new QToolButton, "bVerificaMail");
-    bVerificaMail->setText(QStringLiteral("@"));
-    bVerificaMail->setToolTip(QStringLiteral("Verifica la correttezza formale dell'indirizzo e-mail"));
-    aLowercaseEmail = named(new QToolButton, "aLowercaseEmail");
-    aLowercaseEmail->setText(QStringLiteral("Aa"));
-    aLowercaseEmail->setToolTip(QStringLiteral("Converti indirizzo e-mail in minuscolo"));
-    r->addWidget(bVerificaMail);
-    r->addWidget(aLowercaseEmail);
-    r = newRow();
-    r->addWidget(caption(QStringLiteral(" Data iscrizione")));
-    r->addWidget(addDate(QStringLiteral("ISCDATA")));
-    r->addWidget(caption(QStringLiteral("Data modifica web")));
-    r->addWidget(addDate(QStringLiteral("MODDATA")));
-    r->addWidget(caption(QStringLiteral("Data modifica gest.")));
-    r->addWidget(addDate(QStringLiteral("MODDATA2")));
-    r->addWidget(caption(QStringLiteral("Prov.")));
-    QLineEdit* prov = addEdit(QStringLiteral("PROV"), QStringLiteral("PROV"), ro, true);
-    prov->setMaximumWidth(40);
-    r->addWidget(prov);
-    r->addStretch(1);
-
-    // 2.1.3 Residenza
-    v->addWidget(heading(QStringLiteral(" 2.1.3 Residenza"), page));
-    r = newRow();
-    r->addWidget(caption(QStringLiteral(" Indirizzo")));
-    r->addWidget(addEdit(QStringLiteral("IND"), QStringLiteral("IND"), ed), 3);
-    r->addWidget(caption(QStringLiteral("CAP")));
-    QLineEdit* cap = addEdit(QStringLiteral("CAP"), QStringLiteral("CAP"), ed, false, true);
-    cap->setMaximumWidth(70);
-    r->addWidget(cap);
-    r->addWidget(caption(QStringLiteral("Comune")));
-    r->addWidget(addEdit(QStringLiteral("RCOM"), QStringLiteral("RCOM"), ed, true, false), 2);
-    r->addWidget(caption(QStringLiteral("Prov.")));
-    QLineEdit* rprov = addEdit(QStringLiteral("RPROV"), QStringLiteral("RPROV"), ed, true, false);
-    rprov->setMaximumWidth(40);
-    r->addWidget(rprov);
-
-    // 2.1.4 Istituto di appartenenza e altri dati
-    v->addWidget(heading(QStringLiteral(" 2.1.4 Istituto di appartenenza e altri dati"), page));
-    r = newRow();
-    r->addWidget(caption(QStringLiteral(" Ufficio")));
-    r->addWidget(addEdit(QStringLiteral("UFF"), QStringLiteral("UFF"), ed), 3);
-    r->addWidget(caption(QStringLiteral("Comune")));
-    r->addWidget(addEdit(QStringLiteral("SEDECOMUNE"), QStringLiteral("COMUNE"), ro), 2);
-    bCaricaComune = named(new SplitButton(QStringLiteral("Comune...")), "bCaricaComune");
-    bCaricaComune->setToolTip(QStringLiteral("Inserisci comune"));
-    r->addWidget(bCaricaComune);
-    r = newRow();
-    r->addWidget(caption(QStringLiteral(" Alias istituto")));
-    r->addWidget(addEdit(QStringLiteral("SEDE"), QStringLiteral("SEDE"), ed), 2);
-    bAggiornaComuneAlias = button("bAggiornaComuneAlias", QStringLiteral("Aggiorna comune e alias"));
-    cboxTuttiUfficio = named(new QCheckBox(QStringLiteral("Tutti")), "cboxTuttiUfficio");
-    LabelAggUfficio = named(new QLabel(QStringLiteral("0")), "LabelAggUfficio");
-    LabelAggUfficioTrovati = named(new QLabel(QStringLiteral("0")), "LabelAggUfficioTrovati");
-    LabelAggUfficio->setMinimumWidth(90);
-    LabelAggUfficioTrovati->setMinimumWidth(50);
-    r->addWidget(bAggiornaComuneAlias);
-    r->addWidget(cboxTuttiUfficio);
-    r->addWidget(LabelAggUfficio);
-    r->addWidget(LabelAggUfficioTrovati);
-    r->addStretch(1);
-
-    r = newRow();
-    r->addWidget(caption(QStringLiteral(" Ruolo-Qualifica")));
-    r->addWidget(addEdit(QStringLiteral("QUALIFICA"), QStringLiteral("QUALIFICA"), ro), 2);
-    r->addWidget(caption(QStringLiteral("Grado scolastico")));
-    r->addWidget(addEdit(QStringLiteral("GRADO"), QStringLiteral("GRADO"), ro), 2);
-    bMenuGrado = named(new SplitButton(QStringLiteral("Grado")), "bMenuGrado");
-    bMenuGrado->setToolTip(QStringLiteral("Inserisci grado scolastico"));
-    bAggiornaGradoScolastico = button("bAggiornaGradoScolastico", QStringLiteral("Aggiorna grado"),
-                                      QStringLiteral("Aggiorna il campo *Grado scolastico* in base al campo "
-                                                     "*Ruolo-Qualifica*"));
-    cboxTuttiCodiceStato = named(new QCheckBox(QStringLiteral("Tutti")), "cboxTuttiCodiceStato");
-    r->addWidget(bMenuGrado);
-    r->addWidget(bAggiornaGradoScolastico);
-    r->addWidget(cboxTuttiCodiceStato);
-
-    r = newRow();
-    r->addWidget(caption(QStringLiteral(" Settore-Ruolo-Ente")));
-    r->addWidget(addEdit(QStringLiteral("SETTORE"), QStringLiteral("SETTORE"), ro), 1);
-    r->addWidget(addEdit(QStringLiteral("RUOLO"), QStringLiteral("RUOLO"), ro), 1);
-    r->addWidget(addEdit(QStringLiteral("ENTE"), QStringLiteral("ENTE"), ro), 1);
-    bMenuRuolo = named(new SplitButton(QStringLiteral("Ruolo")), "bMenuRuolo");
-    bMenuRuolo->setToolTip(QStringLiteral("Seleziona e inserisci il ruolo dell'iscritto"));
-    r->addWidget(bMenuRuolo);
-    r->addWidget(caption(QStringLiteral("Stato iscrizione")));
-    QLineEdit* stato = addEdit(QStringLiteral("STATO"), QStringLiteral("STATO"), ro, true);
-    stato->setMaximumWidth(40);
-    r->addWidget(stato);
-    bMenuStatoIscrizione = named(new SplitButton(QStringLiteral("Stato")), "bMenuStatoIscrizione");
-    bMenuStatoIscrizione->setToolTip(QStringLiteral("Inserisci stato di iscrizione"));
-    r->addWidget(bMenuStatoIscrizione);
-    r->addWidget(caption(QStringLiteral("Attualmente pagante")));
-    QLineEdit* pagante = addEdit(QStringLiteral("PAGANTE"), QStringLiteral("PAGANTE"), ro, true);
-    pagante->setMaximumWidth(40);
-    r->addWidget(pagante);
-    bPaganteSI = button("bPaganteSI", QStringLiteral("SI"), QStringLiteral("Attualmente pagante = SI"));
-    bPaganteNO = button("bPaganteNO", QStringLiteral("NO"), QStringLiteral("Attualmente pagante = NO"));
-    bPaganteNull = button("bPaganteNull", QString(), QStringLiteral("Attualmente pagante = NULL"));
-    bPaganteNull->setIcon(bPaganteNull->style()->standardIcon(QStyle::SP_DialogResetButton));
-    r->addWidget(bPaganteSI);
-    r->addWidget(bPaganteNO);
-    r->addWidget(bPaganteNull);
-    LabelAggRuolo = named(new QLabel(QStringLiteral("0")), "LabelAggRuolo");
-    LabelAggRuoloTrovati = named(new QLabel(QStringLiteral("0")), "LabelAggRuoloTrovati");
-    LabelAggRuolo->setMinimumWidth(90);
-    LabelAggRuoloTrovati->setMinimumWidth(50);
-    r->addWidget(LabelAggRuolo);
-    r->addWidget(LabelAggRuoloTrovati);
-
-    r = newRow();
-    QLineEdit* codmat = addEdit(QStringLiteral("CODMAT"), QStringLiteral("CODMAT"), ro);
-    codmat->setMaximumWidth(60);
-    r->addWidget(codmat);
-    r->addWidget(caption(QStringLiteral("Classe concorso")));
-    r->addWidget(addEdit(QStringLiteral("DENSIDI"), QStringLiteral("DENSIDI"), ro), 4);
-    cbClasseConcorsoSIDI = named(new PopupComboBox, "cbClasseConcorsoSIDI");
+    cbClasseConcorsoSIDI = keep(named(new PopupComboBox, "cbClasseConcorsoSIDI"));
     cbClasseConcorsoSIDI->setPlaceholderText(QStringLiteral("Classe"));
     cbClasseConcorsoSIDI->setMaxVisibleItems(25);
     cbClasseConcorsoSIDI->setMinimumWidth(70);
@@ -481,15 +465,59 @@ void MemberCardArea::buildAnagrafica(QWidget* page)
     cbClasseConcorsoSIDI->setMinimumContentsLength(6);
     // The drop-down list is wide enough for the whole description.
     cbClasseConcorsoSIDI->view()->setMinimumWidth(1200);
-    r->addWidget(cbClasseConcorsoSIDI);
-    QLineEdit* mat = addEdit(QStringLiteral("MAT"), QStringLiteral("MAT"), ro);
-    mat->setMaximumWidth(90);
-    r->addWidget(mat);
+    return built;
+}
 
-    // 2.1.5 Note
-    v->addWidget(heading(QStringLiteral(" 2.1.5 Note"), page));
-    v->addWidget(addEdit(QStringLiteral("NOTE"), QStringLiteral("NOTE"), ed));
+void MemberCardArea::buildAnagrafica(QWidget* page)
+{
+    const QHash<QString, QWidget*> commands = buildCommands();
+    const auto widgetOf = [&](const CardCell& c) -> QWidget* {
+        if (c.kind == Command) {
+            QWidget* w = commands.value(QLatin1String(c.objectName));
+            Q_ASSERT_X(w, "MemberCardArea", c.objectName);
+            return w;
+        }
+        const QString column = QLatin1String(c.column);
+        QWidget* w = c.kind == Date ? static_cast<QWidget*>(addDate(column))
+                                    : addEdit(c.objectName ? QLatin1String(c.objectName) : column, column,
+                                              c.readOnly, c.kind == Upper, c.kind == Digits);
+        if (c.maxWidth > 0)
+            w->setMaximumWidth(c.maxWidth);
+        return w;
+    };
+
+    auto* v = new QVBoxLayout(page);
+    v->setContentsMargins(4, 4, 4, 4);
+    v->setSpacing(3);
+    QHBoxLayout* row = nullptr;   // none: the next control starts one
+    for (const CardCell& c : kAnagrafica) {
+        switch (c.kind) {
+        case Section:
+            v->addWidget(FormBuilder::heading(QString::fromUtf8(c.caption), page));
+            row = nullptr;
+            continue;
+        case NewRow:
+            row = nullptr;
+            continue;
+        case KeepLeft:
+            row->addStretch(1);
+            continue;
+        default:
+            break;
+        }
+        if (!row) {
+            row = new QHBoxLayout;
+            row->setSpacing(4);
+            v->addLayout(row);
+        }
+        FormBuilder::addLabelled(row, QString::fromUtf8(c.caption), widgetOf(c), c.stretch);
+    }
     v->addStretch(1);
+
+    // The web password is masked until "Mostra" is pressed.
+    QLineEdit* psw = edit(QStringLiteral("PSW"));
+    psw->setEchoMode(QLineEdit::Password);
+    psw->setMinimumWidth(90);
 }
 
 void MemberCardArea::buildListe(QWidget* page)
@@ -511,7 +539,7 @@ void MemberCardArea::buildListe(QWidget* page)
     top->addWidget(NOME_TEXT);
     top->addStretch(1);
     v->addLayout(top);
-    v->addWidget(heading(QStringLiteral(" 2.2.1 Attribuzione liste"), page));
+    v->addWidget(FormBuilder::heading(QStringLiteral(" 2.2.1 Attribuzione liste"), page));
 
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(12);

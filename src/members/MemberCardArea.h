@@ -130,8 +130,12 @@ public:
 
 private:
     void buildTopBar(QWidget* tab);
+    // The commands of sub-tab 1, by object name, before they are laid out.
+    QHash<QString, QWidget*> buildCommands();
     void buildAnagrafica(QWidget* page);
     void buildListe(QWidget* page);
+    // The handlers of sub-tab 1's commands and its colour marks.
+    void connectCommands();
     QLineEdit* addEdit(const QString& objectName, const QString& column, bool readOnly, bool upper = false,
                        bool digits = false);
     NullableDateEdit* addDate(const QString& column);

@@ -1,6 +1,7 @@
 #include "members/MemberQueries.h"
 
 #include "data/Sql.h"
+#include "data/ValueFormat.h"
 
 #include <QDate>
 
@@ -127,16 +128,11 @@ QString payingCountSql()
     return QStringLiteral("SELECT COUNT(*) FROM ISC WHERE NAS IS NULL AND GRADO = ? AND PAGANTE = 'SI' AND RUOLO = ?");
 }
 
-QString percentText(double value)
-{
-    return QString::number(value, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','));
-}
-
 QString percentLine(int n, int ti, int td)
 {
     const double pti = n > 0 ? ti * 100.0 / n : 0.0;
     const double ptd = n > 0 ? td * 100.0 / n : 0.0;
-    return QStringLiteral("Paganti: TI(%1)=%2% | TD(%3)=%4% ").arg(ti).arg(percentText(pti)).arg(td).arg(percentText(ptd));
+    return QStringLiteral("Paganti: TI(%1)=%2% | TD(%3)=%4% ").arg(ti).arg(ValueFormat::percent(pti)).arg(td).arg(ValueFormat::percent(ptd));
 }
 
 Dataset::Predicate gradePredicate(int gradoField, const QStringList& grades)
@@ -162,7 +158,7 @@ QString dateSql(DateFilter which)
 
 QString dateLabel(DateFilter which, const QDate& date)
 {
-    const QString d = date.toString(QStringLiteral("dd/MM/yyyy"));
+    const QString d = ValueFormat::date(date);
     switch (which) {
     case DateFilter::Before: return QStringLiteral("MODIFICATI PRIMA DEL ") + d;
     case DateFilter::After: return QStringLiteral("MODIFICATI DOPO IL ") + d;

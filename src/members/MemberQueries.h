@@ -54,8 +54,6 @@ QString payingCountSql();
 // "Paganti: TI(ti)=x,xx% | TD(td)=y,yy% " with the percentages of n; n = 0
 // gives 0,00%.
 QString percentLine(int n, int ti, int td);
-// Two decimals, decimal comma, whatever the process locale.
-QString percentText(double value);
 
 // The grade filter: "ISCRITTI" without ATA, narrowed on the client.
 inline const QString kGradeSql =

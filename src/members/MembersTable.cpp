@@ -6,6 +6,7 @@
 #include "data/DatasetModel.h"
 #include "data/Errors.h"
 #include "data/Tdm.h"
+#include "data/ValueFormat.h"
 #include "members/MemberBulkUpdate.h"
 #include "members/MemberQueries.h"
 #include "members/MemberSearchBar.h"
@@ -15,6 +16,7 @@
 #include "ui/DataGrid.h"
 #include "ui/DbNavigator.h"
 #include "ui/FocusColours.h"
+#include "ui/FormBuilder.h"
 #include "ui/FormRoutines.h"
 #include "ui/GridRoutines.h"
 #include "ui/Guard.h"
@@ -86,16 +88,10 @@ void MembersTable::buildBar()
     bAutoSizeDBGridISC->setToolTip(QStringLiteral("Adatta larghezza colonne"));
     row->addWidget(bAutoSizeDBGridISC);
 
-    NavISC1 = new DbNavigator(m_ds,
-                              {DbNavigator::First, DbNavigator::Prior, DbNavigator::Next, DbNavigator::Last,
-                               DbNavigator::Refresh},
-                              bar);
-    NavISC1->setObjectName(QStringLiteral("NavISC1"));
-    NavISC1->setHint(DbNavigator::First, QStringLiteral("Va al primo record"));
-    NavISC1->setHint(DbNavigator::Prior, QStringLiteral("Va al record precedente"));
-    NavISC1->setHint(DbNavigator::Next, QStringLiteral("Va al record successivo"));
-    NavISC1->setHint(DbNavigator::Last, QStringLiteral("Va all'ultimo record"));
-    NavISC1->setHint(DbNavigator::Refresh, QStringLiteral("Aggiorna dati"));
+    NavISC1 = FormBuilder::navigator("NavISC1", m_ds,
+                                     {DbNavigator::First, DbNavigator::Prior, DbNavigator::Next, DbNavigator::Last,
+                                      DbNavigator::Refresh},
+                                     bar, {}, FormBuilder::MoveHints::Long);
     row->addWidget(NavISC1);
 
     cbFiltroColonne = new QComboBox(bar);
@@ -111,15 +107,13 @@ void MembersTable::buildBar()
 
     DataUltimaModifica = new QDateEdit(QDate::currentDate(), bar);
     DataUltimaModifica->setObjectName(QStringLiteral("DataUltimaModifica"));
-    DataUltimaModifica->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    DataUltimaModifica->setDisplayFormat(ValueFormat::kDateFormat);
     DataUltimaModifica->setCalendarPopup(true);
     DataUltimaModifica->setToolTip(QStringLiteral("Seleziona data ultima modifica"));
     row->addWidget(DataUltimaModifica);
     const QString dateHint = QStringLiteral("Filtra iscritti in base alla data dell'ultima modifica registrata nel gestionale");
     auto dateButton = [&](const char* name, const QString& caption) {
-        auto* b = new QPushButton(caption, bar);
-        b->setObjectName(QLatin1String(name));
-        b->setToolTip(dateHint);
+        QPushButton* b = FormBuilder::button(name, caption, dateHint, bar);
         row->addWidget(b);
         return b;
     };
@@ -127,9 +121,8 @@ void MembersTable::buildBar()
     bDopo = dateButton("bDopo", QStringLiteral("Dopo"));
     bUguale = dateButton("bUguale", QStringLiteral("Uguale"));
 
-    bSelezionati = new QPushButton(QStringLiteral("Selezionati"), bar);
-    bSelezionati->setObjectName(QStringLiteral("bSelezionati"));
-    bSelezionati->setToolTip(QStringLiteral("Applica filtro sugli iscritti selezionati"));
+    bSelezionati = FormBuilder::button("bSelezionati", QStringLiteral("Selezionati"),
+                                       QStringLiteral("Applica filtro sugli iscritti selezionati"), bar);
     row->addWidget(bSelezionati);
 
     bNascondiMostra = new QToolButton(bar);

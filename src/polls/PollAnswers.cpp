@@ -78,8 +78,8 @@ void PollAnswers::build(ContextMenuKeeper* keeper, QWidget* tab)
     });
 
     auto* bar = new QHBoxLayout;
-    DBNavigatorPOLLRIS = navigator("DBNavigatorPOLLRIS", m_dm->POLLRIS, editButtons(), this);
-    DBNavigatorPOLLRIS->setChangeCheck([w = m_window] { w->requireAdmin(); });   // refused to collaborators all the same
+    DBNavigatorPOLLRIS = FormBuilder::navigator("DBNavigatorPOLLRIS", m_dm->POLLRIS, editButtons(), this,
+                                                [w = m_window] { w->requireAdmin(); }, FormBuilder::MoveHints::Long);
     bAutoSizeDBGridPOLLRIS = fitButton("bAutoSizeDBGridPOLLRIS", DBGridPOLLRIS, this);
     bSalvaPOLLRIS = button("bSalvaPOLLRIS", QStringLiteral("Salva"),
                            QStringLiteral("Salva le risposte da utilizzare per il sondaggio selezionato"), this);
@@ -92,43 +92,7 @@ void PollAnswers::build(ContextMenuKeeper* keeper, QWidget* tab)
     bar->addStretch();
     layout->addLayout(bar);
 
-    layout->addWidget(heading(QStringLiteral(" 6.2.1 Inserisci le risposte da attribuire al sondaggio selezionato"), this));
-    auto* shown = new QGridLayout;
-    ePollTitolo = field("ePollTitolo", QStringLiteral("Titolo del sondaggio"), true, this);
-    eSommaVoti = field("eSommaVoti", QStringLiteral("Totale dei voti in questo sondaggio"), true, this);
-    eSommaVoti->setEnabled(false);
-    eSommaVoti->setAlignment(Qt::AlignCenter);
-    eSommaVoti->setText(QStringLiteral("0"));
-    eSommaVoti->setMaximumWidth(UiRoutines::designWidth(eSommaVoti, 80));
-    eMostraQuesito2 = field("eMostraQuesito2", QStringLiteral("Testo del quesito"), true, this);
-    eID_POLL = field("eID_POLL", QString(), true, this);
-    eID_POLL->hide();
-    shown->addWidget(label(QStringLiteral(" Titolo del sondaggio"), this), 0, 0);
-    shown->addWidget(label(QStringLiteral("Totale votanti"), this), 0, 1);
-    shown->addWidget(ePollTitolo, 1, 0);
-    shown->addWidget(eSommaVoti, 1, 1);
-    shown->addWidget(label(QStringLiteral(" Testo del quesito"), this), 2, 0, 1, 2);
-    shown->addWidget(eMostraQuesito2, 3, 0, 1, 2);
-    shown->setColumnStretch(0, 1);
-    layout->addLayout(shown);
-
-    PanelPOLLRIS = panel("PanelPOLLRIS", this);
-    auto* answer = new QGridLayout(PanelPOLLRIS);
-    answer->setContentsMargins(0, 0, 0, 0);
-    NUMPOLLRIS = field("NUMPOLLRIS", QStringLiteral("N° per l'ordinamento delle risposte"), true, PanelPOLLRIS);
-    NUMPOLLRIS->setAlignment(Qt::AlignCenter);
-    NUMPOLLRIS->setMaximumWidth(UiRoutines::designWidth(NUMPOLLRIS, 40));
-    cbNumRis = numberList("cbNumRis", 1, 12, QStringLiteral("Numero"),
-                          QStringLiteral("Seleziona il numero per ordinare le risposte"), PanelPOLLRIS);
-    RIS = field("RIS", QStringLiteral("Testo della risposta"), false, PanelPOLLRIS);
-    RIS->setMaxLength(60);
-    answer->addWidget(label(QStringLiteral(" N° ordine *"), PanelPOLLRIS), 0, 0, 1, 2);
-    answer->addWidget(label(QStringLiteral("Testo della risposta (60 caratteri) *"), PanelPOLLRIS), 0, 2);
-    answer->addWidget(NUMPOLLRIS, 1, 0);
-    answer->addWidget(cbNumRis, 1, 1);
-    answer->addWidget(RIS, 1, 2);
-    answer->setColumnStretch(2, 1);
-    layout->addWidget(PanelPOLLRIS);
+    buildAnswerFields(layout);
 
     layout->addWidget(heading(QStringLiteral(" Elenco delle risposte inserite nel sondaggio selezionato"), this));
     layout->addWidget(DBGridPOLLRIS, 1);
@@ -146,6 +110,44 @@ void PollAnswers::build(ContextMenuKeeper* keeper, QWidget* tab)
         SommaVoti();
         showAnswersPoll();
     });
+}
+
+void PollAnswers::buildAnswerFields(QVBoxLayout* layout)
+{
+    layout->addWidget(heading(QStringLiteral(" 6.2.1 Inserisci le risposte da attribuire al sondaggio selezionato"), this));
+    auto* shown = new QGridLayout;
+    ePollTitolo = field("ePollTitolo", QStringLiteral("Titolo del sondaggio"), true, this);
+    eSommaVoti = field("eSommaVoti", QStringLiteral("Totale dei voti in questo sondaggio"), true, this);
+    eSommaVoti->setEnabled(false);
+    eSommaVoti->setAlignment(Qt::AlignCenter);
+    eSommaVoti->setText(QStringLiteral("0"));
+    eSommaVoti->setMaximumWidth(UiRoutines::designWidth(eSommaVoti, 80));
+    eMostraQuesito2 = field("eMostraQuesito2", QStringLiteral("Testo del quesito"), true, this);
+    eID_POLL = field("eID_POLL", QString(), true, this);
+    eID_POLL->hide();
+    FormBuilder::addCaptioned(shown, 0,
+                              {{QStringLiteral(" Titolo del sondaggio"), {ePollTitolo}},
+                               {QStringLiteral("Totale votanti"), {eSommaVoti}}});
+    shown->addWidget(label(QStringLiteral(" Testo del quesito"), this), 2, 0, 1, 2);
+    shown->addWidget(eMostraQuesito2, 3, 0, 1, 2);
+    shown->setColumnStretch(0, 1);
+    layout->addLayout(shown);
+
+    PanelPOLLRIS = panel("PanelPOLLRIS", this);
+    auto* answer = new QGridLayout(PanelPOLLRIS);
+    answer->setContentsMargins(0, 0, 0, 0);
+    NUMPOLLRIS = field("NUMPOLLRIS", QStringLiteral("N° per l'ordinamento delle risposte"), true, PanelPOLLRIS);
+    NUMPOLLRIS->setAlignment(Qt::AlignCenter);
+    NUMPOLLRIS->setMaximumWidth(UiRoutines::designWidth(NUMPOLLRIS, 40));
+    cbNumRis = numberList("cbNumRis", 1, 12, QStringLiteral("Numero"),
+                          QStringLiteral("Seleziona il numero per ordinare le risposte"), PanelPOLLRIS);
+    RIS = field("RIS", QStringLiteral("Testo della risposta"), false, PanelPOLLRIS);
+    RIS->setMaxLength(60);
+    FormBuilder::addCaptioned(answer, 0,
+                              {{QStringLiteral(" N° ordine *"), {NUMPOLLRIS, cbNumRis}},
+                               {QStringLiteral("Testo della risposta (60 caratteri) *"), {RIS}}});
+    answer->setColumnStretch(2, 1);
+    layout->addWidget(PanelPOLLRIS);
 }
 
 // -- the poll shown ------------------------------------------------------------------------

@@ -11,6 +11,7 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
+class QVBoxLayout;
 class Tdm;
 class Shell;
 
@@ -56,6 +57,8 @@ public:
 
 private:
     void build(ContextMenuKeeper* keeper, QWidget* tab);
+    // The poll shown and the fields of the current answer, under their heading.
+    void buildAnswerFields(QVBoxLayout* layout);
     void reloadCurrent();
     void showAnswersPoll();
 

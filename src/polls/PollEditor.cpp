@@ -6,6 +6,7 @@
 #include "data/DatasetModel.h"
 #include "data/Errors.h"
 #include "data/Tdm.h"
+#include "data/ValueFormat.h"
 #include "polls/PollRules.h"
 #include "polls/PollWidgets.h"
 #include "ui/DigitOnlyFilter.h"
@@ -38,7 +39,7 @@ QTimeEdit* timeEdit(const char* name, const QString& hint, QWidget* parent)
     auto* t = new QTimeEdit(kDefaultTime, parent);
     t->setObjectName(QLatin1String(name));
     t->setToolTip(hint);
-    t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    t->setDisplayFormat(ValueFormat::kTimeFormat);
     UiRoutines::installFocusColours(t, false);
     return t;
 }
@@ -61,13 +62,6 @@ void colourFlag(QLineEdit* e)
 }
 
 } // namespace
-
-void EndDateList::showPopup()
-{
-    if (beforePopup)
-        Guard::run(beforePopup);
-    QComboBox::showPopup();
-}
 
 PollEditor::PollEditor(Shell* window, Tdm* module, PollRules* rules, QWidget* parent)
     : QWidget(parent), m_window(window), m_dm(module), m_rules(rules)
@@ -99,8 +93,8 @@ void PollEditor::build()
 
     auto* bar = new QHBoxLayout;
     bAutoSizeDBGridPOLL = fitButton("bAutoSizeDBGridPOLL", DBGridPOLL, this);
-    DBNavigatorPOLL = navigator("DBNavigatorPOLL", m_dm->POLL, editButtons(), this);
-    DBNavigatorPOLL->setChangeCheck([w = m_window] { w->requireAdmin(); });   // refused to collaborators all the same
+    DBNavigatorPOLL = FormBuilder::navigator("DBNavigatorPOLL", m_dm->POLL, editButtons(), this,
+                                             [w = m_window] { w->requireAdmin(); }, FormBuilder::MoveHints::Long);
     DBNavigatorPOLL->overrideAction(DbNavigator::Delete, [this] {
         m_window->requireAdmin();
         m_rules->deletePoll();
@@ -142,7 +136,10 @@ void PollEditor::build()
     connect(bVisibileSI, &QPushButton::clicked, this, Guard::wrap([this] { bVisibileClick(true); }));
     connect(bVisibileNO, &QPushButton::clicked, this, Guard::wrap([this] { bVisibileClick(false); }));
     connect(DATASTART, &QDateEdit::dateChanged, this, [this] { DATASTARTChange(); });
-    cbDATAEND->beforePopup = [this] { cbDATAENDDropDown(); };
+    cbDATAEND->setBeforePopup([this] {
+        cbDATAENDDropDown();
+        return true;
+    });
     for (QComboBox* hours : {cbOraAvvio, cbOraScadenza})
         connect(hours, &QComboBox::activated, this,
                 [this, hours](int i) { Guard::run([&] { cbOraAvvioScadenzaClick(hours, i); }); });
@@ -158,7 +155,15 @@ void PollEditor::buildPanels(QWidget* area)
 {
     auto* layout = static_cast<QVBoxLayout*>(area->layout());
     layout->addWidget(heading(QStringLiteral(" 6.1.1 Crea/modifica sondaggio"), area));
+    buildTitlePanels(layout, area);
+    layout->addWidget(heading(QStringLiteral(" 6.1.2 Modifica data e orario di avvio sondaggio"), area));
+    buildStartRow(layout, area);
+    layout->addWidget(heading(QStringLiteral(" 6.1.3 Modifica data e orario di chiusura sondaggio"), area));
+    buildEndPanel(layout, area);
+}
 
+void PollEditor::buildTitlePanels(QVBoxLayout* layout, QWidget* area)
+{
     // Title, answer limit, flags.
     PanelPOLL1 = panel("PanelPOLL1", area);
     auto* g1 = new QGridLayout(PanelPOLL1);
@@ -187,19 +192,11 @@ void PollEditor::buildPanels(QWidget* area)
     bVisibileNO = flagButton("bVisibileNO", false,
                              QStringLiteral("Non visibile su archivio web = NO (si applica a tutti i sondaggi selezionati)"),
                              PanelPOLL1);
-    g1->addWidget(label(QStringLiteral(" Titolo del sondaggio (100 caratteri) *"), PanelPOLL1), 0, 0);
-    g1->addWidget(label(QStringLiteral("N° risposte ammesse"), PanelPOLL1), 0, 1, 1, 2);
-    g1->addWidget(label(QStringLiteral("Pubblicato"), PanelPOLL1), 0, 3, 1, 3);
-    g1->addWidget(label(QStringLiteral("Visibile"), PanelPOLL1), 0, 6, 1, 3);
-    g1->addWidget(TIT, 1, 0);
-    g1->addWidget(NUMPOLL, 1, 1);
-    g1->addWidget(cbNumPoll, 1, 2);
-    g1->addWidget(PUB, 1, 3);
-    g1->addWidget(bPubblicatoSI, 1, 4);
-    g1->addWidget(bPubblicatoNO, 1, 5);
-    g1->addWidget(VIS, 1, 6);
-    g1->addWidget(bVisibileSI, 1, 7);
-    g1->addWidget(bVisibileNO, 1, 8);
+    FormBuilder::addCaptioned(g1, 0,
+                              {{QStringLiteral(" Titolo del sondaggio (100 caratteri) *"), {TIT}},
+                               {QStringLiteral("N° risposte ammesse"), {NUMPOLL, cbNumPoll}},
+                               {QStringLiteral("Pubblicato"), {PUB, bPubblicatoSI, bPubblicatoNO}},
+                               {QStringLiteral("Visibile"), {VIS, bVisibileSI, bVisibileNO}}});
     g1->setColumnStretch(0, 1);
     layout->addWidget(PanelPOLL1);
 
@@ -212,9 +209,10 @@ void PollEditor::buildPanels(QWidget* area)
     g2->addWidget(label(QStringLiteral(" Testo del quesito (300 caratteri) *"), PanelPOLL2));
     g2->addWidget(QUE);
     layout->addWidget(PanelPOLL2);
+}
 
-    // Start of voting.
-    layout->addWidget(heading(QStringLiteral(" 6.1.2 Modifica data e orario di avvio sondaggio"), area));
+void PollEditor::buildStartRow(QVBoxLayout* layout, QWidget* area)
+{
     auto* start = new QGridLayout;
     start->setHorizontalSpacing(12);
     cbOraAvvio = numberList("cbOraAvvio", 0, 23, QStringLiteral("Ora"),
@@ -224,22 +222,21 @@ void PollEditor::buildPanels(QWidget* area)
     DATASTART = new QDateEdit(QDate::currentDate(), area);
     DATASTART->setObjectName(QStringLiteral("DATASTART"));
     DATASTART->setToolTip(QStringLiteral("Seleziona data di avvio"));
-    DATASTART->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    DATASTART->setDisplayFormat(ValueFormat::kDateFormat);
     DATASTART->setCalendarPopup(true);
     UiRoutines::installFocusColours(DATASTART, false);
     TIMESTART = timeEdit("TIMESTART", QStringLiteral("Seleziona orario di avvio"), area);
-    start->addWidget(label(QStringLiteral("Seleziona orario"), area), 0, 0);
-    start->addWidget(label(QStringLiteral("Data e orario registrati"), area), 0, 1);
-    start->addWidget(label(QStringLiteral("Seleziona data"), area), 0, 2, 1, 2);
-    start->addWidget(cbOraAvvio, 1, 0);
-    start->addWidget(DATASTARTPOLL, 1, 1);
-    start->addWidget(DATASTART, 1, 2);
-    start->addWidget(TIMESTART, 1, 3);
+    FormBuilder::addCaptioned(start, 0,
+                              {{QStringLiteral("Seleziona orario"), {cbOraAvvio}},
+                               {QStringLiteral("Data e orario registrati"), {DATASTARTPOLL}},
+                               {QStringLiteral("Seleziona data"), {DATASTART, TIMESTART}}});
     start->setColumnStretch(4, 1);
     layout->addLayout(start);
+}
 
+void PollEditor::buildEndPanel(QVBoxLayout* layout, QWidget* area)
+{
     // End of voting, aggregation number.
-    layout->addWidget(heading(QStringLiteral(" 6.1.3 Modifica data e orario di chiusura sondaggio"), area));
     PanelPOLL3 = panel("PanelPOLL3", area);
     auto* g3 = new QHBoxLayout(PanelPOLL3);
     g3->setContentsMargins(0, 0, 0, 0);
@@ -250,7 +247,7 @@ void PollEditor::buildPanels(QWidget* area)
                             PanelPOLL3);
     cbOraScadenza = numberList("cbOraScadenza", 0, 23, QStringLiteral("Ora"),
                                QStringLiteral("Seleziona orario di chiusura arrotondato"), PanelPOLL3);
-    cbDATAEND = new EndDateList(PanelPOLL3);
+    cbDATAEND = new PopupComboBox(PanelPOLL3);
     cbDATAEND->setObjectName(QStringLiteral("cbDATAEND"));
     cbDATAEND->setToolTip(
         QStringLiteral("Seleziona data di chiusura. Vengono caricate le 30 date successive alla data di avvio."));
@@ -351,7 +348,7 @@ void PollEditor::cbDATAENDDropDown()
     cbDATAEND->clear();
     for (int day = 1; day <= 30; ++day) {
         const QDate d = start.addDays(day);
-        cbDATAEND->addItem(UiRoutines::formatDate(d), d);
+        cbDATAEND->addItem(ValueFormat::date(d), d);
     }
     cbDATAEND->setCurrentIndex(-1);
 }

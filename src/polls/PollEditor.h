@@ -1,9 +1,10 @@
 #pragma once
+#include "ui/FormBuilder.h"
+
 #include <QComboBox>
 #include <QDateTime>
 #include <QWidget>
 
-#include <functional>
 #include <optional>
 
 class DataGrid;
@@ -16,19 +17,9 @@ class QLineEdit;
 class QPushButton;
 class QTimeEdit;
 class QToolButton;
+class QVBoxLayout;
 class Tdm;
 class Shell;
-
-// The end-date list: filled with the 30 days after the start date each time
-// it drops down.
-class EndDateList : public QComboBox {
-    Q_OBJECT
-public:
-    explicit EndDateList(QWidget* parent = nullptr) : QComboBox(parent) {}
-    // Fills the list before it drops down.
-    std::function<void()> beforePopup;
-    void showPopup() override;
-};
 
 // Sub-tab 1 of the polls tab, "1. Crea/modifica": the poll's title,
 // question and answer limit, the start and end of voting written into the
@@ -66,7 +57,8 @@ public:
     QLabel* DATAENDPOLL = nullptr;
     QPushButton* bSalvaDatePOLL = nullptr;
     QComboBox* cbOraScadenza = nullptr;
-    EndDateList* cbDATAEND = nullptr;
+    // Filled with the 30 days after the start date each time it drops down.
+    PopupComboBox* cbDATAEND = nullptr;
     QTimeEdit* TIMEEND = nullptr;
     QPushButton* bAttribuisciID = nullptr;
     QLineEdit* eID_AGG = nullptr;
@@ -107,6 +99,9 @@ public:
 private:
     void build();
     void buildPanels(QWidget* area);
+    void buildTitlePanels(QVBoxLayout* layout, QWidget* area);
+    void buildStartRow(QVBoxLayout* layout, QWidget* area);
+    void buildEndPanel(QVBoxLayout* layout, QWidget* area);
     void runOnSelected(const QString& question, const QString& head, const QVariantList& params = {});
     void setFlags(const QString& field, bool yes, const QString& question);
     void reloadPolls();

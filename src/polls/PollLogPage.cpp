@@ -91,7 +91,8 @@ PollLogPage::PollLogPage(const Names& names, Shell* window, Tdm* module, Context
     QFont bold = counter->font();
     bold.setBold(true);
     counter->setFont(bold);
-    navigator = PollWidgets::navigator(names.navigator, m_ds, browseRefreshButtons(), this);
+    navigator = FormBuilder::navigator(names.navigator, m_ds, browseRefreshButtons(), this,
+                                       [w = m_window] { w->requireAdmin(); }, FormBuilder::MoveHints::Long);
     fitButton = PollWidgets::fitButton(names.fitButton, grid, this);
     picker = new PollPicker(names.picker, true, module->POLL, keeper, tab, this);
     deleteButton = button(names.deleteButton, QStringLiteral("Elimina"), names.deleteHint, this);

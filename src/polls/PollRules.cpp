@@ -4,6 +4,7 @@
 #include "data/DatasetRules.h"
 #include "data/Errors.h"
 #include "data/Tdm.h"
+#include "data/ValueFormat.h"
 #include "ui/MessageService.h"
 
 #include <QDateTime>
@@ -352,5 +353,5 @@ QString PollRules::percentText(const QVariant& votes, qint64 total)
     if (total <= 0)
         return {};
     const double share = double(votes.isNull() ? 0 : votes.toLongLong()) * 100.0 / double(total);
-    return QString::number(share, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','));
+    return ValueFormat::percent(share);
 }

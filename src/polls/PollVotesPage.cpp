@@ -155,7 +155,8 @@ QWidget* PollVotesPage::buildVotesPanel(const PollsArea& area)
 
     auto* bar = new QHBoxLayout;
     bAutoSizeDBGridPOLLVOTI = fitButton("bAutoSizeDBGridPOLLVOTI", DBGridPOLLVOTI, panel);
-    DBNavigatorPOLLVOTI = navigator("DBNavigatorPOLLVOTI", m_dm->POLLVOTI, browseRefreshButtons(), panel);
+    DBNavigatorPOLLVOTI = FormBuilder::navigator("DBNavigatorPOLLVOTI", m_dm->POLLVOTI, browseRefreshButtons(), panel,
+                                                 [w = m_window] { w->requireAdmin(); }, FormBuilder::MoveHints::Long);
     cbSelPollByTitle3 = area.makePicker("cbSelPollByTitle3", true, panel);
     bSelByIDagg = new QToolButton(panel);
     bSelByIDagg->setObjectName(QStringLiteral("bSelByIDagg"));

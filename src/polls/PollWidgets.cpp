@@ -1,6 +1,5 @@
 #include "polls/PollWidgets.h"
 
-#include "app/Shell.h"
 #include "data/Dataset.h"
 #include "data/DatasetModel.h"
 #include "data/Errors.h"
@@ -11,7 +10,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QStyle>
 #include <QToolButton>
 
@@ -29,25 +27,6 @@ DataGrid* makeGrid(const char* name, DatasetModel* model, const QList<GridColumn
         g->fit();
     });
     return g;
-}
-
-void setNavigatorHints(DbNavigator* navigator)
-{
-    static const char* const hints[DbNavigator::ButtonCount] = {
-        "Va al primo record",   "Va al record precedente", "Va al record successivo",  "Va all'ultimo record",
-        "Inserisci nuovo record", "Elimina record",        "Modifica record",          "Salva modifiche in corso",
-        "Cancella modifiche in corso", "Aggiorna dati",
-    };
-    for (int b = 0; b < DbNavigator::ButtonCount; ++b)
-        navigator->setHint(DbNavigator::Button(b), QString::fromUtf8(hints[b]));
-}
-
-DbNavigator* navigator(const char* name, Dataset* dataset, const DbNavigator::Buttons& buttons, QWidget* parent)
-{
-    auto* n = new DbNavigator(dataset, buttons, parent);
-    n->setObjectName(QLatin1String(name));
-    setNavigatorHints(n);
-    return n;
 }
 
 DbNavigator::Buttons editButtons()
@@ -68,20 +47,6 @@ QWidget* panel(const char* name, QWidget* parent)
     return p;
 }
 
-QLabel* heading(const QString& text, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    QFont f = l->font();
-    f.setBold(true);
-    l->setFont(f);
-    l->setAutoFillBackground(true);
-    QPalette p = l->palette();
-    p.setColor(QPalette::Window, p.color(QPalette::Mid));
-    p.setColor(QPalette::WindowText, p.color(QPalette::BrightText));
-    l->setPalette(p);
-    return l;
-}
-
 QLabel* label(const QString& text, QWidget* parent)
 {
     return new QLabel(text, parent);
@@ -95,14 +60,6 @@ QLineEdit* field(const char* name, const QString& hint, bool readOnly, QWidget* 
     e->setReadOnly(readOnly);
     UiRoutines::installFocusColours(e, readOnly);
     return e;
-}
-
-QPushButton* button(const char* name, const QString& caption, const QString& hint, QWidget* parent)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setToolTip(hint);
-    return b;
 }
 
 QComboBox* numberList(const char* name, int from, int to, const QString& placeholder, const QString& hint,

@@ -1,6 +1,7 @@
 #pragma once
 #include "ui/DataGrid.h"
 #include "ui/DbNavigator.h"
+#include "ui/FormBuilder.h"
 
 #include <QVariant>
 
@@ -25,11 +26,10 @@ namespace PollWidgets {
 DataGrid* makeGrid(const char* name, DatasetModel* model, const QList<GridColumn>& columns,
                    const DataGrid::Options& options, QWidget* parent);
 
-// The hints of every navigator of the tab, in button order.
-void setNavigatorHints(DbNavigator* navigator);
-// A navigator of the tab; its owner refuses the changing buttons to
-// collaborators with setChangeCheck.
-DbNavigator* navigator(const char* name, Dataset* dataset, const DbNavigator::Buttons& buttons, QWidget* parent);
+// Headings and push buttons look as on every other tab.
+using FormBuilder::button;
+using FormBuilder::heading;
+
 // The navigator buttons of the polls and answers (no post button).
 DbNavigator::Buttons editButtons();
 // Browse and refresh only.
@@ -37,12 +37,9 @@ DbNavigator::Buttons browseRefreshButtons();
 
 // A panel of controls that the role enables or disables as a whole.
 QWidget* panel(const char* name, QWidget* parent);
-// A section heading band.
-QLabel* heading(const QString& text, QWidget* parent);
 QLabel* label(const QString& text, QWidget* parent);
 // A text field with the focus colours (grey when read-only).
 QLineEdit* field(const char* name, const QString& hint, bool readOnly, QWidget* parent);
-QPushButton* button(const char* name, const QString& caption, const QString& hint, QWidget* parent);
 // A drop-down list of the whole numbers from..to, nothing chosen.
 QComboBox* numberList(const char* name, int from, int to, const QString& placeholder, const QString& hint,
                       QWidget* parent);

@@ -1,6 +1,7 @@
 #include "reports/ReportDesignerDialog.h"
 
 #include "data/Errors.h"
+#include "data/ValueFormat.h"
 #include "reports/ReportDataRegistry.h"
 #include "reports/ReportTemplateError.h"
 #include "reports/ReportTemplateReader.h"
@@ -30,7 +31,7 @@ constexpr int kReferenceRole = Qt::UserRole + 2;
 
 QString mm(double v)
 {
-    return QString::number(v, 'g', 6).replace(QLatin1Char('.'), QLatin1Char(','));
+    return ValueFormat::number(v, 'g', 6);
 }
 
 QString describe(const ReportObject& o)

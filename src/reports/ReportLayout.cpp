@@ -1,12 +1,12 @@
 #include "reports/ReportLayout.h"
 
+#include "data/ValueFormat.h"
 #include "reports/ReportDataRegistry.h"
 #include "reports/ReportDataSource.h"
 #include "reports/ReportFonts.h"
 #include "reports/ReportTextMetrics.h"
 
 #include <QHash>
-#include <QLocale>
 
 namespace {
 
@@ -28,7 +28,7 @@ class Layouter {
 public:
     Layouter(const ReportTemplate& t, const ReportDataRegistry& data, const ReportProgress& progress, const QDateTime& now)
         : m_t(t), m_data(data), m_progress(progress),
-          m_date(now.date().toString(QStringLiteral("dd/MM/yyyy"))), m_time(now.time().toString(QStringLiteral("hh:mm")))
+          m_date(ValueFormat::date(now.date())), m_time(ValueFormat::printedTime(now.time()))
     {
     }
 
@@ -251,7 +251,7 @@ private:
                         break;
                     case ReportTextPart::Kind::Field: {
                         const QVariant v = fieldValue(part, ctx);
-                        item.text += ReportLayout::formatValue(v, o.decimals);
+                        item.text += ValueFormat::printed(v, o.decimals);
                         if (o.parts.size() == 1)
                             item.value = v;
                         break;
@@ -343,44 +343,4 @@ ReportDocument ReportLayout::run(const ReportTemplate& t, const ReportDataRegist
 double ReportLayout::framePadding(const ReportTextStyle& style)
 {
     return style.frame > 0 ? 0.5 : 0;
-}
-
-QString ReportLayout::formatValue(const QVariant& v, int decimals)
-{
-    if (!v.isValid() || v.isNull())
-        return {};
-    auto decimal = [](double d, int places) {
-        QString s = places >= 0 ? QString::number(d, 'f', places)
-                                : QLocale::c().toString(d, 'f', QLocale::FloatingPointShortest);
-        s.replace(QLatin1Char('.'), QLatin1Char(','));
-        return s;
-    };
-    switch (v.metaType().id()) {
-    case QMetaType::QDate:
-        return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
-    case QMetaType::QDateTime: {
-        const QDateTime dt = v.toDateTime();
-        if (dt.time() == QTime(0, 0))
-            return dt.date().toString(QStringLiteral("dd/MM/yyyy"));
-        return dt.toString(QStringLiteral("dd/MM/yyyy hh:mm"));
-    }
-    case QMetaType::QTime:
-        return v.toTime().toString(QStringLiteral("hh:mm"));
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return decimal(v.toDouble(), decimals);
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return decimals > 0 ? decimal(v.toDouble(), decimals) : v.toString();
-    case QMetaType::Bool:
-        return v.toBool() ? QStringLiteral("Sì") : QStringLiteral("No");
-    case QMetaType::QByteArray:
-        return QString::fromUtf8(v.toByteArray());
-    default:
-        return v.toString();
-    }
 }

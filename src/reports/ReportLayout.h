@@ -20,10 +20,6 @@ public:
                               const ReportProgress& progress = {},
                               const QDateTime& now = QDateTime::currentDateTime());
 
-    // A field value as printed: dates dd/MM/yyyy, decimal comma, numbers
-    // with `decimals` digits when that is 0 or more.
-    static QString formatValue(const QVariant& v, int decimals = -1);
-
     // The room a framed text keeps free inside its frame on the left and
     // on the right (mm).
     static double framePadding(const ReportTextStyle& style);

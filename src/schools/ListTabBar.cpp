@@ -6,6 +6,7 @@
 #include "data/Dataset.h"
 #include "ui/DbNavigator.h"
 #include "ui/FocusColours.h"
+#include "ui/FormBuilder.h"
 #include "ui/GridRoutines.h"
 #include "ui/Guard.h"
 
@@ -15,17 +16,6 @@
 #include <QLineEdit>
 #include <QStyle>
 #include <QToolButton>
-
-namespace {
-
-DbNavigator* navigator(const char* name, Dataset* ds, const DbNavigator::Buttons& buttons, QWidget* parent)
-{
-    auto* n = new DbNavigator(ds, buttons, parent);
-    n->setObjectName(QLatin1String(name));
-    return n;
-}
-
-} // namespace
 
 DataGrid* ListTabBar::makeGrid(const QString& name, DatasetModel* model, const QList<GridColumn>& columns,
                               QWidget* parent)
@@ -47,8 +37,10 @@ ListTabBar::ListTabBar(DataGrid* grid, const Names& names, const QList<DatasetSe
 
     fitButton = UiRoutines::makeAutoSizeButton(grid, this);
     fitButton->setObjectName(QLatin1String(names.fit));
-    adminNavigator = navigator(names.adminNavigator, m_ds, DbNavigator::allButtons(), this);
-    browseNavigator = navigator(names.browseNavigator, m_ds, DbNavigator::browseButtons(), this);
+    // Hidden from collaborators, and refused to them all the same.
+    // The tab refuses the changing buttons to collaborators (setChangeCheck).
+    adminNavigator = FormBuilder::navigator(names.adminNavigator, m_ds, DbNavigator::allButtons(), this);
+    browseNavigator = FormBuilder::navigator(names.browseNavigator, m_ds, DbNavigator::browseButtons(), this);
 
     fieldList = new QComboBox(this);
     fieldList->setObjectName(QLatin1String(names.fields));

@@ -1,8 +1,8 @@
 #include "ui/NullableDateEdit.h"
 
+#include "data/ValueFormat.h"
 #include "ui/FocusColours.h"
 #include "ui/MessageService.h"
-#include "ui/TextRoutines.h"
 
 #include <QAction>
 #include <QCalendarWidget>
@@ -47,7 +47,7 @@ void NullableDateEdit::setDate(const QDate& date)
 {
     m_date = date.isValid() ? date : QDate();
     m_refused = false;
-    const QString t = UiRoutines::formatDate(m_date);
+    const QString t = ValueFormat::date(m_date);
     if (text() != t)
         setText(t);
 }
@@ -64,7 +64,7 @@ void NullableDateEdit::onTextEdited(const QString& text)
         return;
     }
     // A whole date needs its four-digit year and must exist.
-    const QDate d = UiRoutines::parseDate(text);
+    const QDate d = ValueFormat::parseDate(text);
     if (!d.isValid()) {
         m_refused = true;
         Q_EMIT dateRefused(refusalText(text));

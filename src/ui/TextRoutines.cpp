@@ -1,9 +1,9 @@
 #include "ui/TextRoutines.h"
 
+#include "data/ValueFormat.h"
 #include "ui/MessageService.h"
 
 #include <QRandomGenerator>
-#include <QRegularExpression>
 
 namespace UiRoutines {
 
@@ -69,29 +69,9 @@ bool verifyMailMessage(const QString& address)
     return ok;
 }
 
-QDate parseDate(const QString& text)
-{
-    static const QRegularExpression pattern(
-        QStringLiteral("^\\s*([0-9]{1,2})/([0-9]{1,2})/([0-9]{4})\\s*$"));
-    const QRegularExpressionMatch m = pattern.match(text);
-    if (!m.hasMatch())
-        return {};
-    const int day = m.captured(1).toInt();
-    const int month = m.captured(2).toInt();
-    const int year = m.captured(3).toInt();
-    if (!QDate::isValid(year, month, day))
-        return {};
-    return QDate(year, month, day);
-}
-
-QString formatDate(const QDate& date)
-{
-    return date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : QString();
-}
-
 bool IsDate(const QString& text)
 {
-    return parseDate(text).isValid();
+    return ValueFormat::parseDate(text).isValid();
 }
 
 int GetRandomInt(int n)

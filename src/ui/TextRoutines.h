@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -21,12 +20,7 @@ bool IsValidEmail(const QString& address);
 // address is formally correct. Returns the outcome.
 bool verifyMailMessage(const QString& address);
 
-// Dates are typed, shown and parsed as dd/MM/yyyy whatever the process
-// locale. Day and month may have one or two digits, the year has four;
-// blanks around the text are ignored. An impossible date (31/02/2024) or an
-// empty text gives an invalid QDate.
-QDate parseDate(const QString& text);
-QString formatDate(const QDate& date);
+// Whether the text is a date typed as dd/MM/yyyy (ValueFormat::parseDate).
 bool IsDate(const QString& text);
 
 // A uniformly drawn integer from 0 to n-1, from the system's cryptographic

@@ -1,7 +1,7 @@
 #include "MemberCardFixture.h"
 
 #include "members/MailingLists.h"
-#include "members/MemberCardWidgets.h"
+#include "ui/FormBuilder.h"
 
 #include <QToolButton>
 

@@ -4,6 +4,7 @@
 
 #include "members/MemberCardActions.h"
 #include "members/MemberCardWidgets.h"
+#include "ui/FormBuilder.h"
 #include "members/MembersArea.h"
 #include "members/MembersTable.h"
 #include "ui/DbNavigator.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLayout>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -437,6 +439,57 @@ TEST_F(MemberCardTest, EveryTextFieldTakesItsColumnsLengthAsTypingLimit)
     QTest::keyClicks(cap, QStringLiteral("1234567"));
     EXPECT_EQ(isc().text(QStringLiteral("CAP")), QStringLiteral("12345"));
     isc().cancel();
+}
+
+TEST_F(MemberCardTest, FirstSubTabKeepsItsTabOrderCaptionsAndReadOnlyFields)
+{
+    login();
+    QWidget* page = card().ISC_Tab1;
+    QStringList tabOrder;
+    for (QWidget* w = page->nextInFocusChain(); w != page && w->window() == page->window(); w = w->nextInFocusChain())
+        if (page->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus))
+            tabOrder << w->objectName();
+    EXPECT_EQ(tabOrder.join(u' '),
+              QStringLiteral("COGN NOME USN bGeneraCredenziali bCancellaCredenziali PSW bMostraPSW NUMISC NAS bNascondi "
+                             "bMostra CF bCalcolaCF bCalcolaCFinverso cBoxDisclaimer SESSO bSexM bSexF NDATA NCOM NPROV TEL "
+                             "CELL EMAIL "
+                             "bVerificaMail aLowercaseEmail ISCDATA MODDATA MODDATA2 PROV IND CAP RCOM RPROV UFF "
+                             "SEDECOMUNE bCaricaComune SEDE bAggiornaComuneAlias cboxTuttiUfficio QUALIFICA GRADO "
+                             "bMenuGrado bAggiornaGradoScolastico cboxTuttiCodiceStato SETTORE RUOLO ENTE bMenuRuolo "
+                             "STATO bMenuStatoIscrizione PAGANTE bPaganteSI bPaganteNO bPaganteNull CODMAT DENSIDI "
+                             "cbClasseConcorsoSIDI MAT NOTE"));
+
+    // The caption just before a field in its row, "" for none.
+    const auto captionOf = [page](QWidget* field) {
+        for (QLayout* row : page->layout()->findChildren<QLayout*>()) {
+            const int at = row->indexOf(field);
+            if (at < 0)
+                continue;
+            auto* l = at > 0 ? qobject_cast<QLabel*>(row->itemAt(at - 1)->widget()) : nullptr;
+            return l ? l->text() : QString();
+        }
+        return QStringLiteral("<not laid out>");
+    };
+    const struct {
+        const char* field;
+        const char* caption;
+        bool readOnly;
+    } fields[] = {
+        {"COGN", " Cognome", false},          {"PSW", "Password", false},
+        {"NUM", "N° iscrizione", true},       {"NAS", "Nascondi/Mostra iscritto", true},
+        {"NDATA", "Data di nascita", false},  {"CAP", "CAP", false},
+        {"COMUNE", "Comune", true},           {"RUOLO", "", true},
+        {"STATO", "Stato iscrizione", true},  {"CODMAT", "", true},
+        {"DENSIDI", "Classe concorso", true}, {"NOTE", "", false},
+    };
+    for (const auto& f : fields) {
+        QWidget* w = card().field(QLatin1String(f.field));
+        ASSERT_TRUE(w) << f.field;
+        EXPECT_EQ(captionOf(w), QString::fromUtf8(f.caption)) << f.field;
+        if (auto* e = qobject_cast<QLineEdit*>(w)) {
+            EXPECT_EQ(e->isReadOnly(), f.readOnly) << f.field;
+        }
+    }
 }
 
 TEST_F(MemberCardTest, ImpossibleDateIsRefusedAndTheTypedTextStays)

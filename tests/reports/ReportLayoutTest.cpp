@@ -138,30 +138,6 @@ TEST(ReportLayoutTest, BandTallerThanThePageStillEnds)
     EXPECT_EQ(doc.pageCount(), 3);
 }
 
-TEST(ReportLayoutTest, ValuesAsPrinted)
-{
-    struct Case {
-        QVariant value;
-        int decimals;
-        QString text;
-    };
-    const Case cases[] = {
-        {QVariant(), -1, ""},
-        {QVariant(QMetaType(QMetaType::QString)), -1, ""},
-        {QDate(2024, 3, 5), -1, "05/03/2024"},
-        {QDateTime(QDate(2024, 3, 5), QTime(0, 0)), -1, "05/03/2024"},
-        {QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)), -1, "05/03/2024 14:07"},
-        {12.5, -1, "12,5"},
-        {12.5, 2, "12,50"},
-        {1e7, -1, "10000000"},
-        {42, -1, "42"},
-        {qlonglong(42), 1, "42,0"},
-        {QStringLiteral("  testo "), -1, "  testo "},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(ReportLayout::formatValue(c.value, c.decimals), c.text) << c.text.toStdString();
-}
-
 TEST(ReportLayoutTest, LoneFieldKeepsItsValue)
 {
     const QString source = QStringLiteral(

@@ -3,7 +3,7 @@
 #include "SchoolsFixture.h"
 
 #include "members/MemberCardArea.h"
-#include "members/MemberCardWidgets.h"
+#include "ui/FormBuilder.h"
 #include "ui/DbNavigator.h"
 #include "ui/GridRoutines.h"
 

@@ -1,3 +1,4 @@
+#include "data/ValueFormat.h"
 #include "ui/ScopedResponder.h"
 #include "ui/TextRoutines.h"
 
@@ -99,8 +100,8 @@ TEST(IsDate, FixedItalianFormat)
     for (const auto& c : cases)
         EXPECT_EQ(IsDate(c.text), c.valid) << c.text;
 
-    EXPECT_EQ(parseDate("5/6/2024"), QDate(2024, 6, 5)); // day first, always
-    EXPECT_EQ(formatDate(QDate(2024, 6, 5)), "05/06/2024");
+    EXPECT_EQ(ValueFormat::parseDate("5/6/2024"), QDate(2024, 6, 5)); // day first, always
+    EXPECT_EQ(ValueFormat::date(QDate(2024, 6, 5)), "05/06/2024");
 }
 
 TEST(GetRandomInt, StaysInRange)

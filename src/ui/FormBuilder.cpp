@@ -1,0 +1,97 @@
+#include "ui/FormBuilder.h"
+
+#include "ui/Guard.h"
+
+#include <QBoxLayout>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+
+PopupComboBox::PopupComboBox(QWidget* parent)
+    : QComboBox(parent)
+{
+}
+
+void PopupComboBox::showPopup()
+{
+    if (m_before) {
+        bool open = false;
+        Guard::run([&] { open = m_before(); });
+        if (!open)
+            return;
+    }
+    QComboBox::showPopup();
+}
+
+void PopupComboBox::hidePopup()
+{
+    QComboBox::hidePopup();
+    Q_EMIT closedUp();
+}
+
+namespace FormBuilder {
+
+QLabel* heading(const QString& text, QWidget* parent)
+{
+    auto* l = new QLabel(text, parent);
+    l->setAutoFillBackground(true);
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::Window, QColor(128, 128, 128));
+    pal.setColor(QPalette::WindowText, Qt::white);
+    l->setPalette(pal);
+    QFont f = l->font();
+    f.setBold(true);
+    l->setFont(f);
+    l->setContentsMargins(2, 2, 2, 2);
+    return l;
+}
+
+QLabel* caption(const QString& text, QWidget* parent)
+{
+    auto* l = new QLabel(text, parent);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return l;
+}
+
+void addLabelled(QBoxLayout* row, const QString& text, QWidget* editor, int stretch)
+{
+    if (!text.isEmpty())
+        row->addWidget(caption(text));
+    row->addWidget(editor, stretch);
+}
+
+void addCaptioned(QGridLayout* grid, int row, const QList<Captioned>& groups)
+{
+    int column = 0;
+    for (const Captioned& g : groups) {
+        grid->addWidget(new QLabel(g.caption), row, column, 1, int(g.fields.size()));
+        for (QWidget* field : g.fields)
+            grid->addWidget(field, row + 1, column++);
+    }
+}
+
+QPushButton* button(const char* name, const QString& text, const QString& hint, QWidget* parent)
+{
+    auto* b = named(new QPushButton(text, parent), name);
+    if (!hint.isEmpty())
+        b->setToolTip(hint);
+    b->setAutoDefault(false);   // Enter in a field never presses it
+    return b;
+}
+
+DbNavigator* navigator(const char* name, Dataset* dataset, const DbNavigator::Buttons& buttons, QWidget* parent,
+                       std::function<void()> changeCheck, MoveHints hints)
+{
+    auto* n = named(new DbNavigator(dataset, buttons, parent), name);
+    if (hints == MoveHints::Long) {
+        n->setHint(DbNavigator::First, QStringLiteral("Va al primo record"));
+        n->setHint(DbNavigator::Prior, QStringLiteral("Va al record precedente"));
+        n->setHint(DbNavigator::Next, QStringLiteral("Va al record successivo"));
+        n->setHint(DbNavigator::Last, QStringLiteral("Va all'ultimo record"));
+    }
+    if (changeCheck)
+        n->setChangeCheck(std::move(changeCheck));
+    return n;
+}
+
+} // namespace FormBuilder

@@ -1,5 +1,6 @@
 #include "app/ListNamesPanel.h"
 
+#include "app/UserQueries.h"
 #include "ui/DataMapper.h"
 #include "data/Dataset.h"
 #include "data/DatasetModel.h"
@@ -136,6 +137,7 @@ ListNamesPanel::ListNamesPanel(Tdm& data, std::function<bool()> isAdmin, QWidget
     setObjectName(QStringLiteral("GroupListe"));
     setTitle(QStringLiteral(" 7.4 Descrizioni assegnate alle 8 liste (32 caratteri max)"));
     installRules(m_data, m_isAdmin);
+    m_ds.setSql(UserQueries::kListNamesSql);
 
     auto* nav = new DbNavigator(&m_ds, {DbNavigator::Post, DbNavigator::Cancel, DbNavigator::Refresh}, this);
     nav->setObjectName(QStringLiteral("DBNavigatorLISTEDES"));

@@ -1,5 +1,7 @@
 #include "app/UsersPanel.h"
 
+#include "app/UserQueries.h"
+#include "app/UserStore.h"
 #include "ui/DataMapper.h"
 #include "data/Dataset.h"
 #include "data/DatasetModel.h"
@@ -18,7 +20,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -45,20 +46,6 @@ bool blank(const QVariant& v)
     return v.isNull() || v.toString().trimmed().isEmpty();
 }
 
-int count(Tdm& data, const QString& sql, const QVariantList& params)
-{
-    QSqlQuery q = data.FQ(sql, params);
-    return q.next() ? q.value(0).toInt() : 0;
-}
-
-// Administrators on the server other than the user with this name and
-// password.
-int otherAdministrators(Tdm& data, const QVariant& usn, const QVariant& psw)
-{
-    return count(data, QStringLiteral("SELECT COUNT(*) FROM UTN WHERE LEV = 'A' AND NOT (USN = ? AND PSW = ?)"),
-                 {usn, psw});
-}
-
 // Stored values of the row being edited (before what was typed).
 QVariant storedValue(const Dataset& ds, const QString& field)
 {
@@ -77,10 +64,9 @@ void beforePost(Tdm& data, const std::function<bool()>& isAdmin, Dataset& ds)
     const bool inserting = ds.state() == Dataset::State::Insert;
     if (inserting || ds.isFieldModified(kUsn)) {
         const QString name = ds.text(kUsn);
-        const int others =
-            inserting ? count(data, QStringLiteral("SELECT COUNT(*) FROM UTN WHERE USN = ?"), {name})
-                      : count(data, QStringLiteral("SELECT COUNT(*) FROM UTN WHERE USN = ? AND NOT (USN = ? AND PSW = ?)"),
-                              {name, storedValue(ds, kUsn), storedValue(ds, kPsw)});
+        UserStore store(data);
+        const int others = inserting ? store.usersNamed(name)
+                                     : store.otherUsersNamed(name, storedValue(ds, kUsn), storedValue(ds, kPsw));
         if (others > 0) {
             Msg::box(QStringLiteral("Il nome utente \"%1\" è già assegnato a un altro utente: scegline un altro.").arg(name),
                      QStringLiteral("FOLVA TRESK: verifica nome utente"), MsgFlags::Warning);
@@ -90,7 +76,7 @@ void beforePost(Tdm& data, const std::function<bool()>& isAdmin, Dataset& ds)
     if (!inserting) {
         const QString storedRole = storedValue(ds, kLev).toString();
         if (storedRole == kAdmin && ds.text(kLev) != kAdmin
-            && otherAdministrators(data, storedValue(ds, kUsn), storedValue(ds, kPsw)) == 0) {
+            && UserStore(data).otherAdministrators(storedValue(ds, kUsn), storedValue(ds, kPsw)) == 0) {
             Msg::box(QStringLiteral("Il ruolo dell'utente \"%1\" non può essere cambiato: è l'unico amministratore.")
                          .arg(storedValue(ds, kUsn).toString()),
                      QStringLiteral("FOLVA TRESK: verifica ruolo utente"), MsgFlags::Warning);
@@ -107,7 +93,7 @@ void beforePost(Tdm& data, const std::function<bool()>& isAdmin, Dataset& ds)
 void beforeDelete(Tdm& data, const std::function<bool()>& isAdmin, Dataset& ds)
 {
     refuseUnlessAdmin(isAdmin);
-    if (ds.text(kLev) == kAdmin && otherAdministrators(data, ds.value(kUsn), ds.value(kPsw)) == 0) {
+    if (ds.text(kLev) == kAdmin && UserStore(data).otherAdministrators(ds.value(kUsn), ds.value(kPsw)) == 0) {
         Msg::box(QStringLiteral("L'utente \"%1\" non può essere eliminato: è l'unico amministratore.").arg(ds.text(kUsn)),
                  kDeleteTitle, MsgFlags::Warning);
         throw Abort();
@@ -136,6 +122,7 @@ UsersPanel::UsersPanel(Tdm& data, std::function<bool()> isAdmin, QWidget* parent
     setObjectName(QStringLiteral("GroupUtenti"));
     setTitle(QStringLiteral(" 7.1 Utenti"));
     installRules(m_data, m_isAdmin);
+    m_utn.setSql(UserQueries::kUsersSql);
 
     // -- navigator ----------------------------------------------------------------
     m_nav = new DbNavigator(&m_utn, {DbNavigator::Insert, DbNavigator::Delete, DbNavigator::Post, DbNavigator::Cancel,
@@ -321,7 +308,7 @@ void UsersPanel::showAllUsers()
 {
     requireAdmin();
     m_utn.close();
-    m_utn.open(QStringLiteral("SELECT * FROM UTN"));
+    m_utn.open(UserQueries::kUsersSql);
 }
 
 void UsersPanel::chooseRole(int index)

@@ -5,6 +5,8 @@
 #include "data/Dataset.h"
 #include "data/DatasetModel.h"
 #include "data/Tdm.h"
+#include "mail/MailQueries.h"
+#include "mail/MailStore.h"
 #include "ui/FocusColours.h"
 #include "ui/GridRoutines.h"
 #include "ui/Guard.h"
@@ -98,27 +100,11 @@ private:
 
 // ---------------------------------------------------------------------------
 
-QString MailArchiveArea::allByDateSql()
-{
-    return QLatin1String(Tdm::kMsgList) + QStringLiteral(" ORDER BY DATA");
-}
-
-QString MailArchiveArea::daySql()
-{
-    // Dates, not timestamps: no time zone of the machine (a day without a
-    // midnight) can move the bounds.
-    return QLatin1String(Tdm::kMsgList) + QStringLiteral(" WHERE DATA >= CAST(? AS DATE) AND DATA < CAST(? AS DATE)");
-}
-
-QVariantList MailArchiveArea::dayParams(const QDate& day)
-{
-    return {day, day.addDays(1)};
-}
-
 MailArchiveArea::MailArchiveArea(Shell* window, Tdm* module, QObject* parent)
     : QObject(parent), m_window(window), m_dm(module), m_ds(module->MSG)
 {
     setObjectName(QStringLiteral("MailArchiveArea"));
+    MailQueries::setDefaultStatements(*module);
     buildTab();
 
     // The recipients memo follows the current message while it is asked for.
@@ -345,7 +331,7 @@ void MailArchiveArea::Tab5Show()
 
 void MailArchiveArea::bOpenMsgClick()
 {
-    openMessages(allByDateSql());
+    openMessages(MailQueries::allByDateSql());
     // "Tutti" lists the messages by date: a column sort chosen before gives
     // way to it, and the subject filter goes off (its text stays).
     m_ds->setSortFields({});
@@ -360,7 +346,7 @@ void MailArchiveArea::MailDataChange(const QDate& day)
         return;
     // The day travels as two bound timestamps, never as text: no locale or
     // date format of the machine can change which messages come back.
-    openMessages(daySql(), dayParams(day));
+    openMessages(MailQueries::daySql(), MailQueries::dayParams(day));
     ContaMessaggi();
     fitColumns();
 }
@@ -480,7 +466,7 @@ void MailArchiveArea::bEliminaMsgClick()
         try {
             // All or nothing; a message deleted meanwhile elsewhere is simply
             // not there any more, which is what was asked.
-            m_dm->execForKeys(QStringLiteral("DELETE FROM MSG WHERE ID IN"), keys);
+            MailStore(*m_dm).deleteMessages(keys);
         } catch (...) {
             failure = std::current_exception();
         }

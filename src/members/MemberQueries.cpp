@@ -1,6 +1,7 @@
 #include "members/MemberQueries.h"
 
 #include "data/Sql.h"
+#include "data/Tdm.h"
 
 #include <QDate>
 
@@ -125,6 +126,16 @@ QString keysStatement(const QVariantList& keys)
 QString payingCountSql()
 {
     return QStringLiteral("SELECT COUNT(*) FROM ISC WHERE NAS IS NULL AND GRADO = ? AND PAGANTE = 'SI' AND RUOLO = ?");
+}
+
+QString credentialCountSql(const QString& column)
+{
+    return QStringLiteral("SELECT COUNT(*) FROM ISC WHERE %1 = ? AND ID <> ?").arg(column);
+}
+
+void setDefaultStatements(Tdm& module)
+{
+    module.ISC->setSql(kDefaultSql);
 }
 
 QString percentText(double value)

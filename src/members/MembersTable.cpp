@@ -9,6 +9,7 @@
 #include "members/MemberBulkUpdate.h"
 #include "members/MemberQueries.h"
 #include "members/MemberSearchBar.h"
+#include "members/MemberStore.h"
 #include "members/MembersArea.h"
 #include "ui/ColumnStretch.h"
 #include "ui/ContextMenuKeeper.h"
@@ -458,9 +459,7 @@ void MembersTable::setSelectedHidden(bool hide)
     } else {
         const QVariantList keys = m_ds->keysOf(rows);
         try {
-            m_dm->execForKeys(hide ? QStringLiteral("UPDATE ISC SET NAS='N' WHERE ID in")
-                                   : QStringLiteral("UPDATE ISC SET NAS=NULL WHERE ID in"),
-                              keys);
+            MemberStore(*m_dm).setHidden(keys, hide);
         } catch (...) {
             clearSelection();
             throw;

@@ -7,6 +7,7 @@
 #include "data/Errors.h"
 #include "data/Tdm.h"
 #include "polls/PollRules.h"
+#include "polls/PollStore.h"
 #include "polls/PollWidgets.h"
 #include "ui/DigitOnlyFilter.h"
 #include "ui/FocusColours.h"
@@ -398,12 +399,12 @@ void PollEditor::bSalvaDatePOLLClick()
         return;
     }
     runOnSelected(QStringLiteral("Salvare le date sui sondaggi selezionati?"),
-                  QStringLiteral("UPDATE POLL SET DATASTART=?, DATAEND=? WHERE ID in"), {start, end});
+                  [&](PollStore& store, const QVariantList& keys) { store.setDates(keys, start, end); });
 }
 
 // -- flags and aggregation number on the selected polls -----------------------------------------
 
-void PollEditor::runOnSelected(const QString& question, const QString& head, const QVariantList& params)
+void PollEditor::runOnSelected(const QString& question, const Write& write)
 {
     m_window->requireAdmin();
     const QVariantList keys = selectedOrWarn(DBGridPOLL, QStringLiteral("ID"), kSelectPoll);
@@ -413,7 +414,8 @@ void PollEditor::runOnSelected(const QString& question, const QString& head, con
     if (m_dm->POLL->isEditing())
         m_dm->POLL->post();
     try {
-        m_dm->execForKeys(head, keys, {}, params);
+        PollStore store(*m_dm);
+        write(store, keys);
     } catch (...) {
         DBGridPOLL->clearSelection();
         throw;
@@ -423,8 +425,7 @@ void PollEditor::runOnSelected(const QString& question, const QString& head, con
 
 void PollEditor::setFlags(const QString& field, bool yes, const QString& question)
 {
-    const QString value = yes ? QStringLiteral("SI") : QStringLiteral("NO");
-    runOnSelected(question, QStringLiteral("UPDATE POLL SET %1='%2' WHERE ID in").arg(field, value));
+    runOnSelected(question, [&](PollStore& store, const QVariantList& keys) { store.setFlag(keys, field, yes); });
 }
 
 void PollEditor::bPubblicatoClick(bool yes)
@@ -461,13 +462,13 @@ void PollEditor::bAttribuisciIDClick()
         return;
     }
     runOnSelected(QStringLiteral("Attribuire un indice di *ID aggregazione* ai sondaggi selezionati?"),
-                  QStringLiteral("UPDATE POLL SET ID_AGG=? WHERE ID in"), {*number});
+                  [&](PollStore& store, const QVariantList& keys) { store.setGroupNumber(keys, *number); });
 }
 
 void PollEditor::bCancellaIDClick()
 {
     runOnSelected(QStringLiteral("Sicuro di voler cancellare l'indice di *ID aggregazione* dai sondaggi selezionati?"),
-                  QStringLiteral("UPDATE POLL SET ID_AGG=NULL WHERE ID in"));
+                  [](PollStore& store, const QVariantList& keys) { store.clearGroupNumber(keys); });
 }
 
 // -- role and session ------------------------------------------------------------------------

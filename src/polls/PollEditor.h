@@ -10,6 +10,7 @@ class DataMapper;
 class DbNavigator;
 class PollGrid;
 class PollRules;
+class PollStore;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
@@ -107,7 +108,9 @@ public:
 private:
     void build();
     void buildPanels(QWidget* area);
-    void runOnSelected(const QString& question, const QString& head, const QVariantList& params = {});
+    // Runs `write` on the keys of the selected polls after the question.
+    using Write = std::function<void(PollStore& store, const QVariantList& keys)>;
+    void runOnSelected(const QString& question, const Write& write);
     void setFlags(const QString& field, bool yes, const QString& question);
     void reloadPolls();
 

@@ -1,6 +1,7 @@
 #include "app/ListNamesPanel.h"
 
 #include "ui/DataGrid.h"
+#include "app/UserQueries.h"
 #include "ui/DataMapper.h"
 #include "data/Dataset.h"
 #include "data/DatasetModel.h"
@@ -151,6 +152,7 @@ ListNamesPanel::ListNamesPanel(Tdm& data, std::function<bool()> isAdmin, QWidget
     setObjectName(QStringLiteral("GroupListe"));
     setTitle(QStringLiteral(" 7.4 Descrizioni assegnate alle 8 liste (32 caratteri max)"));
     m_ds.attachRules(m_rules.get());
+    m_ds.setSql(UserQueries::kListNamesSql);
 
     auto* nav = new DbNavigator(&m_ds, {DbNavigator::Post, DbNavigator::Cancel, DbNavigator::Refresh}, this);
     nav->setObjectName(QStringLiteral("DBNavigatorLISTEDES"));

@@ -1,5 +1,6 @@
 #include "app/LoginService.h"
 
+#include "app/UserQueries.h"
 #include "data/Dataset.h"
 #include "ui/FileRoutines.h"
 
@@ -44,15 +45,17 @@ std::optional<QString> login(Tdm& module, const ConnectionParams& params, const 
 {
     module.connectServer(params);
     try {
-        module.UTN->open(QStringLiteral("SELECT * FROM UTN WHERE USN = ? AND PSW = ?"), {user, password});
+        module.UTN->open(UserQueries::kLoginSql, {user, password});
         if (module.UTN->isEmpty()) {
             module.disconnectServer();
             return std::nullopt;
         }
         const QString role = module.UTN->text(QStringLiteral("LEV")).trimmed();
+        // A dataset whose area is not part of the program has no statement.
         for (Dataset* d : {module.ISC, module.SCU, module.CLA, module.LISTEDES, module.POLL, module.POLLRIS,
                            module.POLLUSER, module.POLLLOG})
-            d->open();
+            if (!d->sql().isEmpty())
+                d->open();
         return role;
     } catch (...) {
         module.disconnectServer();

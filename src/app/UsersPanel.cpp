@@ -1,6 +1,8 @@
 #include "app/UsersPanel.h"
 
 #include "ui/DataGrid.h"
+#include "app/UserQueries.h"
+#include "app/UserStore.h"
 #include "ui/DataMapper.h"
 #include "data/Dataset.h"
 #include "data/DatasetModel.h"
@@ -20,7 +22,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -44,20 +45,6 @@ void refuseUnlessAdmin(const std::function<bool()>& isAdmin)
 bool blank(const QVariant& v)
 {
     return v.isNull() || v.toString().trimmed().isEmpty();
-}
-
-int count(Tdm& data, const QString& sql, const QVariantList& params)
-{
-    QSqlQuery q = data.FQ(sql, params);
-    return q.next() ? q.value(0).toInt() : 0;
-}
-
-// Administrators on the server other than the user with this name and
-// password.
-int otherAdministrators(Tdm& data, const QVariant& usn, const QVariant& psw)
-{
-    return count(data, QStringLiteral("SELECT COUNT(*) FROM UTN WHERE LEV = 'A' AND NOT (USN = ? AND PSW = ?)"),
-                 {usn, psw});
 }
 
 // Stored values of the row being edited (before what was typed).
@@ -93,10 +80,9 @@ void UserRules::beforePost(Dataset& ds)
     const bool inserting = ds.state() == Dataset::State::Insert;
     if (inserting || ds.isFieldModified(kUsn)) {
         const QString name = ds.text(kUsn);
-        const int others =
-            inserting ? count(m_data, QStringLiteral("SELECT COUNT(*) FROM UTN WHERE USN = ?"), {name})
-                      : count(m_data, QStringLiteral("SELECT COUNT(*) FROM UTN WHERE USN = ? AND NOT (USN = ? AND PSW = ?)"),
-                              {name, storedValue(ds, kUsn), storedValue(ds, kPsw)});
+        UserStore store(m_data);
+        const int others = inserting ? store.usersNamed(name)
+                                     : store.otherUsersNamed(name, storedValue(ds, kUsn), storedValue(ds, kPsw));
         if (others > 0) {
             Msg::box(QStringLiteral("Il nome utente \"%1\" è già assegnato a un altro utente: scegline un altro.").arg(name),
                      QStringLiteral("FOLVA TRESK: verifica nome utente"), MsgFlags::Warning);
@@ -106,7 +92,7 @@ void UserRules::beforePost(Dataset& ds)
     if (!inserting) {
         const QString storedRole = storedValue(ds, kLev).toString();
         if (storedRole == kAdmin && ds.text(kLev) != kAdmin
-            && otherAdministrators(m_data, storedValue(ds, kUsn), storedValue(ds, kPsw)) == 0) {
+            && UserStore(m_data).otherAdministrators(storedValue(ds, kUsn), storedValue(ds, kPsw)) == 0) {
             Msg::box(QStringLiteral("Il ruolo dell'utente \"%1\" non può essere cambiato: è l'unico amministratore.")
                          .arg(storedValue(ds, kUsn).toString()),
                      QStringLiteral("FOLVA TRESK: verifica ruolo utente"), MsgFlags::Warning);
@@ -123,7 +109,7 @@ void UserRules::beforePost(Dataset& ds)
 void UserRules::beforeDelete(Dataset& ds)
 {
     refuseUnlessAdmin(m_isAdmin);
-    if (ds.text(kLev) == kAdmin && otherAdministrators(m_data, ds.value(kUsn), ds.value(kPsw)) == 0) {
+    if (ds.text(kLev) == kAdmin && UserStore(m_data).otherAdministrators(ds.value(kUsn), ds.value(kPsw)) == 0) {
         Msg::box(QStringLiteral("L'utente \"%1\" non può essere eliminato: è l'unico amministratore.").arg(ds.text(kUsn)),
                  kDeleteTitle, MsgFlags::Warning);
         throw Abort();
@@ -141,6 +127,7 @@ UsersPanel::UsersPanel(Tdm& data, std::function<bool()> isAdmin, QWidget* parent
     setObjectName(QStringLiteral("GroupUtenti"));
     setTitle(QStringLiteral(" 7.1 Utenti"));
     m_utn.attachRules(m_rules.get());
+    m_utn.setSql(UserQueries::kUsersSql);
 
     // -- navigator ----------------------------------------------------------------
     m_nav = new DbNavigator(&m_utn, {DbNavigator::Insert, DbNavigator::Delete, DbNavigator::Post, DbNavigator::Cancel,
@@ -309,7 +296,7 @@ void UsersPanel::showAllUsers()
 {
     requireAdmin();
     m_utn.close();
-    m_utn.open(QStringLiteral("SELECT * FROM UTN"));
+    m_utn.open(UserQueries::kUsersSql);
 }
 
 void UsersPanel::chooseRole(int index)

@@ -75,33 +75,25 @@ void Transaction::rollback()
 Tdm::Tdm(QObject* parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("dm"));
-    ISC = makeDataset(QStringLiteral("ISC"), QStringLiteral("SELECT * FROM ISC WHERE NAS IS NULL ORDER BY COGN, NOME"),
-                      QStringLiteral("ISC"), {QStringLiteral("ID")}, &dsISC);
-    SCU = makeDataset(QStringLiteral("SCU"), QStringLiteral("SELECT * FROM SCU"), QStringLiteral("SCU"),
-                      {QStringLiteral("ID")}, &dsSCU);
-    CLA = makeDataset(QStringLiteral("CLA"), QStringLiteral("SELECT * FROM CLA ORDER BY SIDI, GRA"),
-                      QStringLiteral("CLA"), {QStringLiteral("SIDI")}, &dsCLA);
-    UTN = makeDataset(QStringLiteral("UTN"), QStringLiteral("SELECT * FROM UTN"), QStringLiteral("UTN"),
-                      {QStringLiteral("USN"), QStringLiteral("PSW")}, &dsUTN);
-    LISTEDES = makeDataset(QStringLiteral("LISTEDES"), QStringLiteral("SELECT * FROM LISTEDES ORDER BY DATA"),
-                           QStringLiteral("LISTEDES"), {QStringLiteral("DATA")}, &dsLISTEDES);
-    MSG = makeDataset(QStringLiteral("MSG"), QLatin1String(kMsgList), QStringLiteral("MSG"), {QStringLiteral("ID")},
-                      &dsMSG);
+    ISC = makeDataset(QStringLiteral("ISC"), QStringLiteral("ISC"), {QStringLiteral("ID")}, &dsISC);
+    SCU = makeDataset(QStringLiteral("SCU"), QStringLiteral("SCU"), {QStringLiteral("ID")}, &dsSCU);
+    CLA = makeDataset(QStringLiteral("CLA"), QStringLiteral("CLA"), {QStringLiteral("SIDI")}, &dsCLA);
+    UTN = makeDataset(QStringLiteral("UTN"), QStringLiteral("UTN"), {QStringLiteral("USN"), QStringLiteral("PSW")},
+                      &dsUTN);
+    LISTEDES = makeDataset(QStringLiteral("LISTEDES"), QStringLiteral("LISTEDES"), {QStringLiteral("DATA")},
+                           &dsLISTEDES);
+    // The archive's list statements leave the attachment out.
+    MSG = makeDataset(QStringLiteral("MSG"), QStringLiteral("MSG"), {QStringLiteral("ID")}, &dsMSG);
     MSG->addDeferredField(QStringLiteral("ALLEGATO"));
-    POLL = makeDataset(QStringLiteral("POLL"), QStringLiteral("SELECT * FROM POLL ORDER BY TIT"),
-                       QStringLiteral("POLL"), {QStringLiteral("ID")}, &dsPOLL);
-    POLLRIS = makeDataset(QStringLiteral("POLLRIS"), QStringLiteral("SELECT * FROM POLLRIS ORDER BY NUM"),
-                          QStringLiteral("POLLRIS"), {QStringLiteral("ID_RIS")}, &dsPOLLRIS);
-    POLLUSER = makeDataset(QStringLiteral("POLLUSER"), QStringLiteral("SELECT * FROM POLLUSER ORDER BY DATA DESC"),
-                           QStringLiteral("POLLUSER"), {QStringLiteral("ID_USER"), QStringLiteral("ID_POLL")}, &dsPOLLUSER);
-    POLLLOG = makeDataset(QStringLiteral("POLLLOG"), QStringLiteral("SELECT * FROM POLLLOG ORDER BY DATA DESC"),
-                          QStringLiteral("POLLLOG"), {QStringLiteral("ID_LOG")}, &dsPOLLLOG);
-    POLLVOTI = makeDataset(QStringLiteral("POLLVOTI"),
-                           QStringLiteral("SELECT * FROM POLLVOTI ORDER BY ID_ISC, ID_POLL"), QStringLiteral("POLLVOTI"),
+    POLL = makeDataset(QStringLiteral("POLL"), QStringLiteral("POLL"), {QStringLiteral("ID")}, &dsPOLL);
+    POLLRIS = makeDataset(QStringLiteral("POLLRIS"), QStringLiteral("POLLRIS"), {QStringLiteral("ID_RIS")}, &dsPOLLRIS);
+    POLLUSER = makeDataset(QStringLiteral("POLLUSER"), QStringLiteral("POLLUSER"),
+                           {QStringLiteral("ID_USER"), QStringLiteral("ID_POLL")}, &dsPOLLUSER);
+    POLLLOG = makeDataset(QStringLiteral("POLLLOG"), QStringLiteral("POLLLOG"), {QStringLiteral("ID_LOG")}, &dsPOLLLOG);
+    POLLVOTI = makeDataset(QStringLiteral("POLLVOTI"), QStringLiteral("POLLVOTI"),
                            {QStringLiteral("ID_ISC"), QStringLiteral("ID_POLL"), QStringLiteral("ID_RIS")},
                            &dsPOLLVOTI);
-    COMUNI = makeDataset(QStringLiteral("COMUNI"), QStringLiteral("SELECT * FROM COM ORDER BY COMUNE"), QString(), {},
-                         &dsCOMUNI, kConnComuni);
+    COMUNI = makeDataset(QStringLiteral("COMUNI"), QString(), {}, &dsCOMUNI, kConnComuni);
 }
 
 Tdm::~Tdm()
@@ -116,12 +108,11 @@ Tdm::~Tdm()
     }
 }
 
-Dataset* Tdm::makeDataset(const QString& name, const QString& sql, const QString& table, const QStringList& keys,
-                          DatasetModel** model, const char* connection)
+Dataset* Tdm::makeDataset(const QString& name, const QString& table, const QStringList& keys, DatasetModel** model,
+                          const char* connection)
 {
     auto* d = new Dataset(name, this);
     d->setConnectionName(QLatin1String(connection));
-    d->setSql(sql);
     if (!table.isEmpty())
         d->setUpdateTable(table, keys);
     *model = new DatasetModel(d, this);

@@ -46,9 +46,6 @@ class Tdm : public QObject {
 public:
     static constexpr const char* kConn = "Conn";
     static constexpr const char* kConnComuni = "ConnComuni";
-    // The e-mail archive's list: every column but the attachment (ALLEGATO),
-    // which stays on the server until something needs it (a deferred field).
-    static constexpr const char* kMsgList = "SELECT ID, DATA, OGG, MSG, FILENAME, EMAIL FROM MSG";
 
     explicit Tdm(QObject* parent = nullptr);
     ~Tdm() override;
@@ -69,6 +66,16 @@ public:
     QSqlDatabase connComuni() const;
 
     // -- datasets and their grid models ---------------------------------------
+    // Each dataset knows its table, its key and its connection, but no
+    // statement: the area that owns a table keeps the statements of its
+    // dataset and gives the dataset its default one (Dataset::setSql) when
+    // the area is built (members: ISC; schools: SCU, CLA; polls: POLL,
+    // POLLRIS, POLLUSER, POLLLOG, POLLVOTI; e-mail archive: MSG; users'
+    // and list names' panels: UTN, LISTEDES; tax code: COMUNI). A dataset
+    // whose area is not part of the program has an empty statement, and
+    // the login leaves it closed. MSG is declared with its attachment
+    // ALLEGATO as a deferred field: the archive's list statements leave
+    // that column out.
     Dataset* ISC;
     Dataset* SCU;
     Dataset* CLA;
@@ -181,8 +188,8 @@ Q_SIGNALS:
     void connectionChanged(bool connected);
 
 private:
-    Dataset* makeDataset(const QString& name, const QString& sql, const QString& table,
-                         const QStringList& keys, DatasetModel** model, const char* connection = kConn);
+    Dataset* makeDataset(const QString& name, const QString& table, const QStringList& keys, DatasetModel** model,
+                         const char* connection = kConn);
     QList<Dataset*> m_all;
     ConnectionParams m_params;
     qint64 m_genId = 0;

@@ -7,6 +7,8 @@
 #include "data/Tdm.h"
 #include "ui/DataGrid.h"
 #include "data/ValueFormat.h"
+#include "mail/MailQueries.h"
+#include "mail/MailStore.h"
 #include "ui/FocusColours.h"
 #include "ui/GridRoutines.h"
 #include "ui/Guard.h"
@@ -107,27 +109,11 @@ private:
 
 // ---------------------------------------------------------------------------
 
-QString MailArchiveArea::allByDateSql()
-{
-    return QLatin1String(Tdm::kMsgList) + QStringLiteral(" ORDER BY DATA");
-}
-
-QString MailArchiveArea::daySql()
-{
-    // Dates, not timestamps: no time zone of the machine (a day without a
-    // midnight) can move the bounds.
-    return QLatin1String(Tdm::kMsgList) + QStringLiteral(" WHERE DATA >= CAST(? AS DATE) AND DATA < CAST(? AS DATE)");
-}
-
-QVariantList MailArchiveArea::dayParams(const QDate& day)
-{
-    return {day, day.addDays(1)};
-}
-
 MailArchiveArea::MailArchiveArea(Shell* window, Tdm* module, QObject* parent)
     : QObject(parent), m_window(window), m_dm(module), m_ds(module->MSG)
 {
     setObjectName(QStringLiteral("MailArchiveArea"));
+    MailQueries::setDefaultStatements(*module);
     buildTab();
 
     // The recipients memo follows the current message while it is asked for.
@@ -349,7 +335,7 @@ void MailArchiveArea::Tab5Show()
 
 void MailArchiveArea::bOpenMsgClick()
 {
-    openMessages(allByDateSql());
+    openMessages(MailQueries::allByDateSql());
     // "Tutti" lists the messages by date: a column sort chosen before gives
     // way to it, and the subject filter goes off (its text stays).
     m_ds->setSortFields({});
@@ -364,7 +350,7 @@ void MailArchiveArea::MailDataChange(const QDate& day)
         return;
     // The day travels as two bound timestamps, never as text: no locale or
     // date format of the machine can change which messages come back.
-    openMessages(daySql(), dayParams(day));
+    openMessages(MailQueries::daySql(), MailQueries::dayParams(day));
     ContaMessaggi();
     fitColumns();
 }
@@ -481,7 +467,7 @@ void MailArchiveArea::bEliminaMsgClick()
             // All or nothing; a message deleted meanwhile elsewhere is simply
             // not there any more, which is what was asked. The archive has no
             // rules: a keyed statement, then a reload (Tdm.h, bulk writes).
-            m_dm->execForKeys(QStringLiteral("DELETE FROM MSG WHERE ID IN"), keys);
+            MailStore(*m_dm).deleteMessages(keys);
         } catch (...) {
             failure = std::current_exception();
         }

@@ -39,13 +39,6 @@ public:
     MailArchiveArea(Shell* window, Tdm* module, QObject* parent = nullptr);
     ~MailArchiveArea() override;
 
-    // "Tutti": every message, oldest first.
-    static QString allByDateSql();
-    // One day: the messages sent from the day's midnight (included) to the
-    // next day's (excluded), the two days bound as parameters.
-    static QString daySql();
-    static QVariantList dayParams(const QDate& day);
-
     // -- controls, under their form names ------------------------------------------
     QPushButton* bEliminaMsg = nullptr;
     QPushButton* bOpenMsg = nullptr;

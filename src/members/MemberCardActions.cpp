@@ -3,6 +3,8 @@
 #include "members/MemberBulkUpdate.h"
 #include "members/MemberCardArea.h"
 #include "ui/BusyScope.h"
+#include "members/MemberCardWidgets.h"
+#include "members/MemberQueries.h"
 #include "members/MembersTable.h"
 
 #include "app/Shell.h"
@@ -183,7 +185,7 @@ bool MemberCardActions::cbClasseConcorsoSIDIDropDown()
         return false;
     MemberCardArea::postPendingEdit(cla, QStringLiteral("4. Classi di concorso"));
     // Read again, in description order; tab 4 keeps its current code.
-    cla->setSql(QStringLiteral("SELECT * FROM CLA ORDER BY DEN"));
+    cla->setSql(MemberQueries::kSubjectCodesByNameSql);
     cla->refresh();
 
     list->clear();

@@ -5,6 +5,7 @@
 #include "data/Dataset.h"
 #include "data/Tdm.h"
 #include "members/MemberSearchBar.h"
+#include "members/MemberStore.h"
 #include "members/MembersArea.h"
 #include "members/MembersTable.h"
 #include "ui/GridRoutines.h"
@@ -21,7 +22,6 @@
 #include <QMap>
 #include <QMenu>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QTableView>
 #include <QToolButton>
 
@@ -30,11 +30,6 @@ using namespace MemberQueries;
 namespace {
 
 const QString kSelectedLabel = QStringLiteral("SELEZIONATI");
-
-int countOf(QSqlQuery q)
-{
-    return q.next() ? q.value(0).toInt() : 0;
-}
 
 } // namespace
 
@@ -250,8 +245,9 @@ void MemberFilterPanel::ShowTag(QAction* action)
 
 void MemberFilterPanel::CalcolaPercentualePaganti(const QString& grade, int n)
 {
-    const int ti = countOf(m_dm->FQ(payingCountSql(), {grade, QStringLiteral("TI")}));
-    const int td = countOf(m_dm->FQ(payingCountSql(), {grade, QStringLiteral("TD")}));
+    MemberStore store(*m_dm);
+    const int ti = store.payingCount(grade, QStringLiteral("TI"));
+    const int td = store.payingCount(grade, QStringLiteral("TD"));
     LabelPercentuale->setText(percentLine(n, ti, td));
 }
 

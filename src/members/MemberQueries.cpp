@@ -2,6 +2,7 @@
 
 #include "data/Sql.h"
 #include "data/ValueFormat.h"
+#include "data/Tdm.h"
 
 #include <QDate>
 
@@ -126,6 +127,16 @@ QString keysStatement(const QVariantList& keys)
 QString payingCountSql()
 {
     return QStringLiteral("SELECT COUNT(*) FROM ISC WHERE NAS IS NULL AND GRADO = ? AND PAGANTE = 'SI' AND RUOLO = ?");
+}
+
+QString credentialCountSql(const QString& column)
+{
+    return QStringLiteral("SELECT COUNT(*) FROM ISC WHERE %1 = ? AND ID <> ?").arg(column);
+}
+
+void setDefaultStatements(Tdm& module)
+{
+    module.ISC->setSql(kDefaultSql);
 }
 
 QString percentLine(int n, int ti, int td)

@@ -10,13 +10,18 @@
 
 #include <optional>
 
+class Tdm;
+
 // The fixed statements, selections, search fields and grid columns of the
-// member register, as tables. Nothing here touches a widget or the server.
+// member register, as tables. Nothing here touches a widget or the server;
+// MemberStore runs the checks and writes.
 namespace MemberQueries {
 
 // The member list loaded at every login and by "TUTTI".
 inline const QString kDefaultSql = QStringLiteral("SELECT * FROM ISC WHERE NAS IS NULL ORDER BY COGN, NOME");
 inline const QString kOrder = QStringLiteral(" ORDER BY COGN, NOME");
+// Gives the member dataset the statement it loads at first (kDefaultSql).
+void setDefaultStatements(Tdm& module);
 
 // "SELECT * FROM ISC WHERE <condition> ORDER BY COGN, NOME"
 QString whereStatement(const QString& condition);
@@ -68,6 +73,22 @@ Dataset::Predicate gradePredicate(int gradoField, const QStringList& grades);
 enum class DateFilter { Before, After, On };
 QString dateSql(DateFilter which);
 QString dateLabel(DateFilter which, const QDate& date);
+
+// -- the checks and writes of the member commands (run by MemberStore) ---------
+// Heads of "... WHERE ID in (k1,k2,...)": the members hidden, shown again.
+inline const QString kHideSql = QStringLiteral("UPDATE ISC SET NAS='N' WHERE ID in");
+inline const QString kShowSql = QStringLiteral("UPDATE ISC SET NAS=NULL WHERE ID in");
+// Members with this surname and name (bound), hidden ones too.
+inline const QString kNamedCountSql = QStringLiteral("SELECT COUNT(*) FROM ISC WHERE COGN = ? AND NOME = ?");
+// Members other than one (bound: value, key) holding the value in a
+// credential column (USN, PSW).
+QString credentialCountSql(const QString& column);
+
+// -- other areas' tables as the member card reads them ----------------------------
+// The schools by municipality (the card's municipality menu).
+inline const QString kSchoolsByMunicipalitySql = QStringLiteral("SELECT * FROM SCU ORDER BY COMUNE");
+// The subject codes by description (the card's subject-class list).
+inline const QString kSubjectCodesByNameSql = QStringLiteral("SELECT * FROM CLA ORDER BY DEN");
 
 // -- search fields --------------------------------------------------------------
 // How a search field compares the typed text (the search component's rules).

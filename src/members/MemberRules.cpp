@@ -5,12 +5,12 @@
 #include "data/DatasetRules.h"
 #include "data/Errors.h"
 #include "data/Tdm.h"
+#include "members/MemberStore.h"
 #include "ui/DbNavigator.h"
 #include "ui/MessageService.h"
 #include "ui/TextRoutines.h"
 
 #include <QDate>
-#include <QSqlQuery>
 
 namespace {
 
@@ -112,9 +112,7 @@ void MemberRules::insertMember()
 
     // One placeholder member at a time, across every workstation: the server
     // is asked, not the loaded rows.
-    QSqlQuery q = m_dm->FQ(QStringLiteral("SELECT COUNT(*) FROM ISC WHERE COGN = ? AND NOME = ?"),
-                           {kPlaceholderSurname, kPlaceholderName});
-    if (q.next() && q.value(0).toInt() > 0) {
+    if (MemberStore(*m_dm).countNamed(kPlaceholderSurname, kPlaceholderName) > 0) {
         Msg::box(QStringLiteral("Attenzione, è già stato inserito un iscritto denominato provvisoriamente COGNOME NOME.\n\r"
                                 "Prima di inserire altri iscritti è necessario completarne i dati o eliminarlo."),
                  QStringLiteral("FOLVA TRESK: verifica iscritti non completati"), MsgFlags::Warning);

@@ -25,6 +25,7 @@ MembersArea::MembersArea(Shell* window, Tdm* module, QObject* parent)
 
     m_rules = new MemberRules(window, module, this);
     m_rules->install();
+    MemberQueries::setDefaultStatements(*module);
 
     // The window's one keeper of run-time menus, shared with the card; a
     // menu built on tab 1 belongs to the current member.

@@ -10,6 +10,7 @@
 #include "members/MemberBulkUpdate.h"
 #include "members/MemberQueries.h"
 #include "members/MemberSearchBar.h"
+#include "members/MemberStore.h"
 #include "members/MembersArea.h"
 #include "ui/ColumnStretch.h"
 #include "ui/ContextMenuKeeper.h"
@@ -379,9 +380,7 @@ void MembersTable::setSelectedHidden(bool hide)
         const QVariantList keys = m_ds->keysOf(rows);
         try {
             // The flag alone: hiding is no change of the member's data.
-            m_dm->execForKeys(hide ? QStringLiteral("UPDATE ISC SET NAS='N' WHERE ID in")
-                                   : QStringLiteral("UPDATE ISC SET NAS=NULL WHERE ID in"),
-                              keys);
+            MemberStore(*m_dm).setHidden(keys, hide);
         } catch (...) {
             clearSelection();
             throw;

@@ -2,6 +2,7 @@
 
 #include "members/MemberCardArea.h"
 #include "members/MemberCardWidgets.h"
+#include "members/MemberQueries.h"
 
 #include "app/Shell.h"
 #include "data/Dataset.h"
@@ -192,7 +193,7 @@ void ValueMenus::bCaricaComuneClick()
         return;
     MemberCardArea::postPendingEdit(scu, QStringLiteral("3. Scuole"));
     // Read the schools again, by municipality; tab 3 keeps its current school.
-    scu->setSql(QStringLiteral("SELECT * FROM SCU ORDER BY COMUNE"));
+    scu->setSql(MemberQueries::kSchoolsByMunicipalitySql);
     scu->refresh();
 
     const int c = scu->fieldIndexOrThrow(QStringLiteral("COMUNE"));

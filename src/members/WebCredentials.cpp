@@ -1,6 +1,7 @@
 #include "members/WebCredentials.h"
 
 #include "members/MemberCardArea.h"
+#include "members/MemberStore.h"
 
 #include "app/Shell.h"
 #include "data/Dataset.h"
@@ -11,7 +12,6 @@
 #include "ui/TextRoutines.h"
 
 #include <QPushButton>
-#include <QSqlQuery>
 
 WebCredentials::WebCredentials(MemberCardArea& card)
     : QObject(&card), m_card(card), m_random(&UiRoutines::GetRandomInt)
@@ -47,10 +47,7 @@ QString WebCredentials::memberLabel() const
 
 bool WebCredentials::usedByOther(const QString& column, const QString& value, const QVariant& key) const
 {
-    // `column` is one of our two fixed names; the values travel as parameters.
-    QSqlQuery q = m_card.module()->FQ(
-        QStringLiteral("SELECT COUNT(*) FROM ISC WHERE %1 = ? AND ID <> ?").arg(column), {value, key});
-    return q.next() && q.value(0).toInt() > 0;
+    return MemberStore(*m_card.module()).credentialUsedByOther(column, value, key);
 }
 
 void WebCredentials::bGeneraCredenzialiClick()

@@ -8,6 +8,7 @@
 #include "data/Tdm.h"
 #include "data/ValueFormat.h"
 #include "polls/PollRules.h"
+#include "polls/PollStore.h"
 #include "polls/PollWidgets.h"
 #include "ui/DigitOnlyFilter.h"
 #include "ui/FocusColours.h"
@@ -398,12 +399,12 @@ void PollEditor::bSalvaDatePOLLClick()
         return;
     }
     runOnSelected(QStringLiteral("Salvare le date sui sondaggi selezionati?"),
-                  QStringLiteral("UPDATE POLL SET DATASTART=?, DATAEND=? WHERE ID in"), {start, end});
+                  [&](PollStore& store, const QVariantList& keys) { store.setDates(keys, start, end); });
 }
 
 // -- flags and aggregation number on the selected polls -----------------------------------------
 
-void PollEditor::runOnSelected(const QString& question, const QString& head, const QVariantList& params)
+void PollEditor::runOnSelected(const QString& question, const Write& write)
 {
     m_window->requireAdmin();
     const QVariantList keys = selectedOrWarn(DBGridPOLL, QStringLiteral("ID"), kSelectPoll);
@@ -415,7 +416,8 @@ void PollEditor::runOnSelected(const QString& question, const QString& head, con
     // Flags, group number, both dates: no poll rule judges them, so one
     // keyed statement beside the dataset, then a reload (Tdm.h, bulk writes).
     try {
-        m_dm->execForKeys(head, keys, {}, params);
+        PollStore store(*m_dm);
+        write(store, keys);
     } catch (...) {
         DBGridPOLL->clearSelection();
         throw;
@@ -425,8 +427,7 @@ void PollEditor::runOnSelected(const QString& question, const QString& head, con
 
 void PollEditor::setFlags(const QString& field, bool yes, const QString& question)
 {
-    const QString value = yes ? QStringLiteral("SI") : QStringLiteral("NO");
-    runOnSelected(question, QStringLiteral("UPDATE POLL SET %1='%2' WHERE ID in").arg(field, value));
+    runOnSelected(question, [&](PollStore& store, const QVariantList& keys) { store.setFlag(keys, field, yes); });
 }
 
 void PollEditor::bPubblicatoClick(bool yes)
@@ -463,13 +464,13 @@ void PollEditor::bAttribuisciIDClick()
         return;
     }
     runOnSelected(QStringLiteral("Attribuire un indice di *ID aggregazione* ai sondaggi selezionati?"),
-                  QStringLiteral("UPDATE POLL SET ID_AGG=? WHERE ID in"), {*number});
+                  [&](PollStore& store, const QVariantList& keys) { store.setGroupNumber(keys, *number); });
 }
 
 void PollEditor::bCancellaIDClick()
 {
     runOnSelected(QStringLiteral("Sicuro di voler cancellare l'indice di *ID aggregazione* dai sondaggi selezionati?"),
-                  QStringLiteral("UPDATE POLL SET ID_AGG=NULL WHERE ID in"));
+                  [](PollStore& store, const QVariantList& keys) { store.clearGroupNumber(keys); });
 }
 
 // -- role and session ------------------------------------------------------------------------

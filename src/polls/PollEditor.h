@@ -11,6 +11,7 @@ class DataGrid;
 class DataMapper;
 class DbNavigator;
 class PollRules;
+class PollStore;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
@@ -102,7 +103,9 @@ private:
     void buildTitlePanels(QVBoxLayout* layout, QWidget* area);
     void buildStartRow(QVBoxLayout* layout, QWidget* area);
     void buildEndPanel(QVBoxLayout* layout, QWidget* area);
-    void runOnSelected(const QString& question, const QString& head, const QVariantList& params = {});
+    // Runs `write` on the keys of the selected polls after the question.
+    using Write = std::function<void(PollStore& store, const QVariantList& keys)>;
+    void runOnSelected(const QString& question, const Write& write);
     void setFlags(const QString& field, bool yes, const QString& question);
     void reloadPolls();
 

@@ -6,6 +6,8 @@
 #include "data/Errors.h"
 #include "data/Tdm.h"
 #include "polls/PollPicker.h"
+#include "polls/PollQueries.h"
+#include "polls/PollStore.h"
 #include "polls/PollWidgets.h"
 #include "ui/Guard.h"
 
@@ -133,15 +135,14 @@ void PollLogPage::count()
 void PollLogPage::choose(qint64 key)
 {
     const QString table = QLatin1String(m_names.table);
-    const QString order = QStringLiteral(" ORDER BY ID_POLL,COGN,NOME,DATA");
     if (key == PollPicker::kAll) {
-        m_ds->open(QStringLiteral("SELECT * FROM %1").arg(table) + order);
+        m_ds->open(PollQueries::logRowsSql(table));
     } else {
         Dataset& polls = *m_dm->POLL;
         // A poll gone since the menu was built: the current poll's rows.
         if (!PollPicker::locate(polls, key) && polls.recNo() >= 0)
             key = polls.value(QStringLiteral("ID")).toLongLong();
-        m_ds->open(QStringLiteral("SELECT * FROM %1 WHERE ID_POLL = ?").arg(table) + order, {key});
+        m_ds->open(PollQueries::logRowsOfPollSql(table), {key});
     }
     grid->clearSelection();
     grid->fit();
@@ -161,14 +162,7 @@ void PollLogPage::deleteSelected()
     QMap<qint64, QVariantList> byPoll;
     for (int i = 0; i < keys.size(); ++i)
         byPoll[polls.value(i).toLongLong()].append(keys[i]);
-    const QString head = QStringLiteral("DELETE FROM %1 WHERE ID_POLL = ? AND %2 in")
-                             .arg(QLatin1String(m_names.table), QLatin1String(m_names.key));
-    {
-        Transaction tx(m_ds->connectionName());
-        for (auto it = byPoll.cbegin(); it != byPoll.cend(); ++it)
-            m_dm->execChunks(head, it.value(), {}, {it.key()});
-        tx.commit();
-    }
+    PollStore(*m_dm).deleteLogRows(QLatin1String(m_names.table), QLatin1String(m_names.key), byPoll);
     m_ds->refresh();
     grid->clearSelection();
     count();

@@ -5,16 +5,13 @@
 #include "data/Errors.h"
 #include "data/Tdm.h"
 #include "data/ValueFormat.h"
+#include "polls/PollQueries.h"
+#include "polls/PollStore.h"
 #include "ui/MessageService.h"
 
 #include <QDateTime>
-#include <QSqlQuery>
 
-const QString PollRules::kPollsSql = QStringLiteral("SELECT * FROM POLL ORDER BY TIT");
-const QString PollRules::kAnswersOfPollSql = QStringLiteral("SELECT * FROM POLLRIS WHERE ID_POLL = ? ORDER BY NUM");
-const QString PollRules::kNoAnswersSql = QStringLiteral("SELECT * FROM POLLRIS WHERE ID_POLL IS NULL ORDER BY NUM");
-const QString PollRules::kVotersSql = QStringLiteral("SELECT * FROM POLLUSER ORDER BY DATA DESC");
-const QString PollRules::kLogSql = QStringLiteral("SELECT * FROM POLLLOG ORDER BY DATA DESC");
+using namespace PollQueries;
 
 namespace {
 
@@ -157,7 +154,7 @@ void PollRules::install()
 {
     m_polls->attachRules(m_pollRules.get());
     m_answers->addCalculatedField(kPercent);
-    m_answers->setSql(kNoAnswersSql);
+    setDefaultStatements(*m_dm);   // every poll list, the answers of none
     m_answers->attachRules(m_answerRules.get());
 }
 
@@ -165,10 +162,7 @@ void PollRules::resetSession()
 {
     m_answersPoll = QVariant();
     m_totalStale = true;
-    m_polls->setSql(kPollsSql);
-    m_answers->setSql(kNoAnswersSql);
-    m_dm->POLLUSER->setSql(kVotersSql);
-    m_dm->POLLLOG->setSql(kLogSql);
+    setDefaultStatements(*m_dm);
     for (Dataset* d : {m_polls.data(), m_answers.data(), m_dm->POLLUSER, m_dm->POLLLOG})
         d->setSortFields({});
 }
@@ -231,10 +225,7 @@ void PollRules::deletePoll()
     try {
         d.remove();   // the question; the row leaves the list
         if (d.hasPendingUpdates())
-            m_dm->applyHeld(d, [&] {
-                for (const char* table : {"POLLRIS", "POLLUSER", "POLLLOG", "POLLVOTI"})
-                    m_dm->FQ(QStringLiteral("DELETE FROM %1 WHERE ID_POLL = ?").arg(QLatin1String(table)), {id});
-            });
+            m_dm->applyHeld(d, [&] { PollStore(*m_dm).deleteRowsOfPoll(id); });
     } catch (...) {
         d.cancelUpdates();
         d.setCachedUpdates(false);

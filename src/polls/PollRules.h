@@ -26,18 +26,12 @@ class Tdm;
 class PollRules : public QObject {
     Q_OBJECT
 public:
-    // Default statements of the poll lists.
-    static const QString kPollsSql;
-    static const QString kAnswersOfPollSql;   // one placeholder: the poll's ID
-    static const QString kNoAnswersSql;       // the answers of no poll: none
-    static const QString kVotersSql;
-    static const QString kLogSql;
-
     PollRules(Tdm* module, QObject* parent = nullptr);
     ~PollRules() override;
 
     // Attaches the rules of the polls and of the answers to their datasets
-    // (they leave them with this object).
+    // (they leave them with this object) and gives the poll datasets their
+    // statements (PollQueries).
     void install();
     // The lists as a new session finds them (at logout).
     void resetSession();

@@ -7,6 +7,7 @@
 #include "data/Tdm.h"
 #include "ui/BusyScope.h"
 #include "polls/PollPicker.h"
+#include "polls/PollQueries.h"
 #include "polls/PollWidgets.h"
 #include "polls/PollsArea.h"
 #include "polls/VoteAggregation.h"
@@ -35,15 +36,7 @@
 
 using namespace PollWidgets;
 using VoteAggregation::Mode;
-
-const QString PollVotesPage::kAllVotesSql = QStringLiteral("SELECT * FROM POLLVOTI ORDER BY ID_POLL, ID_ISC, ID_RIS");
-const QString PollVotesPage::kVotesOfPollSql =
-    QStringLiteral("SELECT * FROM POLLVOTI WHERE ID_POLL = ? ORDER BY ID_POLL, ID_ISC, ID_RIS");
-const QString PollVotesPage::kVotesOfGroupSql =
-    QStringLiteral("SELECT * FROM POLLVOTI WHERE ID_POLL IN (SELECT ID FROM POLL WHERE ID_AGG = ?) "
-                   "ORDER BY ID_POLL, ID_ISC, ID_RIS");
-const QString PollVotesPage::kDefaultVotesSql =
-    QStringLiteral("SELECT * FROM POLLVOTI ORDER BY ID_ISC, ID_POLL, ID_RIS");
+using namespace PollQueries;
 
 namespace {
 
@@ -109,7 +102,6 @@ PollVotesPage::PollVotesPage(Shell* window, Tdm* module, const PollsArea& area, 
     : QWidget(parent), m_window(window), m_dm(module)
 {
     setObjectName(QStringLiteral("PollVotesPage"));
-    m_dm->POLLVOTI->setSql(kDefaultVotesSql);
     build(area);
     resetTable();
 }
@@ -451,7 +443,6 @@ void PollVotesPage::resetSession()
 {
     resetTable();
     Dataset& votes = *m_dm->POLLVOTI;
-    votes.setSql(kDefaultVotesSql);
     votes.setSortFields({});
     DBGridPOLLVOTI->clearSelection();
 }

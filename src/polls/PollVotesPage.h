@@ -36,16 +36,6 @@ struct Table;
 class PollVotesPage : public QWidget {
     Q_OBJECT
 public:
-    // The statements of the votes: every vote, the votes of one poll (its
-    // ID bound) and those of the polls of one aggregation number (the number
-    // bound). All are ordered by poll, voter and answer, so that "the first
-    // loaded vote" of a voter is the same at every load.
-    static const QString kAllVotesSql;
-    static const QString kVotesOfPollSql;
-    static const QString kVotesOfGroupSql;
-    // The statement before any loader ran: by voter, poll and answer.
-    static const QString kDefaultVotesSql;
-
     PollVotesPage(Shell* window, Tdm* module, const PollsArea& area, QWidget* parent = nullptr);
 
     // -- left: the votes loaded ---------------------------------------------------

@@ -5,6 +5,7 @@
 #include "data/Errors.h"
 #include "data/Tdm.h"
 #include "schools/SchoolQueries.h"
+#include "schools/SchoolStore.h"
 #include "schools/SchoolsTab.h"
 #include "taxcode/ComuniDatabase.h"
 #include "ui/ContextMenuKeeper.h"
@@ -13,8 +14,6 @@
 #include "ui/MessageService.h"
 #include "ui/ValueMenu.h"
 
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QStyle>
 #include <QToolButton>
 
@@ -153,15 +152,8 @@ void SchoolCommands::bTipoClick()
     if (d.isFiltered())
         d.setFiltered(false);   // the search text and the counter stay as they are
 
-    QSqlQuery q = m_dm->FQ(kTypeMenuSql);
-    const int tipo = q.record().indexOf(QStringLiteral("TIPO"));
-    QStringList types;
-    bool any = false;
-    while (q.next()) {
-        any = true;
-        types << q.value(tipo).toString();
-    }
-    if (!any) {
+    const QStringList types = SchoolStore(*m_dm).schoolTypes();
+    if (types.isEmpty()) {
         Msg::plain(QStringLiteral("La tabella scuole è vuota."));
         return;
     }
@@ -227,11 +219,7 @@ void SchoolCommands::bUppercaseDenIstClick()
         return;
     Dataset& d = schools();
     postPending();
-    {
-        Transaction tx{QLatin1String(Tdm::kConn)};
-        m_dm->FQ(kNormaliseAliasesSql);
-        tx.commit();
-    }
+    SchoolStore(*m_dm).normaliseAliases();
     // The list shows what is stored now, with its own statement, and the
     // counter agrees with it.
     if (d.isActive()) {

@@ -1,10 +1,18 @@
 #include "schools/SchoolQueries.h"
 
+#include "data/Dataset.h"
 #include "data/Sql.h"
+#include "data/Tdm.h"
 
 namespace SchoolQueries {
 
 using Match = DatasetSearch::Match;
+
+void setDefaultStatements(Tdm& module)
+{
+    module.SCU->setSql(kSchoolsSql);
+    module.CLA->setSql(kSubjectCodesSql);
+}
 
 const QList<SchoolFilter>& schoolFilters()
 {

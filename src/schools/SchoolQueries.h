@@ -7,10 +7,16 @@
 #include <QStringList>
 #include <QVariantList>
 
+class Tdm;
+
 // The fixed statements, filters, search fields, grid columns and codes of the
 // schools and subject-code tabs, as tables. Nothing here touches a widget or
-// the server.
+// the server; SchoolStore runs the statements that are not a list's load.
 namespace SchoolQueries {
+
+// Gives the school and subject-code datasets the statements they load at
+// first (kSchoolsSql, kSubjectCodesSql).
+void setDefaultStatements(Tdm& module);
 
 // -- schools --------------------------------------------------------------------
 inline const QString kSchoolsSql = QStringLiteral("SELECT * FROM SCU");

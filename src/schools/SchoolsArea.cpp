@@ -1,6 +1,7 @@
 #include "schools/SchoolsArea.h"
 
 #include "app/Shell.h"
+#include "schools/SchoolQueries.h"
 #include "schools/SchoolRules.h"
 #include "schools/SchoolsTab.h"
 #include "schools/SubjectCodesTab.h"
@@ -26,6 +27,7 @@ Page* fillTab(Shell* window, int index, const char* dataset, Page* page)
 SchoolsArea::SchoolsArea(Shell* window, Tdm* module, QObject* parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("SchoolsArea"));
+    SchoolQueries::setDefaultStatements(*module);
     m_schools = fillTab(window, 2, "SCU", new SchoolsTab(window, module));
     m_codes = fillTab(window, 3, "CLA", new SubjectCodesTab(window, module));
 

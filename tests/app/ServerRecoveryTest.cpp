@@ -6,6 +6,7 @@
 #include "app/TfMain.h"
 #include "data/Dataset.h"
 #include "data/Tdm.h"
+#include "members/MemberQueries.h"
 #include "settings/TSettings.h"
 #include "ui/Guard.h"
 #include "ui/ScopedResponder.h"
@@ -22,7 +23,8 @@
 namespace {
 
 // A private server with the fixture database, and the main window alone
-// whose settings point at it.
+// whose settings point at it; the member list the login opens has the
+// statement the members area would give it.
 class ServerRecovery : public ::testing::Test {
 protected:
     void SetUp() override
@@ -41,6 +43,7 @@ protected:
         settings->setAdminUser(server.user());
         settings->setAdminPassword(server.password());
         module = std::make_unique<Tdm>();
+        MemberQueries::setDefaultStatements(*module);
         dm = module.get();
         window = std::make_unique<TfMain>();
         fMain = window.get();

@@ -117,7 +117,7 @@ TEST_F(SaveTest, EverySaveRoutineKeepsARefusedRowInEditAndNamesTheFieldTooLong)
         const QString field = QString::fromLatin1(c.field);
         SCOPED_TRACE(ds.name().toStdString() + "." + c.field);
         if (!ds.isActive())
-            ds.open();
+            ds.open(QStringLiteral("SELECT * FROM %1").arg(ds.name()));
         ds.first();
         const QString stored = ds.text(field);
         const QString typed(c.limit + 1, QLatin1Char('x'));
@@ -264,7 +264,7 @@ TEST(DataModuleFailures, MissingFileAndMissingTableGiveClearErrors)
 
     TempDatabase empty({QStringLiteral("comuni.sql")});   // a database without the server's tables
     module.connectServer(empty.params());
-    EXPECT_THROW(module.ISC->open(), DbError);
+    EXPECT_THROW(module.ISC->open(QStringLiteral("SELECT * FROM ISC")), DbError);
     EXPECT_FALSE(module.ISC->isActive());
 }
 

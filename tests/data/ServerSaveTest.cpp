@@ -79,7 +79,7 @@ TEST_F(ServerSaveTest, KeysSaveRollbackAndTextOverTcp)
     EXPECT_EQ(module->drawKey(QStringLiteral("GEN_ID_ISC")), a + 1);
 
     Dataset& isc = *module->ISC;
-    isc.open();
+    isc.open(QStringLiteral("SELECT * FROM ISC"));
     ASSERT_TRUE(isc.locate(QStringLiteral("ID"), 1));
     isc.edit();
     isc.setValue(QStringLiteral("NOTE"), QStringLiteral("già àèìòù €"));

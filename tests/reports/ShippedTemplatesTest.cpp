@@ -2,11 +2,15 @@
 
 #include "data/DatasetRules.h"
 
+#include "mail/MailQueries.h"
+#include "members/MemberQueries.h"
+#include "polls/PollQueries.h"
 #include "reports/ReportDatasets.h"
 #include "reports/ReportLayout.h"
 #include "reports/ReportPainter.h"
 #include "reports/ReportService.h"
 #include "reports/ReportTextMetrics.h"
+#include "schools/SchoolQueries.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -32,6 +36,13 @@ protected:
     void SetUp() override
     {
         DataModuleTest::SetUp();
+        // The statements the areas give their datasets; the answers of
+        // every poll rather than those of the current one.
+        MemberQueries::setDefaultStatements(*module);
+        SchoolQueries::setDefaultStatements(*module);
+        PollQueries::setDefaultStatements(*module);
+        MailQueries::setDefaultStatements(*module);
+        module->POLLRIS->setSql(QStringLiteral("SELECT * FROM POLLRIS ORDER BY NUM"));
         for (const QString& name : ReportDataRegistry::datasetNames())
             module->dataset(name)->open();
         // The answers' percentage is calculated by the polls' owner; where

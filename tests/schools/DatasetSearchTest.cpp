@@ -13,6 +13,7 @@ protected:
     void SetUp() override
     {
         DataModuleTest::SetUp();
+        SchoolQueries::setDefaultStatements(*module);
         scu().open();
         search = std::make_unique<DatasetSearch>(scu(), SchoolQueries::schoolSearchFields(),
                                                  [this](int n) { counted << n; });

@@ -4,6 +4,7 @@
 
 #include "reports/ReportDatasets.h"
 #include "reports/ReportService.h"
+#include "schools/SchoolQueries.h"
 
 #include <QFontMetricsF>
 #include <QImage>
@@ -36,6 +37,7 @@ QSizeF textSize(const ReportTextStyle& style, const QString& text, double widthM
 
 TEST_F(SchoolReportsTest, ShippedTemplatesKeepEveryDemoTextInsideItsColumn)
 {
+    SchoolQueries::setDefaultStatements(*module);
     module->SCU->open();
     module->CLA->open();
     ASSERT_GT(module->SCU->recordCount(), 10);

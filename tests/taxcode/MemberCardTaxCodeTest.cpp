@@ -15,12 +15,14 @@
 namespace {
 
 // The main window with the member card's tax-code controls, logged in
-// through the login panel like a user.
+// through the login panel like a user; the member list the login opens has
+// the statement the members area would give it.
 class MemberCardTaxCodeTest : public TaxCodeFixture {
 protected:
     void SetUp() override
     {
         TaxCodeFixture::SetUp();
+        MemberQueries::setDefaultStatements(*module);
         module->disconnectServer();
         settings->setHost(QString());
         settings->setDatabase(db.path());

@@ -3,6 +3,7 @@
 
 #include "data/Dataset.h"
 #include "data/Tdm.h"
+#include "members/MemberQueries.h"
 #include "settings/TSettings.h"
 #include "ui/ScopedResponder.h"
 
@@ -48,7 +49,7 @@ protected:
     // Opens the members and makes member `id` the current row.
     void openMember(int id)
     {
-        module->ISC->open();
+        module->ISC->open(MemberQueries::kDefaultSql);
         ASSERT_TRUE(module->ISC->locate(QStringLiteral("ID"), id));
     }
 

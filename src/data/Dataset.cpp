@@ -325,7 +325,7 @@ QVariant Dataset::normalised(int i, const QVariant& v) const
     if (v.metaType() != f.type && f.type.isValid() && !f.calculated) {
         QVariant c = v;
         if (f.type.id() == QMetaType::QDate && v.typeId() == QMetaType::QString)
-            c = QDate::fromString(v.toString(), QStringLiteral("dd/MM/yyyy"));
+            c = QDate::fromString(v.toString(), ValueFormat::kDateFormat);
         else if (!c.convert(f.type))
             throw AppError(QStringLiteral("Valore non valido per il campo %1: %2").arg(f.name, v.toString()));
         return c;

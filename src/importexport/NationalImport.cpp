@@ -72,6 +72,164 @@ bool sameValue(const QVariant& stored, const QVariant& wanted)
     return stored.toString() == wanted.toString();
 }
 
+// The first row of each code in the file; an implausible code is noted at
+// its first row.
+QHash<QString, int> firstRowOfEachCode(const QList<QStringList>& rows, PendingLines& pending)
+{
+    using namespace NationalFile;
+    QHash<QString, int> firstRow;
+    for (int i = 0; i < rows.size(); ++i) {
+        const QString cell = rows.at(i).value(CodiceFiscale);
+        const QString code = taxCode(cell);
+        if (code.isEmpty() || firstRow.contains(code))
+            continue;
+        if (isPlausibleTaxCode(code))
+            firstRow.insert(code, i);
+        else
+            pending.note(implausibleCodeLine(i + 1, cell));
+    }
+    return firstRow;
+}
+
+// A member in scope of the update, as the member list shows it.
+struct ShownMember {
+    int shownRow;
+    QVariant key;
+    QString code;
+};
+
+std::vector<ShownMember> shownMembers(const Dataset& isc)
+{
+    std::vector<ShownMember> members;
+    members.reserve(size_t(isc.recordCount()));
+    const int keyField = isc.fieldIndexOrThrow(QStringLiteral("ID"));
+    const int codeField = isc.fieldIndexOrThrow(QStringLiteral("CF"));
+    for (int r = 0; r < isc.recordCount(); ++r)
+        members.push_back({r, isc.valueAt(r, keyField), NationalFile::taxCode(isc.valueAt(r, codeField).toString())});
+    return members;
+}
+
+// The members' values as the member list loaded them, by column name.
+class LoadedValues {
+public:
+    explicit LoadedValues(const Dataset& isc) : m_isc(isc), m_gradeField(isc.fieldIndexOrThrow(QStringLiteral("GRADO")))
+    {
+        for (int i = 0; i < isc.fieldCount(); ++i)
+            m_fieldOf.insert(isc.field(i).name.toUpper(), i);
+    }
+    QVariant value(int shownRow, const QString& field) const { return m_isc.valueAt(shownRow, m_fieldOf.value(field, -1)); }
+    QString grade(int shownRow) const { return m_isc.valueAt(shownRow, m_gradeField).toString(); }
+
+private:
+    const Dataset& m_isc;
+    int m_gradeField;
+    QHash<QString, int> m_fieldOf;
+};
+
+// What an update writes into one member: the columns whose value differs
+// from the loaded one, stamped with the date of the change, and the loaded
+// values they were computed from. Nothing when no value changes.
+struct MemberChange {
+    QList<Tdm::ColumnValue> set;
+    QList<Tdm::ColumnValue> unchanged;
+};
+
+MemberChange changeOf(const LoadedValues& loaded, int shownRow, const NationalFile::RowValues& values,
+                      const QDate& today)
+{
+    MemberChange change;
+    for (const auto& [field, value] : values.fields) {
+        const QVariant old = loaded.value(shownRow, field);
+        if (!sameValue(old, value)) {
+            change.set.append({field, value});
+            change.unchanged.append({field, old});
+        }
+    }
+    if (!change.set.isEmpty())
+        change.set.append({QStringLiteral("MODDATA2"), today});
+    return change;
+}
+
+// Members are written kBatch to a transaction, each in one statement that
+// also stamps its date of last change and requires the values it was
+// computed from: a member changed meanwhile at another workstation is
+// skipped and named, never overwritten. A member the server refuses is
+// named too; the others go on. A lost connection rolls back the batch in
+// progress.
+class UpdateBatches {
+public:
+    UpdateBatches(Tdm& module, ImportProgress& progress, PendingLines& pending)
+        : m_dm(module), m_progress(progress), m_pending(pending), m_statements(QLatin1String(Tdm::kConn))
+    {
+    }
+
+    // `position` counts the member in the list from 1; `row` is its row in
+    // the file.
+    void write(int position, const QVariant& key, const QStringList& row, const MemberChange& change)
+    {
+        if (!m_tx) {
+            m_tx.emplace(QLatin1String(Tdm::kConn));
+            m_batchStart = position;
+        }
+        const QString name = row.value(NationalFile::Cognome) + QLatin1Char(' ') + row.value(NationalFile::Nome);
+        try {
+            if (m_dm.updateIfUnchanged(QStringLiteral("ISC"), QStringLiteral("ID"), key, change.set, change.unchanged,
+                                       &m_statements)) {
+                m_pending.stored(memberLine("* ", row));
+                ++m_inBatch;
+            } else {
+                m_pending.note(QStringLiteral("! L'iscritto %1 non è stato aggiornato: modificato o cancellato nel "
+                                              "frattempo da un'altra postazione.")
+                                   .arg(name));
+            }
+        } catch (const DbError& e) {
+            if (e.isLostConnection())
+                throw;
+            // The refused statement alone is undone; the batch goes on.
+            m_pending.note(QStringLiteral("! L'iscritto %1 non è stato aggiornato: modifica rifiutata dal database "
+                                          "(%2).")
+                               .arg(name, e.message().simplified()));
+        }
+        if (m_inBatch == NationalImport::kBatch)
+            commit();
+    }
+
+    void commit()
+    {
+        if (!m_tx)
+            return;
+        m_tx->commit();
+        m_tx.reset();
+        m_statements.clear();
+        m_updated += m_inBatch;
+        m_inBatch = 0;
+        m_pending.flush(m_progress);
+    }
+
+    // After a failure: the batch in progress is not written.
+    void abandon()
+    {
+        const bool lost = bool(m_tx);
+        m_statements.clear();
+        m_tx.reset();
+        m_pending.flushNotes(m_progress);
+        if (lost)
+            m_progress.report({QStringLiteral("! Procedura interrotta: dall'iscritto %1 dell'elenco in poi nessun iscritto "
+                                              "è stato aggiornato.")
+                                   .arg(m_batchStart)});
+    }
+
+    int updated() const { return m_updated; }
+
+private:
+    Tdm& m_dm;
+    ImportProgress& m_progress;
+    PendingLines& m_pending;
+    std::optional<Transaction> m_tx;
+    Sql::PreparedStatements m_statements;
+    int m_updated = 0, m_inBatch = 0, m_batchStart = 1;
+};
+
 } // namespace
 
 NationalImport::NationalImport(Tdm& module, ImportProgress& progress) : m_dm(module), m_progress(progress) {}
@@ -170,64 +328,20 @@ int NationalImport::updateMembers(const QList<QStringList>& rows)
     if (isc.isEditing())
         isc.post();
 
-    // The first row of each code in the file.
     PendingLines pending;
-    QHash<QString, int> firstRow;
-    for (int i = 0; i < rows.size(); ++i) {
-        const QString cell = rows.at(i).value(CodiceFiscale);
-        const QString code = taxCode(cell);
-        if (code.isEmpty() || firstRow.contains(code))
-            continue;
-        if (isPlausibleTaxCode(code))
-            firstRow.insert(code, i);
-        else
-            pending.note(implausibleCodeLine(i + 1, cell));
-    }
+    const QHash<QString, int> firstRow = firstRowOfEachCode(rows, pending);
     pending.flushNotes(m_progress);
 
     // The members in scope, as the list shows them now.
-    struct Member {
-        int shownRow;
-        QVariant key;
-        QString code;
-    };
-    std::vector<Member> members;
-    members.reserve(size_t(isc.recordCount()));
-    const int keyField = isc.fieldIndexOrThrow(QStringLiteral("ID"));
-    const int codeField = isc.fieldIndexOrThrow(QStringLiteral("CF"));
-    const int gradeField = isc.fieldIndexOrThrow(QStringLiteral("GRADO"));
-    for (int r = 0; r < isc.recordCount(); ++r)
-        members.push_back({r, isc.valueAt(r, keyField), taxCode(isc.valueAt(r, codeField).toString())});
-    QHash<QString, int> fieldOf;
-    for (int i = 0; i < isc.fieldCount(); ++i)
-        fieldOf.insert(isc.field(i).name.toUpper(), i);
-    auto stored = [&](int shownRow, const QString& field) { return isc.valueAt(shownRow, fieldOf.value(field, -1)); };
+    const std::vector<ShownMember> members = shownMembers(isc);
+    const LoadedValues loaded(isc);
 
-    // Members are written kBatch to a transaction, each in one statement
-    // that also stamps its date of last change and requires the values it
-    // was computed from: a member changed meanwhile at another workstation
-    // is skipped and named, never overwritten. A member the server refuses
-    // is named too; the others go on. A lost connection rolls back the
-    // batch in progress.
     const QDate today = QDate::currentDate();
-    std::optional<Transaction> tx;
-    Sql::PreparedStatements statements(QLatin1String(Tdm::kConn));
-    int updated = 0, inBatch = 0, batchStart = 1;
-    auto commit = [&] {
-        if (!tx)
-            return;
-        tx->commit();
-        tx.reset();
-        statements.clear();
-        updated += inBatch;
-        inBatch = 0;
-        pending.flush(m_progress);
-    };
-
+    UpdateBatches batches(m_dm, m_progress, pending);
     try {
         for (std::size_t k = 0; k < members.size(); ++k) {
             m_progress.reached(int(k) + 1);
-            const Member& m = members[k];
+            const ShownMember& m = members[k];
             if (m.code.isEmpty())
                 continue;
             const auto found = firstRow.constFind(m.code);
@@ -235,61 +349,21 @@ int NationalImport::updateMembers(const QList<QStringList>& rows)
                 continue;
             const int rowIndex = *found;
             const QStringList& row = rows.at(rowIndex);
-            RowValues values = rowValues(row, rowIndex + 1, Use::Update, isc.valueAt(m.shownRow, gradeField).toString());
+            const RowValues values = rowValues(row, rowIndex + 1, Use::Update, loaded.grade(m.shownRow));
             pending.notes(values.notes);
             if (!values.rejection.isEmpty()) {
                 pending.note(values.rejection);
                 continue;
             }
             // Only what differs from the loaded values is written.
-            QList<Tdm::ColumnValue> set, unchanged;
-            for (const auto& [field, value] : std::as_const(values.fields)) {
-                const QVariant loaded = stored(m.shownRow, field);
-                if (!sameValue(loaded, value)) {
-                    set.append({field, value});
-                    unchanged.append({field, loaded});
-                }
-            }
-            if (set.isEmpty())
-                continue;
-            set.append({QStringLiteral("MODDATA2"), today});
-            if (!tx) {
-                tx.emplace(QLatin1String(Tdm::kConn));
-                batchStart = int(k) + 1;
-            }
-            const QString name = row.value(Cognome) + QLatin1Char(' ') + row.value(Nome);
-            try {
-                if (m_dm.updateIfUnchanged(QStringLiteral("ISC"), QStringLiteral("ID"), m.key, set, unchanged, &statements)) {
-                    pending.stored(memberLine("* ", row));
-                    ++inBatch;
-                } else {
-                    pending.note(QStringLiteral("! L'iscritto %1 non è stato aggiornato: modificato o cancellato nel "
-                                                "frattempo da un'altra postazione.")
-                                     .arg(name));
-                }
-            } catch (const DbError& e) {
-                if (e.isLostConnection())
-                    throw;
-                // The refused statement alone is undone; the batch goes on.
-                pending.note(QStringLiteral("! L'iscritto %1 non è stato aggiornato: modifica rifiutata dal database "
-                                            "(%2).")
-                                 .arg(name, e.message().simplified()));
-            }
-            if (inBatch == kBatch)
-                commit();
+            const MemberChange change = changeOf(loaded, m.shownRow, values, today);
+            if (!change.set.isEmpty())
+                batches.write(int(k) + 1, m.key, row, change);
         }
-        commit();
+        batches.commit();
     } catch (...) {
-        // The batch in progress is not written.
-        const bool lost = bool(tx);
-        statements.clear();
-        tx.reset();
-        pending.flushNotes(m_progress);
-        if (lost)
-            m_progress.report({QStringLiteral("! Procedura interrotta: dall'iscritto %1 dell'elenco in poi nessun iscritto "
-                                              "è stato aggiornato.")
-                                   .arg(batchStart)});
+        batches.abandon();
         throw;
     }
-    return updated;
+    return batches.updated();
 }

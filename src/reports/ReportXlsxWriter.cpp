@@ -92,27 +92,168 @@ bool isNumber(const QVariant& v)
     }
 }
 
+// The file is written beside the target under a temporary name, then moved
+// over it; until then a failure removes what was written.
+class PartFile {
+public:
+    explicit PartFile(const QString& target)
+    {
+        const QFileInfo info(target);
+        m_path = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".part");
+    }
+    ~PartFile()
+    {
+        if (!m_path.isEmpty())
+            QFile::remove(m_path);
+    }
+    Q_DISABLE_COPY_MOVE(PartFile)
+
+    const QString& path() const { return m_path; }
+    // False when the target cannot be replaced; the part is removed then,
+    // when this goes out of scope.
+    bool moveOver(const QString& target)
+    {
+        if (std::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(target).constData()) != 0)
+            return false;
+        m_path.clear();
+        return true;
+    }
+
+private:
+    QString m_path;
+};
+
+// The sheet's paper and orientation, and its columns as wide as the table's.
+void setUpSheet(const XlsxWriterApi& x, lxw_worksheet* sheet, const ReportDocument& doc, const ReportTable& table)
+{
+    x.setPaper(sheet, qAbs(qMin(doc.pageWidth, doc.pageHeight) - 210) < 1 ? 9 : 0);
+    if (doc.landscape())
+        x.setLandscape(sheet);
+    for (int c = 0; c < table.columnCount(); ++c)
+        x.setColumn(sheet, lxw_col_t(c), lxw_col_t(c), table.columnWidths[size_t(c)] * 96 / 25.4 / 7, nullptr);
+}
+
+// The table's lines on the sheet, one row each.
+class SheetWriter {
+public:
+    SheetWriter(const XlsxWriterApi& api, lxw_workbook* book, lxw_worksheet* sheet, const ReportDocument& doc)
+        : m_api(api), m_book(book), m_sheet(sheet), m_doc(doc)
+    {
+    }
+
+    void writeLine(lxw_row_t row, const ReportTableLine& line)
+    {
+        if (line.image >= 0) {
+            const QImage& img = m_doc.images[size_t(line.image)];
+            if (!img.isNull())
+                insertPicture(row, img, line.imageSize);
+            return;
+        }
+        for (const ReportTableCell& cell : line.cells)
+            writeCell(row, cell);
+    }
+
+private:
+    // The cell formats: plain, date, date and time.
+    enum Variant { kPlain = 0, kDate = 1, kDateTime = 2 };
+
+    // A PNG at 96 dpi, scaled to its size on the page (mm); the row takes
+    // its height.
+    void insertPicture(lxw_row_t row, const QImage& img, const QSizeF& size)
+    {
+        QImage png = img;
+        png.setDotsPerMeterX(3780); // 96 dpi: one image pixel is one sheet pixel
+        png.setDotsPerMeterY(3780);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        png.save(&buffer, "PNG");
+        m_pictures.push_back(bytes);
+        lxw_image_options opt{};
+        opt.x_scale = size.width() / 25.4 * 96 / img.width();
+        opt.y_scale = size.height() / 25.4 * 96 / img.height();
+        opt.description = const_cast<char*>("");
+        m_api.insertImageBuffer(m_sheet, row, 0, reinterpret_cast<const unsigned char*>(m_pictures.back().constData()),
+                            size_t(m_pictures.back().size()), &opt);
+        m_api.setRow(m_sheet, row, qMin(409.0, size.height() / 25.4 * 72), nullptr);
+    }
+
+    // Numbers and dates as such, anything else as its text.
+    void writeCell(lxw_row_t row, const ReportTableCell& cell)
+    {
+        const lxw_col_t col = lxw_col_t(cell.column);
+        const QVariant& v = cell.value;
+        if (v.isValid() && !v.isNull() && isNumber(v)) {
+            m_api.writeNumber(m_sheet, row, col, v.toDouble(), format(cell.style, kPlain));
+        } else if (v.metaType().id() == QMetaType::QDate && isSheetDate(v.toDate())) {
+            lxw_datetime d = toExcel(v.toDate());
+            m_api.writeDatetime(m_sheet, row, col, &d, format(cell.style, kDate));
+        } else if (v.metaType().id() == QMetaType::QDateTime && isSheetDate(v.toDateTime().date())) {
+            const QDateTime dt = v.toDateTime();
+            lxw_datetime d = toExcel(dt.date(), dt.time());
+            m_api.writeDatetime(m_sheet, row, col, &d, format(cell.style, dt.time() == QTime(0, 0) ? kDate : kDateTime));
+        } else if (!cell.text.isEmpty()) {
+            const QByteArray text = cell.text.left(kMaxCellText).toUtf8();
+            m_api.writeString(m_sheet, row, col, text.constData(), format(cell.style, kPlain));
+        }
+    }
+
+    // One format per text style and variant, made on first use.
+    lxw_format* format(int style, Variant variant)
+    {
+        const int key = style * 3 + variant;
+        if (lxw_format* f = m_formats.value(key))
+            return f;
+        lxw_format* f = makeFormat(m_doc.textStyles[size_t(style)], variant);
+        m_formats.insert(key, f);
+        return f;
+    }
+
+    lxw_format* makeFormat(const ReportTextStyle& s, Variant variant)
+    {
+        lxw_format* f = m_api.addFormat(m_book);
+        m_keep.push_back(s.family.toUtf8());
+        m_api.setFontName(f, m_keep.back().constData());
+        m_api.setFontSize(f, s.size);
+        if (s.bold)
+            m_api.setBold(f);
+        if (s.italic)
+            m_api.setItalic(f);
+        if (s.align & Qt::AlignHCenter)
+            m_api.setAlign(f, LXW_ALIGN_CENTER);
+        else if (s.align & Qt::AlignRight)
+            m_api.setAlign(f, LXW_ALIGN_RIGHT);
+        if (s.wrap)
+            m_api.setTextWrap(f);
+        if (s.frame > 0)
+            m_api.setBorder(f, LXW_BORDER_THIN);
+        if (variant == kDate)
+            m_api.setNumFormat(f, "dd/mm/yyyy");
+        else if (variant == kDateTime)
+            m_api.setNumFormat(f, "dd/mm/yyyy hh:mm");
+        return f;
+    }
+
+    const XlsxWriterApi& m_api;
+    lxw_workbook* m_book;
+    lxw_worksheet* m_sheet;
+    const ReportDocument& m_doc;
+    // Bytes lent to the library until the book is closed.
+    std::list<QByteArray> m_keep;
+    std::list<QByteArray> m_pictures;
+    QHash<int, lxw_format*> m_formats;
+};
+
 } // namespace
 
 void ReportXlsxWriter::write(const ReportDocument& doc, const QString& path, const ReportProgress& progress)
 {
     const QString shown = QDir::toNativeSeparators(path);
     const ReportTable table = ReportTable::fromDocument(doc);
-
-    // Written beside the target under a temporary name, then moved over it.
-    const QFileInfo target(path);
-    const QString tempPath = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".part");
-    struct Cleanup {
-        QString path;
-        ~Cleanup()
-        {
-            if (!path.isEmpty())
-                QFile::remove(path);
-        }
-    } cleanup{tempPath};
+    PartFile part(path);
 
     const XlsxWriterApi& x = XlsxWriterApi::get();
-    Workbook book(x, tempPath);
+    Workbook book(x, part.path());
     if (!book.get())
         throw AppError(QStringLiteral("Impossibile scrivere il file \"%1\".").arg(shown));
 
@@ -123,100 +264,24 @@ void ReportXlsxWriter::write(const ReportDocument& doc, const QString& path, con
 
     const QByteArray name = sheetName(doc.title).toUtf8();
     lxw_worksheet* sheet = x.addWorksheet(book.get(), name.constData());
-    x.setPaper(sheet, qAbs(qMin(doc.pageWidth, doc.pageHeight) - 210) < 1 ? 9 : 0);
-    if (doc.landscape())
-        x.setLandscape(sheet);
+    setUpSheet(x, sheet, doc, table);
 
-    for (int c = 0; c < table.columnCount(); ++c)
-        x.setColumn(sheet, lxw_col_t(c), lxw_col_t(c), table.columnWidths[size_t(c)] * 96 / 25.4 / 7, nullptr);
-
-    // One format per text style, and its date and date-time variants.
-    std::list<QByteArray> keep; // strings lent to the library until the book is closed
-    QHash<int, lxw_format*> formats;
-    auto format = [&](int style, int variant) {
-        const int key = style * 3 + variant;
-        if (lxw_format* f = formats.value(key))
-            return f;
-        const ReportTextStyle& s = doc.textStyles[size_t(style)];
-        lxw_format* f = x.addFormat(book.get());
-        keep.push_back(s.family.toUtf8());
-        x.setFontName(f, keep.back().constData());
-        x.setFontSize(f, s.size);
-        if (s.bold)
-            x.setBold(f);
-        if (s.italic)
-            x.setItalic(f);
-        if (s.align & Qt::AlignHCenter)
-            x.setAlign(f, LXW_ALIGN_CENTER);
-        else if (s.align & Qt::AlignRight)
-            x.setAlign(f, LXW_ALIGN_RIGHT);
-        if (s.wrap)
-            x.setTextWrap(f);
-        if (s.frame > 0)
-            x.setBorder(f, LXW_BORDER_THIN);
-        if (variant == 1)
-            x.setNumFormat(f, "dd/mm/yyyy");
-        else if (variant == 2)
-            x.setNumFormat(f, "dd/mm/yyyy hh:mm");
-        formats.insert(key, f);
-        return f;
-    };
-
-    std::list<QByteArray> pictures;
+    SheetWriter writer(x, book.get(), sheet, doc);
     const int total = int(table.lines.size());
     lxw_row_t row = 0;
     for (const ReportTableLine& line : table.lines) {
-        if (line.image >= 0) {
-            const QImage& img = doc.images[size_t(line.image)];
-            if (!img.isNull()) {
-                QImage png = img;
-                png.setDotsPerMeterX(3780); // 96 dpi: one image pixel is one sheet pixel
-                png.setDotsPerMeterY(3780);
-                QByteArray bytes;
-                QBuffer buffer(&bytes);
-                buffer.open(QIODevice::WriteOnly);
-                png.save(&buffer, "PNG");
-                pictures.push_back(bytes);
-                lxw_image_options opt{};
-                opt.x_scale = line.imageSize.width() / 25.4 * 96 / img.width();
-                opt.y_scale = line.imageSize.height() / 25.4 * 96 / img.height();
-                opt.description = const_cast<char*>("");
-                x.insertImageBuffer(sheet, row, 0,
-                                                  reinterpret_cast<const unsigned char*>(pictures.back().constData()),
-                                                  size_t(pictures.back().size()), &opt);
-                x.setRow(sheet, row, qMin(409.0, line.imageSize.height() / 25.4 * 72), nullptr);
-            }
-            ++row;
-            continue;
-        }
-        for (const ReportTableCell& cell : line.cells) {
-            const lxw_col_t col = lxw_col_t(cell.column);
-            const QVariant& v = cell.value;
-            if (v.isValid() && !v.isNull() && isNumber(v)) {
-                x.writeNumber(sheet, row, col, v.toDouble(), format(cell.style, 0));
-            } else if (v.metaType().id() == QMetaType::QDate && isSheetDate(v.toDate())) {
-                lxw_datetime d = toExcel(v.toDate());
-                x.writeDatetime(sheet, row, col, &d, format(cell.style, 1));
-            } else if (v.metaType().id() == QMetaType::QDateTime && isSheetDate(v.toDateTime().date())) {
-                const QDateTime dt = v.toDateTime();
-                lxw_datetime d = toExcel(dt.date(), dt.time());
-                x.writeDatetime(sheet, row, col, &d, format(cell.style, dt.time() == QTime(0, 0) ? 1 : 2));
-            } else if (!cell.text.isEmpty()) {
-                const QByteArray text = cell.text.left(kMaxCellText).toUtf8();
-                x.writeString(sheet, row, col, text.constData(), format(cell.style, 0));
-            }
-        }
+        writer.writeLine(row, line);
         ++row;
-        if (progress && row % 1000 == 0)
+        // Every 1000 rows; a picture's row never reports.
+        if (progress && line.image < 0 && row % 1000 == 0)
             progress(QStringLiteral("Esportazione XLSX"), int(row), total);
     }
 
     const lxw_error err = book.close();
     if (err != LXW_NO_ERROR)
         throw AppError(QStringLiteral("Impossibile scrivere il file \"%1\" (%2).").arg(shown, QString::fromUtf8(x.strError(err))));
-    if (std::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(path).constData()) != 0)
+    if (!part.moveOver(path))
         throw AppError(QStringLiteral("Impossibile sostituire il file \"%1\".").arg(shown));
-    cleanup.path.clear();
     if (progress)
         progress(QStringLiteral("Esportazione XLSX"), total, total);
 }

@@ -29,6 +29,19 @@ void Dataset::ApplyContext::setValue(const QString& field, const QVariant& value
 
 // ---------------------------------------------------------------------------
 
+void DbError::setSource(Dataset* dataset, const QVariant& rowKey)
+{
+    m_source = dataset;
+    m_rowKey = rowKey;
+}
+
+Dataset* DbError::source() const
+{
+    return m_source.data();
+}
+
+// ---------------------------------------------------------------------------
+
 Dataset::Dataset(const QString& name, QObject* parent)
     : QObject(parent), m_name(name)
 {
@@ -487,20 +500,108 @@ void Dataset::writeChange(const Change& c)
     if (m_keys.isEmpty() && c.kind != ChangeKind::Insert)
         throw AppError(QStringLiteral("La tabella %1 non ha una chiave.").arg(m_name));
     const DatasetStatements statements(m_table, m_fields, m_keys);
-    const BoundStatement s = statements.change(c.kind, c.original, c.values, c.changed);
+    const BoundStatement s = statements.change(c.kind, c.original, c.values, c.changed, c.guarded);
     if (s.isEmpty())
         return;
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    const QVariant key = keyOf(c.kind == ChangeKind::Insert ? c.values : c.original);
     try {
         Sql::exec(q, s.sql, s.params);
     } catch (const DbError& e) {
-        throw statements.explained(e, c.kind, c.values, c.changed);
+        DbError told = statements.explained(e, c.kind, c.values, c.changed);
+        told.setSource(this, key);
+        throw told;
     }
-    if (c.kind != ChangeKind::Insert && q.numRowsAffected() == 0)
-        throw DbError(QStringLiteral("Il record della tabella %1 non esiste più: è stato modificato o "
-                                     "cancellato da un'altra postazione. Annullare la modifica in corso e "
-                                     "ricaricare i dati.")
-                          .arg(m_name));
+    if (c.kind != ChangeKind::Insert && q.numRowsAffected() == 0) {
+        DbError told = untouched(c);
+        told.setSource(this, key);
+        throw told;
+    }
+}
+
+namespace {
+
+bool sameValue(const QVariant& a, const QVariant& b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    return a == b;
+}
+
+} // namespace
+
+DbError Dataset::untouched(const Change& c) const
+{
+    const DbError gone(QStringLiteral("Il record della tabella %1 non esiste più: è stato modificato o "
+                                      "cancellato da un'altra postazione. Annullare la modifica in corso e "
+                                      "ricaricare i dati.")
+                           .arg(m_name));
+    QList<int> columns;
+    for (int i = 0; i < fieldCount(); ++i)
+        if (c.kind == ChangeKind::Update && c.guarded.value(i) && !m_fields[i].calculated && !m_keys.contains(i))
+            columns << i;
+    if (columns.isEmpty())
+        return gone;
+    // The row as it is stored now, read by its key.
+    QStringList names, where;
+    QVariantList params;
+    for (int i : columns)
+        names << Sql::ident(m_fields[i].name);
+    for (int k : m_keys) {
+        where << Sql::ident(m_fields[k].name) + QStringLiteral(" = ?");
+        params << c.original.value(k);
+    }
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.setForwardOnly(true);
+    Sql::exec(q,
+              QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                  .arg(names.join(QStringLiteral(", ")), Sql::ident(m_table), where.join(QStringLiteral(" AND "))),
+              params);
+    if (!q.next())
+        return gone;
+    QList<FieldConflict> conflicts;
+    QStringList lines;
+    for (int n = 0; n < columns.size(); ++n) {
+        const int i = columns[n];
+        QVariant now = q.value(n);
+        if (m_fields[i].type.id() == QMetaType::QString && !now.isNull())
+            now = DatasetLoader::blobText(now);
+        now = normalised(i, now);
+        if (sameValue(now, c.original.value(i)))
+            continue;
+        conflicts.append({m_fields[i].name, now, c.values.value(i)});
+        lines << QStringLiteral("%1: ora «%2», scritto qui «%3»")
+                     .arg(m_fields[i].name, ValueFormat::shown(now), ValueFormat::shown(c.values.value(i)));
+    }
+    if (conflicts.isEmpty())
+        return gone;
+    DbError e(QStringLiteral("Il record della tabella %1 è stato cambiato da un'altra postazione negli stessi campi: "
+                             "non è stato salvato.\n%2")
+                  .arg(m_name, lines.join(QLatin1Char('\n'))));
+    e.setColumns([&] {
+        QStringList names;
+        for (const FieldConflict& f : conflicts)
+            names << f.column;
+        return names;
+    }());
+    e.setConflicts(conflicts);
+    return e;
+}
+
+void Dataset::takeStoredValues(const DbError& conflict)
+{
+    if (!conflict.isSaveConflict() || m_keys.isEmpty())
+        return;
+    for (Row& loaded : m_rows) {
+        if (keyOf(loaded) != conflict.rowKey())
+            continue;
+        for (const FieldConflict& f : conflict.conflicts()) {
+            const int i = fieldIndex(f.column);
+            if (i >= 0)
+                loaded[i] = normalised(i, f.stored);
+        }
+        return;
+    }
 }
 
 void Dataset::post()
@@ -518,6 +619,7 @@ void Dataset::post()
     c.original = m_rows[m_editStoreRow];
     c.values = m_buffer;
     c.changed = m_changed;
+    c.guarded = m_changed;
     c.shownRow = m_current;
 
     if (m_cached) {
@@ -526,8 +628,10 @@ void Dataset::post()
                                  [&](const Change& x) { return x.storeRow == c.storeRow; });
         if (same != m_log.end()) {
             same->values = c.values;
-            for (int i = 0; i < c.changed.size(); ++i)
+            for (int i = 0; i < c.changed.size(); ++i) {
                 same->changed[i] = same->changed[i] || c.changed[i];
+                same->guarded[i] = same->guarded.value(i) || c.changed[i];
+            }
         } else if (c.kind == ChangeKind::Insert || c.changed.contains(true)) {
             m_log.push_back(c);
         }
@@ -730,7 +834,8 @@ void Dataset::restorePendingToEdit()
         setCurrent(shown, true);
     m_editStoreRow = storeRow;
     m_buffer = last.values;
-    m_changed = last.changed;
+    // What the rules filled in as the change was written, they fill in again.
+    m_changed = last.guarded.isEmpty() ? last.changed : last.guarded;
     setState(last.kind == ChangeKind::Insert ? State::Insert : State::Edit);
     notifyReset();
 }

@@ -145,6 +145,12 @@ public:
     bool isModified() const;
     bool isFieldModified(const QString& field) const;
 
+    // After a save refused because another workstation changed some of the
+    // fields being saved (DbError::isSaveConflict): the values stored there
+    // become the loaded values of the row, so that the next save writes what
+    // was typed over them. A row in edit keeps what was typed.
+    void takeStoredValues(const DbError& conflict);
+
     // Typed text that is not yet a value of its field (a date that does not
     // exist): the row stays in edit and cannot be posted until the field is
     // given a value or the edit is cancelled; post() refuses with `message`.
@@ -208,6 +214,10 @@ private:
         Row original;          // stored values before the change
         Row values;            // the values to write
         QList<bool> changed;   // which fields the change touches
+        // Which fields the user changed (the rest of `changed` is filled in
+        // by the rules as the change is written): their loaded values key
+        // the UPDATE.
+        QList<bool> guarded;
         int shownRow = -1;     // for putting a restored row back in place
     };
 
@@ -224,6 +234,8 @@ private:
     QVariant normalised(int fieldIndex, const QVariant& v) const;
     bool rowPasses(const Row& row) const;
     void writeChange(const Change& c);      // executes one change on the server
+    // Why an UPDATE touched no row: gone, or changed elsewhere on guarded fields.
+    DbError untouched(const Change& c) const;
     void discardInsertedRow();
     QVariant keyOf(const Row& row) const;
 

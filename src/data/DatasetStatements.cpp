@@ -33,21 +33,47 @@ BoundStatement DatasetStatements::insert(const Row& values) const
     return s;
 }
 
-BoundStatement DatasetStatements::update(const Row& original, const Row& values, const QList<bool>& changed) const
+BoundStatement DatasetStatements::guardedUpdate(const QString& table, const QList<ColumnValue>& set,
+                                                const QList<ColumnValue>& key, const QList<ColumnValue>& unchanged)
 {
-    BoundStatement s;
-    QStringList sets;
-    for (std::size_t i = 0; i < m_fields.size(); ++i) {
-        if (!changed.value(int(i)) || m_fields[i].calculated)
-            continue;
-        sets << Sql::ident(m_fields[i].name) + QStringLiteral(" = ?");
-        s.params << values.value(int(i));
-    }
-    if (sets.isEmpty())
+    if (set.isEmpty())
         return {};
-    s.sql = QStringLiteral("UPDATE %1 SET %2 WHERE ").arg(Sql::ident(m_table), sets.join(QStringLiteral(", ")));
-    s.sql += whereKey(original, s.params);
+    auto bound = [](const QVariant& v) { return v.isValid() ? v : QVariant(QMetaType::fromType<QString>()); };
+    BoundStatement s;
+    QStringList sets, where;
+    for (const ColumnValue& c : set) {
+        sets << Sql::ident(c.column) + QStringLiteral(" = ?");
+        s.params << bound(c.value);
+    }
+    for (const ColumnValue& c : key) {
+        where << Sql::ident(c.column) + QStringLiteral(" = ?");
+        s.params << bound(c.value);
+    }
+    for (const ColumnValue& c : unchanged) {
+        where << Sql::ident(c.column) + QStringLiteral(" IS NOT DISTINCT FROM ?");
+        s.params << bound(c.value);
+    }
+    s.sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                .arg(Sql::ident(table), sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" AND ")));
     return s;
+}
+
+BoundStatement DatasetStatements::update(const Row& original, const Row& values, const QList<bool>& changed,
+                                         const QList<bool>& guarded) const
+{
+    const QList<bool>& loadedWhere = guarded.isEmpty() ? changed : guarded;
+    QList<ColumnValue> set, key, unchanged;
+    for (std::size_t i = 0; i < m_fields.size(); ++i) {
+        if (m_fields[i].calculated)
+            continue;
+        if (changed.value(int(i)))
+            set.append({m_fields[i].name, values.value(int(i))});
+        if (loadedWhere.value(int(i)) && !m_keys.contains(int(i)))
+            unchanged.append({m_fields[i].name, original.value(int(i))});
+    }
+    for (int k : m_keys)
+        key.append({m_fields[k].name, original.value(k)});
+    return guardedUpdate(m_table, set, key, unchanged);
 }
 
 BoundStatement DatasetStatements::remove(const Row& original) const
@@ -59,13 +85,13 @@ BoundStatement DatasetStatements::remove(const Row& original) const
 }
 
 BoundStatement DatasetStatements::change(ChangeKind kind, const Row& original, const Row& values,
-                                         const QList<bool>& changed) const
+                                         const QList<bool>& changed, const QList<bool>& guarded) const
 {
     switch (kind) {
     case ChangeKind::Insert:
         return insert(values);
     case ChangeKind::Update:
-        return update(original, values, changed);
+        return update(original, values, changed, guarded);
     case ChangeKind::Delete:
         break;
     }
@@ -77,7 +103,7 @@ DbError DatasetStatements::explained(const DbError& error, ChangeKind kind, cons
 {
     if (!error.isTooLong() && !error.isDuplicateKey())
         return error;
-    QString reason = error.message();
+    QString reason = error.reason();
     const qsizetype refused = reason.indexOf(QLatin1String("Problematic key value is"));
     if (refused >= 0) {
         reason.truncate(refused);

@@ -15,14 +15,23 @@ struct BoundStatement {
     bool isEmpty() const { return sql.isEmpty(); }
 };
 
+// A column and a value for it.
+struct ColumnValue {
+    QString column;
+    QVariant value;
+};
+
 // The statements that write one change of a dataset's row to its update
 // table, and the user's words for the server's refusal of one. It builds text
 // and values only: it needs no connection and runs nothing.
 //
 // Every value is bound; every name is quoted. An INSERT names the stored
 // fields that hold a value. An UPDATE sets the stored fields the change
-// touched, keyed by the row's key as it was loaded; a DELETE is keyed the
-// same way. Calculated and deferred fields are never written.
+// touched, keyed by the row's key as it was loaded and by the loaded values
+// of the fields the user changed (so a row changed at another workstation
+// on one of those fields is left alone, and changes of other fields merge);
+// a DELETE is keyed by the key alone. Calculated and deferred fields are
+// never written.
 class DatasetStatements {
 public:
     using Row = Dataset::Row;
@@ -33,12 +42,21 @@ public:
     DatasetStatements(const QString& table, const std::vector<FieldDef>& fields, const QList<int>& keys);
 
     BoundStatement insert(const Row& values) const;
-    // Empty when the change touches no stored field.
-    BoundStatement update(const Row& original, const Row& values, const QList<bool>& changed) const;
+    // Empty when the change touches no stored field. `guarded` are the
+    // fields whose loaded values go into the WHERE (empty: those changed).
+    BoundStatement update(const Row& original, const Row& values, const QList<bool>& changed,
+                          const QList<bool>& guarded = {}) const;
     BoundStatement remove(const Row& original) const;
     // The statement of one change of `kind` (values and changed are not read
     // for a delete, nor original for an insert).
-    BoundStatement change(ChangeKind kind, const Row& original, const Row& values, const QList<bool>& changed) const;
+    BoundStatement change(ChangeKind kind, const Row& original, const Row& values, const QList<bool>& changed,
+                          const QList<bool>& guarded = {}) const;
+
+    // UPDATE `table` SET `set` WHERE every `key` column = its value and every
+    // `unchanged` column still holds its value (NULL-safe). A value that is
+    // not there binds as a typed NULL.
+    static BoundStatement guardedUpdate(const QString& table, const QList<ColumnValue>& set,
+                                        const QList<ColumnValue>& key, const QList<ColumnValue>& unchanged);
 
     // The server's refusal of a change told in the user's words: which field
     // holds a value too long and its limit, which field must be unique. The

@@ -1,7 +1,20 @@
 #pragma once
+#include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <stdexcept>
+
+class Dataset;
+
+// A field another workstation changed on a row this one was saving: the
+// value it holds now and the value typed here.
+struct FieldConflict {
+    QString column;
+    QVariant stored;
+    QVariant typed;
+};
 
 // A deliberate, silent stop: the action has already told the user what it had
 // to say (or had nothing to say). The application-wide handler ignores it.
@@ -31,8 +44,11 @@ public:
     // The same server error told with another message.
     DbError(const QString& message, const DbError& cause)
         : AppError(message), m_serverCode(cause.m_serverCode), m_serverText(cause.m_serverText),
-          m_columns(cause.m_columns) {}
+          m_reason(cause.m_reason), m_columns(cause.m_columns), m_conflicts(cause.m_conflicts), m_source(cause.m_source), m_rowKey(cause.m_rowKey) {}
     const QString& serverCode() const { return m_serverCode; }
+    // The server's reason alone, without the Italian sentences put before it.
+    const QString& reason() const { return m_reason.isEmpty() ? message() : m_reason; }
+    void setReason(const QString& reason) { m_reason = reason; }
     const QString& serverText() const { return m_serverText; }
 
     // The columns at fault, where the server or the data layer knows them:
@@ -47,11 +63,31 @@ public:
     bool isDuplicateKey() const;
     // A text longer than its column.
     bool isTooLong() const;
+    // A foreign key refused the row (a reference to nothing, or a row still
+    // referenced).
+    bool isForeignKey() const;
     // Another transaction changed the row since this one began.
     bool isUpdateConflict() const;
+
+    // The dataset whose write of a row was refused, and that row's key
+    // (null when the error did not come from a dataset's write).
+    Dataset* source() const;
+    const QVariant& rowKey() const { return m_rowKey; }
+    void setSource(Dataset* dataset, const QVariant& rowKey);
+
+    // The save found the row changed at another workstation on fields it
+    // was writing, and wrote nothing: which fields, what they hold now and
+    // what was typed.
+    bool isSaveConflict() const { return !m_conflicts.isEmpty(); }
+    const QList<FieldConflict>& conflicts() const { return m_conflicts; }
+    void setConflicts(const QList<FieldConflict>& conflicts) { m_conflicts = conflicts; }
 
 private:
     QString m_serverCode;
     QString m_serverText;
+    QString m_reason;
     QStringList m_columns;
+    QList<FieldConflict> m_conflicts;
+    QPointer<Dataset> m_source;
+    QVariant m_rowKey;
 };

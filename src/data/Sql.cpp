@@ -1,5 +1,6 @@
 #include "data/Sql.h"
 
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
@@ -32,9 +33,18 @@ QString allText(const DbError& e)
 
 } // namespace
 
+bool DbError::isForeignKey() const
+{
+    return m_serverCode == QLatin1String("-530")
+        || allText(*this).contains(QLatin1String("violation of FOREIGN KEY constraint"), Qt::CaseInsensitive);
+}
+
 bool DbError::isDuplicateKey() const
 {
-    // SQLCODE -803: a primary key, unique constraint or unique index.
+    // SQLCODE -803: a primary key, unique constraint or unique index. A
+    // foreign key names its key the same way, but is not a duplicate.
+    if (isForeignKey())
+        return false;
     const QString all = allText(*this);
     return m_serverCode == QLatin1String("-803") || all.contains(QLatin1String("Problematic key value is"))
         || all.contains(QLatin1String("violation of PRIMARY or UNIQUE KEY constraint"))
@@ -112,6 +122,57 @@ QStringList keyColumns(const QString& serverText)
     return columns;
 }
 
+Refusal refusal(const QString& serverText)
+{
+    const QString& t = serverText;
+    auto has = [&](const char* words) { return t.contains(QLatin1String(words), Qt::CaseInsensitive); };
+    Refusal r;
+    // validation error for column "CLA"."SIDI", value "*** null ***"
+    // (older servers leave the quotes and the table out)
+    static const QRegularExpression validation(
+        QString::fromLatin1(R"re(validation error for column (?:"?[^".,]+"?\.)?"?([^",]+)"?, value "(.*)")re"));
+    static const QRegularExpression check(
+        QString::fromLatin1(R"re(CHECK constraint "?([^" ]+)"? on view or table "?([^" \n]+)"?)re"));
+    static const QRegularExpression foreign(
+        QString::fromLatin1(R"re(FOREIGN KEY constraint "?([^" ]+)"? on table "?([^" \n]+)"?)re"));
+    if (const QRegularExpressionMatch m = validation.match(t); m.hasMatch()) {
+        r.columns << m.captured(1);
+        r.sentence = m.captured(2) == QLatin1String("*** null ***")
+            ? QStringLiteral("Il campo %1 è obbligatorio: non può restare vuoto.").arg(m.captured(1))
+            : QStringLiteral("Il valore del campo %1 non è ammesso.").arg(m.captured(1));
+    } else if (const QRegularExpressionMatch m = check.match(t); m.hasMatch()) {
+        r.sentence = QStringLiteral("Un valore non rispetta la regola %1 della tabella %2: il record non è stato "
+                                    "salvato.")
+                         .arg(m.captured(1), m.captured(2));
+    } else if (const QRegularExpressionMatch m = foreign.match(t); m.hasMatch()) {
+        r.columns = keyColumns(t);
+        const QString fields = r.columns.join(QStringLiteral(", "));
+        if (has("references are present"))
+            r.sentence = QStringLiteral("Il record è ancora collegato ad altri record (vincolo %1): non può essere "
+                                        "cancellato né cambiato nella chiave.")
+                             .arg(m.captured(1));
+        else if (r.columns.size() == 1)
+            r.sentence = QStringLiteral("Il valore del campo %1 non corrisponde ad alcun record collegato (vincolo %2).")
+                             .arg(fields, m.captured(1));
+        else
+            r.sentence = QStringLiteral("I valori dei campi %1 non corrispondono ad alcun record collegato (vincolo %2).")
+                             .arg(fields.isEmpty() ? QStringLiteral("collegati") : fields, m.captured(1));
+    } else if (has("string right truncation")) {
+        r.sentence = QStringLiteral("Un testo è più lungo di quanto il suo campo possa contenere.");
+    } else if (has("numeric value is out of range") || has("numeric overflow") || has("Integer overflow")) {
+        r.sentence = QStringLiteral("Un valore numerico è fuori dall'intervallo che il suo campo può contenere.");
+    } else if (has("lock conflict on no wait transaction") || has("lock time-out on wait transaction")) {
+        r.sentence = QStringLiteral("Il record è in uso su un'altra postazione: riprovare tra qualche istante.");
+    } else if (has("update conflicts with concurrent update")) {
+        r.sentence = QStringLiteral("Il record è stato modificato da un'altra postazione mentre veniva salvato: "
+                                    "riprovare.");
+    } else if (has("deadlock")) {
+        r.sentence = QStringLiteral("Due postazioni hanno cercato di modificare gli stessi dati nello stesso "
+                                    "momento: l'operazione è stata annullata, riprovare.");
+    }
+    return r;
+}
+
 DbError error(const QSqlError& e, const QString& what)
 {
     QString reason = e.databaseText().trimmed();
@@ -119,9 +180,14 @@ DbError error(const QSqlError& e, const QString& what)
         reason = e.driverText().trimmed();
     if (reason.isEmpty())
         reason = QStringLiteral("errore sconosciuto del database");
-    QString text = what.isEmpty() ? reason : what + QLatin1Char('\n') + reason;
+    // A refusal the server explains in English is told in Italian first.
+    const Refusal told = refusal(e.text());
+    QString text = told.sentence.isEmpty() ? reason : told.sentence + QLatin1Char('\n') + reason;
+    if (!what.isEmpty())
+        text = what + QLatin1Char('\n') + text;
     DbError plain(text, e.nativeErrorCode(), e.text());
-    plain.setColumns(keyColumns(e.text()));
+    plain.setReason(reason);
+    plain.setColumns(told.columns.isEmpty() ? keyColumns(e.text()) : told.columns);
     if (plain.isLostConnection() && !text.contains(QString::fromUtf8(kLostConnection)))
         return DbError(QString::fromUtf8(kLostConnection) + QLatin1Char('\n') + text, plain);
     return plain;

@@ -24,8 +24,19 @@ inline constexpr const char* kLostConnection = "La connessione al database si è
 // True while a statement is being executed (a keep-alive tick waits).
 bool busy();
 
-// The user-facing error for a failed database call, carrying the server's
-// reason and code.
+// A refusal of the server told in the user's words: one Italian sentence,
+// naming the field where the server names it (those fields in `columns`);
+// an empty sentence for anything else. Not null, checks, foreign keys,
+// truncation, numeric overflow, locks, update conflicts and deadlocks.
+struct Refusal {
+    QString sentence;
+    QStringList columns;
+};
+Refusal refusal(const QString& serverText);
+
+// The user-facing error for a failed database call: `what` (when given),
+// the refusal's Italian sentence (when there is one), then the server's
+// reason; it carries the server's code and the columns at fault.
 DbError error(const QSqlError& e, const QString& what = {});
 
 // The columns of the key a duplicate refusal names in the server's text

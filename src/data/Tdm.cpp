@@ -1,6 +1,7 @@
 #include "data/Tdm.h"
 #include "data/Dataset.h"
 #include "data/DatasetModel.h"
+#include "data/DatasetStatements.h"
 #include "data/Errors.h"
 #include "data/Sql.h"
 
@@ -265,22 +266,9 @@ bool Tdm::updateIfUnchanged(const QString& table, const QString& keyColumn, cons
 {
     if (set.isEmpty())
         return true;
-    // A value that is not there binds as a typed NULL.
-    auto bound = [](const QVariant& v) { return v.isValid() ? v : QVariant(QMetaType::fromType<QString>()); };
-    QStringList sets, where;
-    QVariantList params;
-    for (const ColumnValue& c : set) {
-        sets << Sql::ident(c.column) + QStringLiteral(" = ?");
-        params << bound(c.value);
-    }
-    where << Sql::ident(keyColumn) + QStringLiteral(" = ?");
-    params << key;
-    for (const ColumnValue& c : unchanged) {
-        where << Sql::ident(c.column) + QStringLiteral(" IS NOT DISTINCT FROM ?");
-        params << bound(c.value);
-    }
-    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                            .arg(Sql::ident(table), sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" AND ")));
+    const BoundStatement s = DatasetStatements::guardedUpdate(table, set, {{keyColumn, key}}, unchanged);
+    const QString& sql = s.sql;
+    const QVariantList& params = s.params;
     try {
         if (!statements)
             return FQ(sql, params).numRowsAffected() > 0;

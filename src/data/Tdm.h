@@ -1,4 +1,6 @@
 #pragma once
+#include "data/DatasetStatements.h"
+
 #include <QList>
 #include <QObject>
 #include <QSqlDatabase>
@@ -150,10 +152,7 @@ public:
     static constexpr int kKeyChunk = 1000;
 
     // -- writes computed from loaded rows ---------------------------------------------
-    struct ColumnValue {
-        QString column;
-        QVariant value;
-    };
+    using ColumnValue = ::ColumnValue;
     // Writes `set` into the row of `table` whose `keyColumn` holds `key`, but
     // only while every column of `unchanged` still holds the value given
     // there (NULL-safe): the loaded values the new ones were computed from.

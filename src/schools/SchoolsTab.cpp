@@ -56,7 +56,10 @@ QWidget* captioned(const QString& caption, const QList<QWidget*>& widgets, QWidg
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(1);
-    column->addWidget(new QLabel(caption, box));
+    auto* label = new QLabel(caption, box);
+    if (!widgets.isEmpty())
+        label->setBuddy(widgets.first());   // the field's name in messages
+    column->addWidget(label);
     auto* row = new QHBoxLayout;
     row->setSpacing(2);
     for (QWidget* w : widgets) {

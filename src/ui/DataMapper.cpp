@@ -22,6 +22,12 @@ std::function<void(std::exception_ptr)>& failureHandler()
     return handler;
 }
 
+QList<DataMapper*>& mappers()
+{
+    static QList<DataMapper*> all;
+    return all;
+}
+
 // A multi-line edit has no typing limit of its own: text beyond the limit
 // is cut as soon as it arrives. True when the text was cut (the edit then
 // reports its shortened text again).
@@ -58,6 +64,7 @@ void DataMapper::setClickObserver(std::function<void(const QString& reference)> 
 DataMapper::DataMapper(Dataset* dataset, QObject* parent)
     : QObject(parent), m_ds(dataset)
 {
+    mappers().append(this);
     connect(m_ds, &Dataset::currentChanged, this, &DataMapper::refresh);
     connect(m_ds, &Dataset::reset, this, &DataMapper::refresh);
     connect(m_ds, &Dataset::stateChanged, this, &DataMapper::refresh);
@@ -65,6 +72,24 @@ DataMapper::DataMapper(Dataset* dataset, QObject* parent)
         if (row == m_ds->recNo())
             refresh();
     });
+}
+
+DataMapper::~DataMapper()
+{
+    mappers().removeOne(this);
+}
+
+QList<QWidget*> DataMapper::widgetsOf(const Dataset* dataset, const QString& field)
+{
+    QList<QWidget*> shown, others;
+    for (const DataMapper* m : std::as_const(mappers())) {
+        if (!dataset || m->m_ds != dataset)
+            continue;
+        for (const Binding& b : m->m_bindings)
+            if (b.widget && b.field.compare(field, Qt::CaseInsensitive) == 0)
+                (b.widget->isVisible() ? shown : others).append(b.widget.data());
+    }
+    return shown + others;
 }
 
 QString DataMapper::fieldOf(const QWidget* widget) const

@@ -20,6 +20,7 @@ class DataMapper : public QObject {
     Q_OBJECT
 public:
     explicit DataMapper(Dataset* dataset, QObject* parent = nullptr);
+    ~DataMapper() override;
 
     // QLineEdit, QPlainTextEdit, QTextEdit, QComboBox, QCheckBox ("-1"/"S"...
     // not supported: check boxes map to custom get/set), QLabel.
@@ -43,6 +44,10 @@ public:
     // Told of every click on any bound widget of any mapper (the status bar
     // shows the field's report reference).
     static void setClickObserver(std::function<void(const QString& reference)> observer);
+
+    // The widgets bound to `field` of `dataset` in every mapper, those shown
+    // first.
+    static QList<QWidget*> widgetsOf(const Dataset* dataset, const QString& field);
 
     // Where a value the dataset refuses while the user types goes (the main
     // window's error handler); the widget then shows the stored value again.

@@ -55,8 +55,11 @@ QLabel* caption(const QString& text, QWidget* parent)
 
 void addLabelled(QBoxLayout* row, const QString& text, QWidget* editor, int stretch)
 {
-    if (!text.isEmpty())
-        row->addWidget(caption(text));
+    if (!text.isEmpty()) {
+        QLabel* l = caption(text);
+        l->setBuddy(editor);   // the field's name in the program's messages
+        row->addWidget(l);
+    }
     row->addWidget(editor, stretch);
 }
 
@@ -64,7 +67,10 @@ void addCaptioned(QGridLayout* grid, int row, const QList<Captioned>& groups)
 {
     int column = 0;
     for (const Captioned& g : groups) {
-        grid->addWidget(new QLabel(g.caption), row, column, 1, int(g.fields.size()));
+        auto* l = new QLabel(g.caption);
+        if (!g.fields.isEmpty())
+            l->setBuddy(g.fields.first());
+        grid->addWidget(l, row, column, 1, int(g.fields.size()));
         for (QWidget* field : g.fields)
             grid->addWidget(field, row + 1, column++);
     }

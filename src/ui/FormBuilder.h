@@ -56,7 +56,8 @@ QLabel* heading(const QString& text, QWidget* parent = nullptr);
 // A field's caption, right-aligned against the field it names.
 QLabel* caption(const QString& text, QWidget* parent = nullptr);
 // A caption and its editor on one row: the caption (none when empty), then
-// the editor with its stretch factor.
+// the editor with its stretch factor. A caption names its field (its buddy)
+// in the program's messages about it.
 void addLabelled(QBoxLayout* row, const QString& caption, QWidget* editor, int stretch = 0);
 // A caption over the fields it names.
 struct Captioned {
@@ -65,7 +66,7 @@ struct Captioned {
 };
 // Captions above their fields in a grid, left to right from column 0: each
 // caption in `row` spans the fields it names, which sit side by side in the
-// row under it.
+// row under it; it is the buddy of the first of them.
 void addCaptioned(QGridLayout* grid, int row, const QList<Captioned>& groups);
 
 // A push button with its object name and hint (none when empty).

@@ -1,5 +1,6 @@
 #include "ui/Guard.h"
 #include "ui/MessageService.h"
+#include "ui/SaveFailure.h"
 
 #include "data/Errors.h"
 
@@ -36,20 +37,56 @@ void showError(std::exception_ptr error)
     }
 }
 
+namespace {
+
+void report(std::exception_ptr error)
+{
+    // a wait cursor left by the failed action must not stay
+    while (QGuiApplication::overrideCursor())
+        QGuiApplication::restoreOverrideCursor();
+    if (handler())
+        handler()(error);
+    else
+        showError(error);
+}
+
+// A refused write: its message, then the focus on the field it names.
+// A save that met a change made at another workstation on the same fields
+// asks what to do instead; true when the action is to run again
+// ("Sovrascrivi").
+bool refused(const DbError& e)
+{
+    if (!e.isSaveConflict()) {
+        report(std::current_exception());
+        SaveFailure::focusFaulty(e);
+        return false;
+    }
+    while (QGuiApplication::overrideCursor())
+        QGuiApplication::restoreOverrideCursor();
+    try {
+        return SaveFailure::settle(e) == SaveFailure::Choice::Overwrite;
+    } catch (const Abort&) {
+    } catch (...) {
+        report(std::current_exception());
+    }
+    return false;
+}
+
+} // namespace
+
 void run(const std::function<void()>& action)
 {
-    try {
-        action();
-    } catch (const Abort&) {
-        // the action has already said what it had to say
-    } catch (...) {
-        // a wait cursor left by the failed action must not stay
-        while (QGuiApplication::overrideCursor())
-            QGuiApplication::restoreOverrideCursor();
-        if (handler())
-            handler()(std::current_exception());
-        else
-            showError(std::current_exception());
+    for (bool again = true; again;) {
+        again = false;
+        try {
+            action();
+        } catch (const Abort&) {
+            // the action has already said what it had to say
+        } catch (const DbError& e) {
+            again = refused(e);
+        } catch (...) {
+            report(std::current_exception());
+        }
     }
 }
 

@@ -17,6 +17,8 @@ public:
         mb.setWindowTitle(call.title);
         mb.setText(MessageService::displayText(call.text));
         mb.setTextFormat(Qt::PlainText);
+        if (!call.buttons.isEmpty())
+            return choice(mb, call);
 
         switch (call.flags & 0xF0) {
         case 0x10: mb.setIcon(QMessageBox::Critical); break;
@@ -63,6 +65,22 @@ public:
                                         : QMessageBox::Cancel;
     }
 
+    // A box with buttons of its own: the index of the one pressed.
+    static int choice(QMessageBox& mb, const MsgCall& call)
+    {
+        mb.setIcon(QMessageBox::Question);
+        QList<QPushButton*> buttons;
+        for (const QString& caption : call.buttons)
+            buttons << mb.addButton(caption, QMessageBox::ActionRole);
+        mb.setDefaultButton(buttons.value(call.defaultButton, buttons.first()));
+        mb.setEscapeButton(buttons.last());
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
+        mb.exec();
+        QApplication::restoreOverrideCursor();
+        const int pressed = int(buttons.indexOf(qobject_cast<QPushButton*>(mb.clickedButton())));
+        return pressed < 0 ? int(buttons.size()) - 1 : pressed;
+    }
+
     QString path(const MsgCall& call) override
     {
         QWidget* parent = QApplication::activeWindow();
@@ -106,6 +124,20 @@ int MessageService::box(const QString& text, const QString& title, int flags)
 bool MessageService::ask(const QString& text, const QString& title, int flags)
 {
     return box(text, title, flags) == QMessageBox::Yes;
+}
+
+int MessageService::choose(const QString& text, const QString& title, const QStringList& buttons, int defaultButton,
+                           int flags)
+{
+    MsgCall call;
+    call.kind = MsgCall::Box;
+    call.title = title;
+    call.text = text;
+    call.flags = flags;
+    call.buttons = buttons;
+    call.defaultButton = defaultButton;
+    const int answer = current().box(call);
+    return answer >= 0 && answer < buttons.size() ? answer : int(buttons.size()) - 1;
 }
 
 void MessageService::plain(const QString& text)

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 // Every message box, file dialog and folder dialog of the program goes
 // through this service, so that tests can answer them without a person.
@@ -29,6 +30,10 @@ struct MsgCall {
     int flags = 0;  // box flags; 0 for dialogs
     QString filter; // file dialogs
     QString dir;    // file dialogs: start folder or suggested file
+    // A question with buttons of its own: their captions, left to right.
+    // The answer is the index of the button pressed.
+    QStringList buttons;
+    int defaultButton = 0;
 };
 
 // Answers the service's requests. The default one shows real dialogs; tests
@@ -36,7 +41,8 @@ struct MsgCall {
 class MessageResponder {
 public:
     virtual ~MessageResponder() = default;
-    // Returns QMessageBox::Ok / Yes / No / Cancel.
+    // Returns QMessageBox::Ok / Yes / No / Cancel; for a box with buttons of
+    // its own, the index of the one pressed.
     virtual int box(const MsgCall& call) = 0;
     // Returns the chosen path, or an empty text when the user cancels.
     virtual QString path(const MsgCall& call) = 0;
@@ -47,6 +53,11 @@ public:
     static int box(const QString& text, const QString& title, int flags);
     // A Yes/No box (36 unless other flags are given); true for "Sì".
     static bool ask(const QString& text, const QString& title, int flags = MsgFlags::Question);
+    // A question with buttons of its own (`buttons`, left to right; the
+    // default one has the focus): returns the index of the button pressed.
+    // Closing the box any other way answers the last button.
+    static int choose(const QString& text, const QString& title, const QStringList& buttons, int defaultButton = 0,
+                      int flags = MsgFlags::Question);
     // The plain OK box under the application title.
     static void plain(const QString& text);
     static void error(const QString& text, const QString& title) { box(text, title, MsgFlags::Error); }

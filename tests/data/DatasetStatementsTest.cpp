@@ -49,12 +49,25 @@ TEST_F(DatasetStatementsTest, UpdateSetsTheChangedFieldsKeyedByTheLoadedKey)
     values[4] = QStringLiteral("3,00");
     const QList<bool> changed{false, true, true, false, true};   // P is calculated: never written
     const BoundStatement s = statements.change(Kind::Update, stored, values, changed);
-    EXPECT_EQ(s.sql, QStringLiteral(R"(UPDATE "ISC" SET "COGN" = ?, "NOTE" = ? WHERE "ID" = ?)"));
-    ASSERT_EQ(s.params.size(), 3);
+    // The changed fields are keyed by their loaded values too, NULL-safe.
+    EXPECT_EQ(s.sql, QStringLiteral(R"(UPDATE "ISC" SET "COGN" = ?, "NOTE" = ? WHERE "ID" = ? AND )"
+                                    R"("COGN" IS NOT DISTINCT FROM ? AND "NOTE" IS NOT DISTINCT FROM ?)"));
+    ASSERT_EQ(s.params.size(), 5);
     EXPECT_EQ(s.params[0], QVariant(QStringLiteral("BIANCHI")));
     EXPECT_TRUE(s.params[1].isNull());
     EXPECT_EQ(s.params[1].metaType(), kText);
     EXPECT_EQ(s.params[2], QVariant(7));
+    EXPECT_EQ(s.params[3], QVariant(QStringLiteral("ROSSI")));
+    EXPECT_EQ(s.params[4], QVariant(QStringLiteral("nota")));
+
+    // A field the rules fill in as the change is written (a stamp) is set
+    // but never keys the row: two workstations stamping it still merge.
+    QList<bool> stamped = changed;
+    stamped[3] = true;
+    values[3] = QDate(2026, 5, 4);
+    const BoundStatement t = statements.change(Kind::Update, stored, values, stamped, changed);
+    EXPECT_EQ(t.sql, QStringLiteral(R"(UPDATE "ISC" SET "COGN" = ?, "NOTE" = ?, "MODDATA2" = ? WHERE "ID" = ? AND )"
+                                    R"("COGN" IS NOT DISTINCT FROM ? AND "NOTE" IS NOT DISTINCT FROM ?)"));
 
     // Nothing stored changed: no statement at all.
     EXPECT_TRUE(statements.update(stored, values, {false, false, false, false, true}).isEmpty());

@@ -228,6 +228,177 @@ TEST_F(SaveTest, TwoWorkstationsEditingDifferentFieldsKeepBothChanges)
               QStringLiteral("rossi@example.it 0123"));
 }
 
+TEST_F(SaveTest, AFieldChangedAtAnotherWorkstationIsNeverOverwrittenUnasked)
+{
+    // Here COGN (loaded "ROSSI") and EMAIL (loaded NULL) are typed over;
+    // meanwhile the other workstation writes one field of the same member.
+    struct Case {
+        const char* name;
+        const char* elsewhere;      // statement of the other workstation
+        bool byPost;                // a plain post instead of the save routine
+        QStringList conflicting;    // fields reported, each with stored and typed value
+    } cases[] = {
+        {"same text field", "UPDATE ISC SET COGN = 'VERDI' WHERE ID = 1", false, {QStringLiteral("COGN")}},
+        {"same field, loaded NULL", "UPDATE ISC SET EMAIL = 'x@y.it' WHERE ID = 1", false, {QStringLiteral("EMAIL")}},
+        {"both fields, by post", "UPDATE ISC SET COGN = 'VERDI', EMAIL = 'x@y.it' WHERE ID = 1", true,
+         {QStringLiteral("COGN"), QStringLiteral("EMAIL")}},
+        {"another field merges", "UPDATE ISC SET TEL = '0123' WHERE ID = 1", false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        execOther(QStringLiteral("UPDATE ISC SET COGN = 'ROSSI', EMAIL = NULL, TEL = NULL, NOTE = NULL WHERE ID = 1"));
+        isc().refresh();
+        ASSERT_TRUE(isc().locate(QStringLiteral("ID"), 1));
+        execOther(QString::fromLatin1(c.elsewhere));
+        const QString before = readBack(QStringLiteral("SELECT COGN || '|' || COALESCE(EMAIL, '-') FROM ISC WHERE ID = 1")).toString();
+        isc().edit();
+        isc().setValue(QStringLiteral("COGN"), QStringLiteral("ROSSO"));
+        isc().setValue(QStringLiteral("EMAIL"), QStringLiteral("rosso@y.it"));
+        isc().setValue(QStringLiteral("NOTE"), QStringLiteral("nota"));
+        auto save = [&] { c.byPost ? isc().post() : module->SaveISC(); };
+        if (c.conflicting.isEmpty()) {
+            save();
+            EXPECT_EQ(readBack(QStringLiteral("SELECT COGN || ' ' || EMAIL || ' ' || TEL FROM ISC WHERE ID = 1")).toString(),
+                      QStringLiteral("ROSSO rosso@y.it 0123"));
+            continue;
+        }
+        try {
+            save();
+            ADD_FAILURE() << "the other workstation's value was overwritten";
+            continue;
+        } catch (const DbError& e) {
+            ASSERT_TRUE(e.isSaveConflict()) << e.message().toStdString();
+            EXPECT_EQ(e.source(), &isc());
+            EXPECT_EQ(e.rowKey().toInt(), 1);
+            QStringList reported;
+            for (const FieldConflict& f : e.conflicts()) {
+                reported << f.column;
+                EXPECT_EQ(f.stored, readBack(QStringLiteral("SELECT %1 FROM ISC WHERE ID = 1").arg(f.column))) << f.column.toStdString();
+                EXPECT_EQ(f.typed, isc().value(f.column)) << f.column.toStdString();
+            }
+            EXPECT_EQ(reported, c.conflicting);
+            // Nothing written, not even the field changed here alone; the row stays as typed.
+            EXPECT_EQ(readBack(QStringLiteral("SELECT COGN || '|' || COALESCE(EMAIL, '-') FROM ISC WHERE ID = 1")).toString(), before);
+            EXPECT_EQ(countOf(QStringLiteral("SELECT COUNT(*) FROM ISC WHERE ID = 1 AND NOTE IS NULL")), 1);
+            EXPECT_EQ(isc().state(), Dataset::State::Edit);
+            EXPECT_EQ(isc().text(QStringLiteral("COGN")), QStringLiteral("ROSSO"));
+            EXPECT_FALSE(isc().cachedUpdates());
+
+            // "Sovrascrivi": the stored values become the loaded ones, and the typed ones go over them.
+            isc().takeStoredValues(e);
+            save();
+            EXPECT_EQ(readBack(QStringLiteral("SELECT COGN || ' ' || EMAIL || ' ' || NOTE FROM ISC WHERE ID = 1")).toString(),
+                      QStringLiteral("ROSSO rosso@y.it nota"));
+            EXPECT_EQ(isc().state(), Dataset::State::Browse);
+        }
+    }
+}
+
+TEST_F(SaveTest, ARowDeletedElsewhereIsToldSoNotAsAConflict)
+{
+    execOther(QStringLiteral("DELETE FROM ISC WHERE ID = 1"));
+    isc().first();
+    isc().edit();
+    isc().setValue(QStringLiteral("COGN"), QStringLiteral("ROSSO"));
+    try {
+        module->SaveISC();
+        FAIL() << "saved into a deleted row";
+    } catch (const DbError& e) {
+        EXPECT_FALSE(e.isSaveConflict());
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Il record della tabella ISC non esiste più")))
+            << e.message().toStdString();
+    }
+    EXPECT_EQ(isc().text(QStringLiteral("COGN")), QStringLiteral("ROSSO"));
+}
+
+TEST_F(SaveTest, ARefusedWriteSpeaksItalianFirstAndNamesItsField)
+{
+    module->FQ(QStringLiteral("INSERT INTO SCU (ID, NOME, DS) VALUES (1, 'LICEO', 'PRESIDE')"));
+    module->FQ(QStringLiteral("INSERT INTO POLL (ID, TIT, QUE, DATASTART, DATAEND) VALUES (1, 'T', 'Q', "
+                              "'2025-01-01 10:00', '2025-01-02 10:00')"));
+    module->FQ(QStringLiteral("INSERT INTO POLLRIS (ID_RIS, ID_POLL, RIS, NUM) VALUES (1, 1, 'SI', 1)"));
+    module->FQ(QStringLiteral("ALTER TABLE SCU ADD CONSTRAINT CK_SCU_TEL CHECK (TEL <> '000')"));
+    module->FQ(QStringLiteral("ALTER TABLE POLLRIS ADD CONSTRAINT FK_RIS_POLL FOREIGN KEY (ID_POLL) REFERENCES POLL (ID)"));
+    module->FQ(QStringLiteral("CREATE TRIGGER SCU_DS FOR SCU BEFORE UPDATE AS BEGIN "
+                              "IF (NEW.DS <> OLD.DS) THEN NEW.DS = NEW.DS || NEW.DS || NEW.DS || NEW.DS; END"));
+    module->FQ(QStringLiteral("CREATE TRIGGER RIS_NUM FOR POLLRIS BEFORE UPDATE AS BEGIN "
+                              "IF (NEW.NUM <> OLD.NUM) THEN NEW.NUM = NEW.NUM * 10000; END"));
+    struct Case {
+        const char* name;
+        const char* table;
+        const char* field;
+        QVariant value;
+        const char* firstLine;
+        const char* reason;        // in the server's words, below
+        QStringList columns;       // the fields at fault
+    } cases[] = {
+        // a new subject code without its SIDI code
+        {"not null", "CLA", "GRA", QStringLiteral("1"),
+         "Il campo SIDI è obbligatorio: non può restare vuoto.", "validation error for column", {QStringLiteral("SIDI")}},
+        {"check", "SCU", "TEL", QStringLiteral("000"),
+         "Un valore non rispetta la regola CK_SCU_TEL della tabella SCU: il record non è stato salvato.",
+         "CHECK constraint", {}},
+        {"foreign key", "POLLRIS", "ID_POLL", 999,
+         "Il valore del campo ID_POLL non corrisponde ad alcun record collegato (vincolo FK_RIS_POLL).",
+         "FOREIGN KEY", {QStringLiteral("ID_POLL")}},
+        {"truncation by a trigger", "SCU", "DS", QStringLiteral("DIRIGENTE SCOLASTICO"),
+         "Un testo è più lungo di quanto il suo campo possa contenere.", "string right truncation", {}},
+        {"numeric overflow", "POLLRIS", "NUM", 9,
+         "Un valore numerico è fuori dall'intervallo che il suo campo può contenere.", "numeric", {}},
+    };
+    module->FQ(QStringLiteral("INSERT INTO CLA (SIDI, GRA) VALUES ('A001', '1')"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Dataset& d = *module->dataset(QLatin1String(c.table));
+        d.open(QStringLiteral("SELECT * FROM %1").arg(QLatin1String(c.table)));
+        d.first();
+        if (d.name() == QLatin1String("CLA"))
+            d.insert();
+        else
+            d.edit();
+        d.setValue(QLatin1String(c.field), c.value);
+        try {
+            module->save(d);
+            ADD_FAILURE() << "accepted";
+        } catch (const DbError& e) {
+            const QStringList lines = e.message().split(QLatin1Char('\n'));
+            EXPECT_EQ(lines.first(), QString::fromUtf8(c.firstLine));
+            EXPECT_TRUE(lines.mid(1).join(QLatin1Char('\n')).contains(QLatin1String(c.reason), Qt::CaseInsensitive))
+                << e.message().toStdString();
+            EXPECT_EQ(e.columns(), c.columns);
+            EXPECT_EQ(e.source(), &d);
+            EXPECT_FALSE(e.isDuplicateKey());
+        }
+        EXPECT_TRUE(d.isEditing());   // as typed
+        EXPECT_EQ(d.value(QLatin1String(c.field)), c.value);
+        d.cancel();
+        d.close();
+    }
+}
+
+TEST(SqlRefusal, LocksConflictsAndDeadlocksAreToldInItalian)
+{
+    struct Case {
+        const char* server;
+        const char* sentence;
+    } cases[] = {
+        {"lock conflict on no wait transaction\ndeadlock\nupdate conflicts with concurrent update\n"
+         "concurrent transaction number is 12",
+         "Il record è in uso su un'altra postazione: riprovare tra qualche istante."},
+        {"lock time-out on wait transaction\ndeadlock", "Il record è in uso su un'altra postazione: riprovare tra qualche istante."},
+        {"deadlock\nupdate conflicts with concurrent update\nconcurrent transaction number is 12",
+         "Il record è stato modificato da un'altra postazione mentre veniva salvato: riprovare."},
+        {"deadlock", "Due postazioni hanno cercato di modificare gli stessi dati nello stesso momento: "
+                     "l'operazione è stata annullata, riprovare."},
+        {"validation error for column SIDI, value \"*** null ***\"", "Il campo SIDI è obbligatorio: non può restare vuoto."},
+        {"Dynamic SQL Error\nSQL error code = -204\nTable unknown", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.server);
+        EXPECT_EQ(Sql::refusal(QString::fromUtf8(c.server)).sentence, QString::fromUtf8(c.sentence));
+    }
+}
+
 TEST_F(SaveTest, KeyListsLongerThanTheServerLimitRunInChunksInOneTransaction)
 {
     QSqlDatabase c = module->conn();

@@ -49,6 +49,9 @@ public:
     bool isTooLong() const;
     // Another transaction changed the row since this one began.
     bool isUpdateConflict() const;
+    // The call waited on a row another workstation holds until it was
+    // cancelled.
+    bool isLockTimeout() const;
 
 private:
     QString m_serverCode;

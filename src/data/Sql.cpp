@@ -1,4 +1,5 @@
 #include "data/Sql.h"
+#include "data/DbCall.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -31,6 +32,13 @@ QString allText(const DbError& e)
 }
 
 } // namespace
+
+bool DbError::isLockTimeout() const
+{
+    // The server's words for a call the program cancelled; it cancels only
+    // a call that waited past its bound.
+    return allText(*this).contains(QLatin1String("operation was cancelled"), Qt::CaseInsensitive);
+}
 
 bool DbError::isDuplicateKey() const
 {
@@ -124,6 +132,12 @@ DbError error(const QSqlError& e, const QString& what)
     plain.setColumns(keyColumns(e.text()));
     if (plain.isLostConnection() && !text.contains(QString::fromUtf8(kLostConnection)))
         return DbError(QString::fromUtf8(kLostConnection) + QLatin1Char('\n') + text, plain);
+    if (plain.isLockTimeout())
+        return DbError(QStringLiteral("Il record è in uso su un'altra postazione: l'operazione è stata annullata dopo "
+                                      "%1 secondi di attesa e nulla è stato scritto. Riprovare tra poco.")
+                               .arg((DbCall::lockBound() + 500) / 1000)
+                           + QLatin1Char('\n') + text,
+                       plain);
     return plain;
 }
 
@@ -137,27 +151,58 @@ struct BusyScope {
 
 bool busy()
 {
-    return g_busy > 0;
+    return g_busy > 0 || DbCall::busy();
 }
 
 void exec(QSqlQuery& q, const QString& sql, const QVariantList& params)
 {
     BusyScope scope;
     qCDebug(lcSql).noquote() << sql << (params.isEmpty() ? QString() : QStringLiteral("[%1 param]").arg(params.size()));
-    if (!q.prepare(sql))
+    const bool ok = DbCall::value(q.driver(), [&] {
+        if (!q.prepare(sql))
+            return false;
+        for (int i = 0; i < params.size(); ++i)
+            q.bindValue(i, params.at(i));
+        return q.exec();
+    });
+    if (!ok)
         throw error(q.lastError());
-    for (int i = 0; i < params.size(); ++i)
-        q.bindValue(i, params.at(i));
-    if (!q.exec())
+}
+
+void query(QSqlQuery& q, const QString& sql, const QVariantList& params)
+{
+    BusyScope scope;
+    qCDebug(lcSql).noquote() << sql << (params.isEmpty() ? QString() : QStringLiteral("[%1 param]").arg(params.size()));
+    q.setForwardOnly(false);
+    const bool ok = DbCall::value(q.driver(), [&] {
+        if (!q.prepare(sql))
+            return false;
+        for (int i = 0; i < params.size(); ++i)
+            q.bindValue(i, params.at(i));
+        if (!q.exec())
+            return false;
+        if (q.isSelect()) {
+            // Every row into the query's cache; reading stays on this side.
+            q.last();
+            if (q.lastError().isValid())
+                return false;
+            q.seek(-1);
+        }
+        return true;
+    });
+    if (!ok)
         throw error(q.lastError());
 }
 
 void run(QSqlQuery& prepared, const QVariantList& params)
 {
     BusyScope scope;
-    for (int i = 0; i < params.size(); ++i)
-        prepared.bindValue(i, params.at(i));
-    if (!prepared.exec())
+    const bool ok = DbCall::value(prepared.driver(), [&] {
+        for (int i = 0; i < params.size(); ++i)
+            prepared.bindValue(i, params.at(i));
+        return prepared.exec();
+    });
+    if (!ok)
         throw error(prepared.lastError());
 }
 
@@ -174,7 +219,7 @@ QSqlQuery& PreparedStatements::get(const QString& sql)
         return *q;
     auto q = std::make_unique<QSqlQuery>(QSqlDatabase::database(m_connection, false));
     qCDebug(lcSql).noquote() << sql << "[prepared]";
-    if (!q->prepare(sql))
+    if (!DbCall::value(q->driver(), [&] { return q->prepare(sql); }))
         throw error(q->lastError());
     QSqlQuery* kept = q.release();
     m_queries.insert(sql, kept);
@@ -183,8 +228,17 @@ QSqlQuery& PreparedStatements::get(const QString& sql)
 
 void PreparedStatements::clear()
 {
-    qDeleteAll(m_queries);
+    if (m_queries.isEmpty())
+        return;
+    // Freeing a statement reaches the server as well.
+    const QSqlDriver* driver = m_queries.begin().value()->driver();
+    const QList<QSqlQuery*> queries = m_queries.values();
     m_queries.clear();
+    try {
+        DbCall::run(driver, [&] { qDeleteAll(queries); });
+    } catch (const DbError&) {
+        // A connection given up on: its statements are left to it.
+    }
 }
 
 QString ident(const QString& name)

@@ -199,10 +199,12 @@ void run(const QSqlDriver* driver, const std::function<void()>& call)
                 loop.quit();
             } else if (!cancelled && ms >= lockBound()) {
                 cancelled = true;
+                qCDebug(lcSql) << "call cancelled after" << ms << "ms";
                 cancel(driver, fb_cancel_raise);
             } else if (cancelled && !aborted && ms >= lockBound() + deadBound() / 2) {
                 // Nothing came back from the cancel: the connection is dead.
                 aborted = true;
+                qCDebug(lcSql) << "attachment closed after" << ms << "ms";
                 cancel(driver, fb_cancel_abort);
             } else if (ms >= lockBound() + deadBound()) {
                 loop.quit();
@@ -220,6 +222,7 @@ void run(const QSqlDriver* driver, const std::function<void()>& call)
             if (g_worker == w)
                 g_worker.reset();
             g_abandoned.insert(driver);
+            qCDebug(lcSql) << "call given up after" << clock.elapsed() << "ms";
             throw lostError(int(clock.elapsed()));
         }
     }

@@ -216,10 +216,13 @@ TEST_F(LockWait, ARowHeldElsewhereEndsTheWaitWithinTheBoundKeepingWhatWasTyped)
         EXPECT_LT(waited, c.boundMs + 3000);
         EXPECT_GT(ticks, 0);
         EXPECT_TRUE(field.text().isEmpty()) << field.text().toStdString();
+        // One message (after the delete's own question), with the server's reason.
         const QStringList boxes = responder->boxTexts();
-        ASSERT_EQ(boxes.size(), 1) << boxes.join(QLatin1Char('|')).toStdString();
-        EXPECT_TRUE(boxes[0].contains(QStringLiteral("in uso su un'altra postazione"))) << boxes[0].toStdString();
-        EXPECT_TRUE(boxes[0].contains(QStringLiteral("operation was cancelled"))) << boxes[0].toStdString();
+        const QString all = boxes.join(QLatin1Char('|'));
+        EXPECT_EQ(all.count(QStringLiteral("in uso su un'altra postazione")), 1) << all.toStdString();
+        ASSERT_FALSE(boxes.isEmpty());
+        EXPECT_TRUE(boxes.last().contains(QStringLiteral("in uso su un'altra postazione"))) << all.toStdString();
+        EXPECT_TRUE(boxes.last().contains(QStringLiteral("operation was cancelled"))) << all.toStdString();
         c.keptTyped();
 
         ASSERT_TRUE(other.rollback());

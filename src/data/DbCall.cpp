@@ -9,7 +9,6 @@
 #include <QEventLoop>
 #include <QSqlDriver>
 #include <QThread>
-#include <QTimer>
 #include <QVariant>
 
 #include <ibase.h>
@@ -185,19 +184,20 @@ void run(const QSqlDriver* driver, const std::function<void()>& call)
 
     bool cancelled = false, aborted = false;
     if (!done) {
+        // Pending events run, but no event loop of its own: an object whose
+        // deletion was scheduled before the call does not go away under the
+        // caller's feet.
         const Noticed noticed;
-        QEventLoop loop;
-        QTimer tick;
-        tick.setInterval(kTickMs);
-        QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        for (;;) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
             {
-                std::lock_guard lock(w->mutex);
-                done = task->done;
+                std::unique_lock lock(w->mutex);
+                done = w->finished.wait_for(lock, std::chrono::milliseconds(kTickMs), [&] { return task->done; });
             }
+            if (done)
+                break;
             const qint64 ms = clock.elapsed();
-            if (done) {
-                loop.quit();
-            } else if (!cancelled && ms >= lockBound()) {
+            if (!cancelled && ms >= lockBound()) {
                 cancelled = true;
                 qCDebug(lcSql) << "call cancelled after" << ms << "ms";
                 cancel(driver, fb_cancel_raise);
@@ -207,11 +207,9 @@ void run(const QSqlDriver* driver, const std::function<void()>& call)
                 qCDebug(lcSql) << "attachment closed after" << ms << "ms";
                 cancel(driver, fb_cancel_abort);
             } else if (ms >= lockBound() + deadBound()) {
-                loop.quit();
+                break;
             }
-        });
-        tick.start();
-        loop.exec();
+        }
         if (!done) {
             // Given up: the worker stays on its call, a fresh one serves the
             // next calls, and nothing touches this connection again.

@@ -3,6 +3,7 @@
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <memory>
 
@@ -181,7 +182,8 @@ void query(QSqlQuery& q, const QString& sql, const QVariantList& params)
             q.bindValue(i, params.at(i));
         if (!q.exec())
             return false;
-        if (q.isSelect()) {
+        // (A block without output columns has no rows to read.)
+        if (q.isSelect() && q.record().count() > 0) {
             // Every row into the query's cache; reading stays on this side.
             q.last();
             if (q.lastError().isValid())

@@ -5,6 +5,7 @@
 #include "WholeProgramFixture.h"
 
 #include "support/FirebirdServer.h"
+#include "support/NationalRow.h"
 
 #include "data/Dataset.h"
 #include "data/DbCall.h"
@@ -34,20 +35,6 @@ public:
     void report(const QStringList& l) override { lines += l; }
     QStringList lines;
 };
-
-QStringList nationalRow(const QString& code, const QString& surname, const QString& name,
-                        const QList<std::pair<int, QString>>& set = {})
-{
-    using namespace NationalFile;
-    QStringList row(kColumns, QString());
-    row[Tipologia] = QStringLiteral("DOCENTE");
-    row[CodiceFiscale] = code;
-    row[Cognome] = surname;
-    row[Nome] = name;
-    for (const auto& [c, v] : set)
-        row[c] = v;
-    return row;
-}
 
 // The whole program logged in to a private server; "other" is a second
 // workstation on the same database.
@@ -172,7 +159,7 @@ TEST_F(LockWait, ARowHeldElsewhereEndsTheWaitWithinTheBoundKeepingWhatWasTyped)
          QStringLiteral("SELECT COALESCE(EMAIL, '') || '/' || COALESCE(TEL, '') FROM ISC WHERE ID = 1"),
          [&] {
              Recorder memo;
-             const QList<QStringList> rows = {nationalRow(QStringLiteral("RSSMRA70C15H501K"), QStringLiteral("ROSSI"),
+             const QList<QStringList> rows = {national(QStringLiteral("RSSMRA70C15H501K"), QStringLiteral("ROSSI"),
                                                           QStringLiteral("MARIO"),
                                                           {{NationalFile::Email, QStringLiteral("nuova@example.org")},
                                                            {NationalFile::Telefono, QStringLiteral("0999000000")}})};
@@ -243,7 +230,7 @@ TEST_F(LockWait, ACutConnectionDuringALongImportEndsInTheReconnectionQuestion)
 
     QList<QStringList> rows;
     for (int i = 0; i < 20000; ++i)
-        rows << nationalRow(QString::number(70000000000LL + i), QStringLiteral("COGNOME%1").arg(i),
+        rows << national(QString::number(70000000000LL + i), QStringLiteral("COGNOME%1").arg(i),
                             QStringLiteral("NOME"));
 
     // The other workstation ends this one's attachment a second into the run.

@@ -71,12 +71,12 @@ ConnectionSupervisor::Tick ConnectionSupervisor::tick()
         return t;   // try again at the next tick
     // A statement of its own: the scratch query may be in use by a loop.
     QSqlQuery q(m_dm->conn());
-    q.setForwardOnly(true);
-    if (q.exec(QStringLiteral("SELECT MON$REMOTE_ADDRESS as IP from MON$ATTACHMENTS"))) {
+    try {
+        Sql::query(q, QStringLiteral("SELECT MON$REMOTE_ADDRESS as IP from MON$ATTACHMENTS"));
         t.queried = true;
         t.address = q.next() && !q.value(0).isNull() ? q.value(0).toString().trimmed() : QString();
         restartIdle();
-    } else {
+    } catch (const DbError&) {
         t.failed = true;
     }
     return t;

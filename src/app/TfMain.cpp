@@ -13,6 +13,7 @@
 #include "ui/ContextMenuKeeper.h"
 #include "ui/FocusColours.h"
 #include "ui/FormRoutines.h"
+#include "ui/BusyScope.h"
 #include "ui/Guard.h"
 #include "ui/MessageService.h"
 
@@ -126,6 +127,7 @@ TfMain::TfMain(QWidget* parent) : QMainWindow(parent)
     qApp->installEventFilter(this);
 
     m_previousHandler = Guard::setHandler([this](std::exception_ptr e) { handleError(e); });
+    BusyScope::followDatabaseCalls();
     DataMapper::setFailureHandler([](std::exception_ptr e) { Guard::run([&] { std::rethrow_exception(e); }); });
 
     m_menuKeeper = new ContextMenuKeeper(this);

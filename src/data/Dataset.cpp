@@ -3,15 +3,18 @@
 #include "data/DatasetRules.h"
 #include "data/DatasetSorter.h"
 #include "data/DatasetStatements.h"
+#include "data/DbCall.h"
 #include "data/Sql.h"
 #include "data/ValueFormat.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <optional>
 
 // ---------------------------------------------------------------------------
 
@@ -143,18 +146,25 @@ void Dataset::load()
         throw DbError(QStringLiteral("La connessione al database non è aperta."));
     QSqlQuery q(db);
     q.setForwardOnly(true);
+    std::optional<DatasetLoader> loader;
     try {
-        Sql::exec(q, m_sql, m_params);
+        // The statement and the reading of its rows wait on the server
+        // together, as one bounded call.
+        DbCall::run(db.driver(), [&] {
+            Sql::exec(q, m_sql, m_params);
+            loader.emplace(q, m_calcFields);
+            loader->reuse(m_fields, m_rows, m_keyNames);
+            loader->run();
+        });
     } catch (const DbError& e) {
+        if (loader)
+            throw;
         throw DbError(QStringLiteral("Impossibile leggere i dati della tabella %1.\n%2").arg(m_name, e.message()),
                       e.serverCode(), e.serverText());
     }
-    DatasetLoader loader(q, m_calcFields);
-    loader.reuse(m_fields, m_rows, m_keyNames);
-    loader.run();
 
-    m_fields = loader.takeFields();
-    m_rows = loader.takeRows();
+    m_fields = loader->takeFields();
+    m_rows = loader->takeRows();
     m_log.clear();
     m_keys.clear();
     for (const QString& k : m_keyNames) {
@@ -398,8 +408,7 @@ QVariant Dataset::readDeferred(int shownRow, int fieldIndex) const
         params << row.value(k);
     }
     QSqlQuery q(db);
-    q.setForwardOnly(true);
-    Sql::exec(q, QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+    Sql::query(q, QStringLiteral("SELECT %1 FROM %2 WHERE %3")
                      .arg(Sql::ident(f.name), Sql::ident(m_table), where.join(QStringLiteral(" AND "))),
               params);
     if (!q.next() || q.value(0).isNull())

@@ -68,6 +68,9 @@ public:
     bool isForeignKey() const;
     // Another transaction changed the row since this one began.
     bool isUpdateConflict() const;
+    // The call waited on a row another workstation holds until it was
+    // cancelled.
+    bool isLockTimeout() const;
 
     // The dataset whose write of a row was refused, and that row's key
     // (null when the error did not come from a dataset's write).

@@ -1,8 +1,10 @@
 #include "data/Sql.h"
+#include "data/DbCall.h"
 
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <memory>
 
@@ -37,6 +39,13 @@ bool DbError::isForeignKey() const
 {
     return m_serverCode == QLatin1String("-530")
         || allText(*this).contains(QLatin1String("violation of FOREIGN KEY constraint"), Qt::CaseInsensitive);
+}
+
+bool DbError::isLockTimeout() const
+{
+    // The server's words for a call the program cancelled; it cancels only
+    // a call that waited past its bound.
+    return allText(*this).contains(QLatin1String("operation was cancelled"), Qt::CaseInsensitive);
 }
 
 bool DbError::isDuplicateKey() const
@@ -190,6 +199,12 @@ DbError error(const QSqlError& e, const QString& what)
     plain.setColumns(told.columns.isEmpty() ? keyColumns(e.text()) : told.columns);
     if (plain.isLostConnection() && !text.contains(QString::fromUtf8(kLostConnection)))
         return DbError(QString::fromUtf8(kLostConnection) + QLatin1Char('\n') + text, plain);
+    if (plain.isLockTimeout())
+        return DbError(QStringLiteral("Il record è in uso su un'altra postazione: l'operazione è stata annullata dopo "
+                                      "%1 secondi di attesa e nulla è stato scritto. Riprovare tra poco.")
+                               .arg((DbCall::lockBound() + 500) / 1000)
+                           + QLatin1Char('\n') + text,
+                       plain);
     return plain;
 }
 
@@ -203,27 +218,59 @@ struct BusyScope {
 
 bool busy()
 {
-    return g_busy > 0;
+    return g_busy > 0 || DbCall::busy();
 }
 
 void exec(QSqlQuery& q, const QString& sql, const QVariantList& params)
 {
     BusyScope scope;
     qCDebug(lcSql).noquote() << sql << (params.isEmpty() ? QString() : QStringLiteral("[%1 param]").arg(params.size()));
-    if (!q.prepare(sql))
+    const bool ok = DbCall::value(q.driver(), [&] {
+        if (!q.prepare(sql))
+            return false;
+        for (int i = 0; i < params.size(); ++i)
+            q.bindValue(i, params.at(i));
+        return q.exec();
+    });
+    if (!ok)
         throw error(q.lastError());
-    for (int i = 0; i < params.size(); ++i)
-        q.bindValue(i, params.at(i));
-    if (!q.exec())
+}
+
+void query(QSqlQuery& q, const QString& sql, const QVariantList& params)
+{
+    BusyScope scope;
+    qCDebug(lcSql).noquote() << sql << (params.isEmpty() ? QString() : QStringLiteral("[%1 param]").arg(params.size()));
+    q.setForwardOnly(false);
+    const bool ok = DbCall::value(q.driver(), [&] {
+        if (!q.prepare(sql))
+            return false;
+        for (int i = 0; i < params.size(); ++i)
+            q.bindValue(i, params.at(i));
+        if (!q.exec())
+            return false;
+        // (A block without output columns has no rows to read.)
+        if (q.isSelect() && q.record().count() > 0) {
+            // Every row into the query's cache; reading stays on this side.
+            q.last();
+            if (q.lastError().isValid())
+                return false;
+            q.seek(-1);
+        }
+        return true;
+    });
+    if (!ok)
         throw error(q.lastError());
 }
 
 void run(QSqlQuery& prepared, const QVariantList& params)
 {
     BusyScope scope;
-    for (int i = 0; i < params.size(); ++i)
-        prepared.bindValue(i, params.at(i));
-    if (!prepared.exec())
+    const bool ok = DbCall::value(prepared.driver(), [&] {
+        for (int i = 0; i < params.size(); ++i)
+            prepared.bindValue(i, params.at(i));
+        return prepared.exec();
+    });
+    if (!ok)
         throw error(prepared.lastError());
 }
 
@@ -240,7 +287,7 @@ QSqlQuery& PreparedStatements::get(const QString& sql)
         return *q;
     auto q = std::make_unique<QSqlQuery>(QSqlDatabase::database(m_connection, false));
     qCDebug(lcSql).noquote() << sql << "[prepared]";
-    if (!q->prepare(sql))
+    if (!DbCall::value(q->driver(), [&] { return q->prepare(sql); }))
         throw error(q->lastError());
     QSqlQuery* kept = q.release();
     m_queries.insert(sql, kept);
@@ -249,8 +296,17 @@ QSqlQuery& PreparedStatements::get(const QString& sql)
 
 void PreparedStatements::clear()
 {
-    qDeleteAll(m_queries);
+    if (m_queries.isEmpty())
+        return;
+    // Freeing a statement reaches the server as well.
+    const QSqlDriver* driver = m_queries.begin().value()->driver();
+    const QList<QSqlQuery*> queries = m_queries.values();
     m_queries.clear();
+    try {
+        DbCall::run(driver, [&] { qDeleteAll(queries); });
+    } catch (const DbError&) {
+        // A connection given up on: its statements are left to it.
+    }
 }
 
 QString ident(const QString& name)

@@ -48,6 +48,10 @@ QStringList keyColumns(const QString& serverText);
 // DbError with the server's reason on failure.
 void exec(QSqlQuery& q, const QString& sql, const QVariantList& params = {});
 
+// As exec(), and for a SELECT every row is read at once into the query's
+// cache, so that walking the rows afterwards never waits on the server.
+void query(QSqlQuery& q, const QString& sql, const QVariantList& params = {});
+
 // Runs a statement prepared earlier (`prepared`), binding `params` in
 // order; throws DbError with the server's reason on failure.
 void run(QSqlQuery& prepared, const QVariantList& params);

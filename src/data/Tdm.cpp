@@ -2,9 +2,11 @@
 #include "data/Dataset.h"
 #include "data/DatasetModel.h"
 #include "data/DatasetStatements.h"
+#include "data/DbCall.h"
 #include "data/Errors.h"
 #include "data/Sql.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QUuid>
 
@@ -12,13 +14,34 @@ Tdm* dm = nullptr;
 
 namespace {
 
+// Detaching reaches the server too; a connection given up on is not touched.
+void closeDatabase(QSqlDatabase& db)
+{
+    if (!db.isOpen() || DbCall::isAbandoned(db.driver()))
+        return;
+    try {
+        DbCall::run(db.driver(), [&] { db.close(); });
+    } catch (const DbError&) {
+        // Given up while detaching: the new attachment goes beside it.
+    }
+}
+
 QSqlDatabase openDatabase(const QString& name, const ConnectionParams& p)
 {
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QIBASE")))
         throw DbError(QStringLiteral("Il driver Firebird per Qt (QIBASE) non è installato."));
     if (QSqlDatabase::contains(name)) {
         QSqlDatabase old = QSqlDatabase::database(name, false);
-        old.close();
+        if (DbCall::isAbandoned(old.driver())) {
+            // A call on the old attachment never returned: it is left as
+            // it is (no detach, which would wait on it) and a new
+            // connection object takes its name.
+            DbCall::forget(old.driver());
+            old = QSqlDatabase();
+            QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), name);
+        } else {
+            closeDatabase(old);
+        }
     } else {
         QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), name);
     }
@@ -45,30 +68,35 @@ QSqlDatabase openDatabase(const QString& name, const ConnectionParams& p)
 Transaction::Transaction(const QString& connectionName) : m_conn(connectionName)
 {
     QSqlDatabase db = QSqlDatabase::database(m_conn, false);
-    if (!db.transaction())
+    if (!DbCall::value(db.driver(), [&] { return db.transaction(); }))
         throw Sql::error(db.lastError(), QStringLiteral("Impossibile avviare la transazione."));
     m_open = true;
 }
 
 Transaction::~Transaction()
 {
-    if (m_open)
-        QSqlDatabase::database(m_conn, false).rollback();
+    rollback();
 }
 
 void Transaction::commit()
 {
     QSqlDatabase db = QSqlDatabase::database(m_conn, false);
-    if (!db.commit())
+    if (!DbCall::value(db.driver(), [&] { return db.commit(); }))
         throw Sql::error(db.lastError(), QStringLiteral("Impossibile confermare la transazione."));
     m_open = false;
 }
 
 void Transaction::rollback()
 {
-    if (m_open)
-        QSqlDatabase::database(m_conn, false).rollback();
+    if (!m_open)
+        return;
     m_open = false;
+    QSqlDatabase db = QSqlDatabase::database(m_conn, false);
+    try {
+        DbCall::run(db.driver(), [&] { db.rollback(); });
+    } catch (const DbError&) {
+        // The connection is lost (or given up on): the server rolls back.
+    }
 }
 
 // -- Tdm -----------------------------------------------------------------------------
@@ -103,7 +131,11 @@ Tdm::~Tdm()
         d->close();
     for (const char* name : {kConn, kConnComuni}) {
         if (QSqlDatabase::contains(QLatin1String(name))) {
-            QSqlDatabase::database(QLatin1String(name), false).close();
+            {
+                QSqlDatabase db = QSqlDatabase::database(QLatin1String(name), false);
+                closeDatabase(db);
+                DbCall::forget(db.driver());
+            }
             QSqlDatabase::removeDatabase(QLatin1String(name));
         }
     }
@@ -152,7 +184,7 @@ void Tdm::disconnectServer()
     if (QSqlDatabase::contains(QLatin1String(kConn))) {
         QSqlDatabase db = QSqlDatabase::database(QLatin1String(kConn), false);
         if (db.isOpen()) {
-            db.close();
+            closeDatabase(db);
             Q_EMIT connectionChanged(false);
         }
     }
@@ -168,8 +200,13 @@ bool Tdm::ping()
 {
     if (!isConnected())
         return false;
-    QSqlQuery q(conn());
-    return q.exec(QStringLiteral("SELECT 1 FROM RDB$DATABASE")) && q.next();
+    try {
+        QSqlQuery q(conn());
+        Sql::query(q, QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
+        return q.next();
+    } catch (const DbError&) {
+        return false;
+    }
 }
 
 bool Tdm::isConnected() const
@@ -191,8 +228,10 @@ void Tdm::connectComuni(const ConnectionParams& params)
 void Tdm::disconnectComuni()
 {
     COMUNI->close();
-    if (QSqlDatabase::contains(QLatin1String(kConnComuni)))
-        QSqlDatabase::database(QLatin1String(kConnComuni), false).close();
+    if (QSqlDatabase::contains(QLatin1String(kConnComuni))) {
+        QSqlDatabase db = QSqlDatabase::database(QLatin1String(kConnComuni), false);
+        closeDatabase(db);
+    }
 }
 
 QSqlDatabase Tdm::connComuni() const
@@ -225,8 +264,7 @@ QSqlQuery Tdm::FQ(const QString& sql, const QVariantList& params)
     if (!isConnected())
         throw DbError(QStringLiteral("La connessione al database non è aperta."));
     QSqlQuery q(conn());
-    q.setForwardOnly(true);
-    Sql::exec(q, sql, params);
+    Sql::query(q, sql, params);
     return q;
 }
 

@@ -150,47 +150,31 @@ MemberChange changeOf(const LoadedValues& loaded, int shownRow, const NationalFi
     return change;
 }
 
-// Members are written kBatch to a transaction, each in one statement that
-// also stamps its date of last change and requires the values it was
-// computed from: a member changed meanwhile at another workstation is
-// skipped and named, never overwritten. A member the server refuses is
-// named too; the others go on. A lost connection rolls back the batch in
-// progress.
-class UpdateBatches {
+// One batch of writes: its transaction, the statements prepared in it (the
+// driver cannot run them once it has ended) and the memo lines that wait for
+// its commit.
+class Batch {
 public:
-    UpdateBatches(Tdm& module, ImportProgress& progress, PendingLines& pending)
-        : m_dm(module), m_progress(progress), m_pending(pending), m_statements(QLatin1String(Tdm::kConn))
+    Batch(ImportProgress& progress, PendingLines& pending)
+        : m_progress(progress), m_pending(pending), m_statements(QLatin1String(Tdm::kConn))
     {
     }
 
-    // `position` counts the member in the list from 1; `row` is its row in
-    // the file.
-    void write(int position, const QVariant& key, const QStringList& row, const MemberChange& change)
+    // Opens the batch's transaction unless one is open; `position` is the
+    // first row (or member) it holds.
+    void begin(int position)
     {
-        if (!m_tx) {
-            m_tx.emplace(QLatin1String(Tdm::kConn));
-            m_batchStart = position;
-        }
-        const QString name = row.value(NationalFile::Cognome) + QLatin1Char(' ') + row.value(NationalFile::Nome);
-        try {
-            if (m_dm.updateIfUnchanged(QStringLiteral("ISC"), QStringLiteral("ID"), key, change.set, change.unchanged,
-                                       &m_statements)) {
-                m_pending.stored(memberLine("* ", row));
-                ++m_inBatch;
-            } else {
-                m_pending.note(QStringLiteral("! L'iscritto %1 non è stato aggiornato: modificato o cancellato nel "
-                                              "frattempo da un'altra postazione.")
-                                   .arg(name));
-            }
-        } catch (const DbError& e) {
-            if (e.isLostConnection())
-                throw;
-            // The refused statement alone is undone; the batch goes on.
-            m_pending.note(QStringLiteral("! L'iscritto %1 non è stato aggiornato: modifica rifiutata dal database "
-                                          "(%2).")
-                               .arg(name, e.message().simplified()));
-        }
-        if (m_inBatch == NationalImport::kBatch)
+        if (m_tx)
+            return;
+        m_tx.emplace(QLatin1String(Tdm::kConn));
+        m_start = position;
+    }
+    Sql::PreparedStatements& statements() { return m_statements; }
+
+    // One more row written; the batch is committed when it is full.
+    void written()
+    {
+        if (++m_inBatch == NationalImport::kBatch)
             commit();
     }
 
@@ -201,33 +185,89 @@ public:
         m_tx->commit();
         m_tx.reset();
         m_statements.clear();
-        m_updated += m_inBatch;
+        m_written += m_inBatch;
         m_inBatch = 0;
         m_pending.flush(m_progress);
     }
 
-    // After a failure: the batch in progress is not written.
-    void abandon()
+    // After a failure: the batch in progress is rolled back. Returns the
+    // first position it held, or 0 when none was open.
+    int abandon()
     {
-        const bool lost = bool(m_tx);
+        const int lost = m_tx ? m_start : 0;
         m_statements.clear();
         m_tx.reset();
         m_pending.flushNotes(m_progress);
-        if (lost)
-            m_progress.report({QStringLiteral("! Procedura interrotta: dall'iscritto %1 dell'elenco in poi nessun iscritto "
-                                              "è stato aggiornato.")
-                                   .arg(m_batchStart)});
+        return lost;
     }
 
-    int updated() const { return m_updated; }
+    int total() const { return m_written; }
+
+private:
+    ImportProgress& m_progress;
+    PendingLines& m_pending;
+    std::optional<Transaction> m_tx;
+    Sql::PreparedStatements m_statements;
+    int m_written = 0, m_inBatch = 0, m_start = 1;
+};
+
+// Members are written kBatch to a transaction, each in one statement that
+// also stamps its date of last change and requires the values it was
+// computed from: a member changed meanwhile at another workstation is
+// skipped and named, never overwritten. A member the server refuses is
+// named too; the others go on. A lost connection, or a member another
+// workstation holds past the wait bound, rolls back the batch in progress.
+class UpdateBatches {
+public:
+    UpdateBatches(Tdm& module, ImportProgress& progress, PendingLines& pending)
+        : m_dm(module), m_progress(progress), m_pending(pending), m_batch(progress, pending)
+    {
+    }
+
+    // `position` counts the member in the list from 1; `row` is its row in
+    // the file.
+    void write(int position, const QVariant& key, const QStringList& row, const MemberChange& change)
+    {
+        m_batch.begin(position);
+        const QString name = row.value(NationalFile::Cognome) + QLatin1Char(' ') + row.value(NationalFile::Nome);
+        try {
+            if (m_dm.updateIfUnchanged(QStringLiteral("ISC"), QStringLiteral("ID"), key, change.set, change.unchanged,
+                                       &m_batch.statements())) {
+                m_pending.stored(memberLine("* ", row));
+                m_batch.written();
+            } else {
+                m_pending.note(QStringLiteral("! L'iscritto %1 non è stato aggiornato: modificato o cancellato nel "
+                                              "frattempo da un'altra postazione.")
+                                   .arg(name));
+            }
+        } catch (const DbError& e) {
+            if (e.isLostConnection() || e.isLockTimeout())
+                throw;
+            // The refused statement alone is undone; the batch goes on.
+            m_pending.note(QStringLiteral("! L'iscritto %1 non è stato aggiornato: modifica rifiutata dal database "
+                                          "(%2).")
+                               .arg(name, e.message().simplified()));
+        }
+    }
+
+    void commit() { m_batch.commit(); }
+
+    // After a failure: the batch in progress is not written.
+    void abandon()
+    {
+        if (const int lost = m_batch.abandon())
+            m_progress.report({QStringLiteral("! Procedura interrotta: dall'iscritto %1 dell'elenco in poi nessun iscritto "
+                                              "è stato aggiornato.")
+                                   .arg(lost)});
+    }
+
+    int updated() const { return m_batch.total(); }
 
 private:
     Tdm& m_dm;
     ImportProgress& m_progress;
     PendingLines& m_pending;
-    std::optional<Transaction> m_tx;
-    Sql::PreparedStatements m_statements;
-    int m_updated = 0, m_inBatch = 0, m_batchStart = 1;
+    Batch m_batch;
 };
 
 } // namespace
@@ -249,19 +289,8 @@ int NationalImport::importMembers(const QList<QStringList>& rows)
 
     const QDate today = QDate::currentDate();
     PendingLines pending;
-    std::optional<Transaction> tx;
-    std::optional<QSqlQuery> insert;
-    int stored = 0, inBatch = 0, batchStart = 1, current = 1;
-    auto commit = [&] {
-        if (!tx)
-            return;
-        tx->commit();
-        tx.reset();
-        insert.reset();
-        stored += inBatch;
-        inBatch = 0;
-        pending.flush(m_progress);
-    };
+    Batch batch(m_progress, pending);
+    int current = 1;
     try {
         for (int i = 0; i < rows.size(); ++i) {
             const int n = current = i + 1;
@@ -280,20 +309,17 @@ int NationalImport::importMembers(const QList<QStringList>& rows)
                 pending.note(values.rejection);
                 continue;
             }
-            if (!tx) {
-                // Statements are prepared inside the transaction they run in.
-                tx.emplace(QLatin1String(Tdm::kConn));
-                insert.emplace(m_dm.conn());
-                qCDebug(lcSql).noquote() << kInsert << "[prepared, once per batch]";
-                if (!insert->prepare(kInsert))
-                    throw Sql::error(insert->lastError());
-                batchStart = n;
-            }
+            batch.begin(n);
+            QSqlQuery& insert = batch.statements().get(kInsert);
             for (const auto& [field, value] : values.fields)
-                insert->bindValue(QLatin1Char(':') + field, value);
-            insert->bindValue(QStringLiteral(":MODDATA2"), today);
-            if (!insert->exec()) {
-                DbError e = Sql::error(insert->lastError(), QStringLiteral("Impossibile inserire l'iscritto della riga %1.").arg(n));
+                insert.bindValue(QLatin1Char(':') + field, value);
+            insert.bindValue(QStringLiteral(":MODDATA2"), today);
+            try {
+                Sql::run(insert, {});
+            } catch (const DbError& failed) {
+                const DbError e(QStringLiteral("Impossibile inserire l'iscritto della riga %1.\n").arg(n)
+                                    + failed.message(),
+                                failed);
                 // The sequence past what the key column holds.
                 if (e.serverText().contains(QLatin1String("numeric overflow"), Qt::CaseInsensitive))
                     throw DbError(e.message() + QStringLiteral("\nLa sequenza GEN_ID_ISC ha superato il massimo che la "
@@ -303,20 +329,16 @@ int NationalImport::importMembers(const QList<QStringList>& rows)
             }
             registered.insert(code);
             pending.stored(memberLine("+ ", row));
-            if (++inBatch == kBatch)
-                commit();
+            batch.written();
         }
-        commit();
+        batch.commit();
         pending.flush(m_progress);
     } catch (...) {
-        const int firstLost = tx ? batchStart : current;
-        insert.reset();
-        tx.reset();   // rolls the batch back
-        pending.flushNotes(m_progress);
-        m_progress.report({stoppedLine(firstLost)});
+        const int lost = batch.abandon();
+        m_progress.report({stoppedLine(lost ? lost : current)});
         throw;
     }
-    return stored;
+    return batch.total();
 }
 
 int NationalImport::updateMembers(const QList<QStringList>& rows)

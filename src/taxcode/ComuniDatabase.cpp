@@ -101,8 +101,7 @@ QList<Municipality> provinceMunicipalities(const QString& prov)
     if (!dm->connComuni().isOpen())
         OpenConnToComuni();
     QSqlQuery q(dm->connComuni());
-    q.setForwardOnly(true);
-    Sql::exec(q,
+    Sql::query(q,
               QStringLiteral("SELECT COMUNE, CODCOM, PROV, CAP, PRETEL, NAZIONE FROM COM WHERE PROV = ? "
                              "ORDER BY COMUNE"),
               {prov});

@@ -2,6 +2,7 @@
 
 #include "data/Errors.h"
 #include "data/Sql.h"
+#include "data/Tdm.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -83,31 +84,22 @@ QList<Municipality> parse(const QByteArray& json)
 
 int store(QSqlDatabase& db, const QList<Municipality>& rows)
 {
-    if (!db.transaction())
-        throw Sql::error(db.lastError(), QStringLiteral("Impossibile avviare la transazione."));
-    try {
-        QSqlQuery q(db);
-        if (!q.prepare(QStringLiteral("UPDATE OR INSERT INTO COM (COMUNE, CODCOM, PROV, CAP, NAZIONE) "
-                                      "VALUES (?, ?, ?, ?, ?) MATCHING (CODCOM)")))
-            throw Sql::error(q.lastError());
-        const QVariant nullText(QMetaType::fromType<QString>());
-        for (const Municipality& m : rows) {
-            q.bindValue(0, m.name);
-            q.bindValue(1, m.cadastralCode);
-            q.bindValue(2, m.province);
-            q.bindValue(3, m.postcode.isEmpty() ? nullText : QVariant(m.postcode));
-            q.bindValue(4, m.country.isEmpty() ? nullText : QVariant(m.country));
-            if (!q.exec())
-                throw Sql::error(q.lastError(), QStringLiteral("Comune %1 (%2) non inserito.")
-                                                    .arg(m.name, m.cadastralCode));
+    Transaction tx(db.connectionName());
+    Sql::PreparedStatements statements(db.connectionName());
+    QSqlQuery& q = statements.get(QStringLiteral("UPDATE OR INSERT INTO COM (COMUNE, CODCOM, PROV, CAP, NAZIONE) "
+                                                 "VALUES (?, ?, ?, ?, ?) MATCHING (CODCOM)"));
+    const QVariant nullText(QMetaType::fromType<QString>());
+    for (const Municipality& m : rows) {
+        try {
+            Sql::run(q, {m.name, m.cadastralCode, m.province, m.postcode.isEmpty() ? nullText : QVariant(m.postcode),
+                         m.country.isEmpty() ? nullText : QVariant(m.country)});
+        } catch (const DbError& e) {
+            throw DbError(QStringLiteral("Comune %1 (%2) non inserito.\n%3").arg(m.name, m.cadastralCode, e.message()),
+                          e);
         }
-        q.finish();
-        if (!db.commit())
-            throw Sql::error(db.lastError(), QStringLiteral("Impossibile confermare la transazione."));
-    } catch (...) {
-        db.rollback();
-        throw;
     }
+    statements.clear();
+    tx.commit();
     return int(rows.size());
 }
 

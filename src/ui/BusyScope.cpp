@@ -1,5 +1,7 @@
 #include "ui/BusyScope.h"
 
+#include "data/DbCall.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QWidget>
@@ -38,29 +40,18 @@ void BusyScope::breathe()
 
 bool BusyScope::eventFilter(QObject* watched, QEvent* event)
 {
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::Shortcut:
-    case QEvent::ShortcutOverride:
-    case QEvent::Wheel:
-    case QEvent::ContextMenu:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::InputMethod:
+    if (DbCall::isUserInput(event))
         return true;
-    case QEvent::Close:
+    if (event->type() == QEvent::Close && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
         // The window stays open until the walk has finished.
-        if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
-            event->ignore();
-            return true;
-        }
-        return false;
-    default:
-        return false;
+        event->ignore();
+        return true;
     }
+    return false;
+}
+
+void BusyScope::followDatabaseCalls()
+{
+    DbCall::setWaitHooks([] { QApplication::setOverrideCursor(Qt::WaitCursor); },
+                         [] { QApplication::restoreOverrideCursor(); });
 }

@@ -21,6 +21,10 @@ public:
 
     static bool active() { return s_depth > 0; }
 
+    // The busy cursor also for a database call that lasts (the call itself
+    // drops the user's input while it waits).
+    static void followDatabaseCalls();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -2,6 +2,7 @@
 // the project's schema and test fixture (13 members, member 12 hidden).
 #include "support/TextPrinting.h"
 #include "support/DataModuleTest.h"
+#include "support/NationalRow.h"
 
 #include "data/Errors.h"
 #include "importexport/NationalFile.h"
@@ -31,21 +32,6 @@ public:
     int last = 0;
     QStringList lines;
 };
-
-// A row of the national file: the member's tax code, surname and name, the
-// rest as given (column -> text) or empty.
-QStringList national(const QString& code, const QString& surname, const QString& name,
-                     const QList<std::pair<int, QString>>& set = {})
-{
-    QStringList row(kColumns, QString());
-    row[Tipologia] = QStringLiteral("DOCENTE");
-    row[CodiceFiscale] = code;
-    row[Cognome] = surname;
-    row[Nome] = name;
-    for (const auto& [c, v] : set)
-        row[c] = v;
-    return row;
-}
 
 // Member 1 of the fixture exactly as stored: an update finds nothing to change.
 QStringList rossiAsStored()

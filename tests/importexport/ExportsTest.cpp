@@ -164,7 +164,8 @@ TEST_F(ExportsMenuTest, BothExportsWriteTheShownMembersInTheTableOrder)
     const QString mails = dir.filePath(QStringLiteral("indirizzi.csv"));
     responder->pickPath(mails);
     run(0);
-    EXPECT_EQ(responder->calls().constLast().title,
+    EXPECT_EQ(responder->calls().constFirst().kind, MsgCall::SaveFile);
+    EXPECT_EQ(responder->calls().constFirst().title,
               QStringLiteral("Esportazione indirizzi e-mail in CSV (file delimitati da separatore di elenco)."));
     const QByteArray rossi = "mario.rossi@example.org\r\n", rosati = "giulia.rosati@example.org\r\n";
     EXPECT_EQ(WorkbookFiles::readBytes(mails), rossiFirst ? rossi + rosati : rosati + rossi);

@@ -5,6 +5,7 @@
 #include "data/Errors.h"
 #include "data/Tdm.h"
 #include "importexport/MemberExports.h"
+#include "ui/FileRoutines.h"
 #include "ui/FormRoutines.h"
 #include "ui/ContextMenuKeeper.h"
 #include "ui/Guard.h"
@@ -19,6 +20,7 @@
 namespace {
 
 const QString kFilter = QStringLiteral("File CSV: dati delimitati da separatore di elenco (*.csv)");
+const QString kTitle = QStringLiteral("FOLVA TRESK: esportazione in CSV (file delimitati da separatore di elenco)");
 
 } // namespace
 
@@ -56,7 +58,7 @@ QString ExportsMenu::askTarget(const QString& title)
         path += QStringLiteral(".csv");
     if (QFileInfo::exists(path)) {
         Msg::box(QStringLiteral("Esportazione annullata: il nome del file che hai scelto è già utilizzato da un altro file."),
-                 QStringLiteral("FOLVA TRESK: esportazione in CSV (file delimitati da separatore di elenco)"), MsgFlags::Error);
+                 kTitle, MsgFlags::Error);
         throw Abort();
     }
     return path;
@@ -65,12 +67,15 @@ QString ExportsMenu::askTarget(const QString& title)
 void ExportsMenu::exportShown(const QString& title, const std::function<QByteArray(const Dataset&)>& bytesOf)
 {
     const QString path = askTarget(title);
-    WaitCursor wait;
-    Dataset& isc = *m_dm->ISC;
-    MemberExports::writeFile(path, bytesOf(isc));
-    // As after a walk through every row: the table stands on its last member.
-    if (isc.isActive())
-        isc.last();
+    {
+        WaitCursor wait;
+        Dataset& isc = *m_dm->ISC;
+        MemberExports::writeFile(path, bytesOf(isc));
+        // As after a walk through every row: the table stands on its last member.
+        if (isc.isActive())
+            isc.last();
+    }
+    Msg::information(UiRoutines::savedFileText(path), kTitle);
 }
 
 void ExportsMenu::EsportaMailToCSV()

@@ -1,4 +1,5 @@
 #include "main/Program.h"
+#include "app/QuitSignals.h"
 #include "app/TfMain.h"
 #include "data/Tdm.h"
 #include "settings/TSettings.h"
@@ -25,6 +26,8 @@ int main(int argc, char** argv)
     TfMain window;
     fMain = &window;
     Program program(&window, &module);
+    // The desktop's SIGTERM and SIGHUP leave as "Esci" does.
+    QuitSignals quitSignals(window.Esci1);
     window.show();
     if (settings.loadError())
         Msg::box(QStringLiteral("Il file delle impostazioni non è leggibile; si usano i valori predefiniti.\n\r%1")

@@ -17,7 +17,6 @@
 #include "ui/Guard.h"
 #include "ui/MessageService.h"
 #include "ui/ValueMenu.h"
-#include "ui/WaitCursor.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -424,8 +423,9 @@ void PollVotesPage::bExpToXLSClick()
         Msg::plain(QStringLiteral("Prima di creare il file Excel devi creare la tabella con i dati aggregati."));
         return;
     }
-    WaitCursor wait;
-    GridExport::OpenInExcel(GridVoti, m_window->tempFolder(), opener);
+    // Saved where the user chooses, out of the temporary folder that the
+    // logout empties.
+    GridExport::SaveAndOpen(GridVoti, GridExport::documentsFolder(), opener);
 }
 
 void PollVotesPage::resetTable()

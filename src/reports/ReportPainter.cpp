@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
@@ -23,6 +24,23 @@ void paintPages(QPainter& painter, QPagedPaintDevice& device, const ReportDocume
         if (progress)
             progress(QStringLiteral("Scrittura delle pagine"), i + 1, doc.pageCount());
     }
+}
+
+// Draws one line of text in `box` (device units). The layout measured the
+// line to fit its box; a device whose font runs wider (a screen's hinted
+// glyphs) has the line narrowed to the box rather than cut.
+void drawLine(QPainter& painter, const QRectF& box, int flags, const QString& text)
+{
+    const double wide = QFontMetricsF(painter.font(), painter.device()).horizontalAdvance(text);
+    if (wide <= box.width() || wide <= 0) {
+        painter.drawText(box, flags, text);
+        return;
+    }
+    painter.save();
+    painter.translate(box.left(), 0);
+    painter.scale(box.width() / wide, 1);
+    painter.drawText(QRectF(0, box.top(), wide, box.height()), (flags & ~Qt::AlignHorizontal_Mask) | Qt::AlignLeft, text);
+    painter.restore();
 }
 
 } // namespace
@@ -77,11 +95,11 @@ void ReportPainter::paintPage(QPainter& painter, const ReportDocument& doc, int 
             }
             painter.setPen(Qt::black);
             // The layout fitted the text to its box (inside a frame's margin);
-            // drawText clips what a coarse screen font might still push out.
+            // each line is drawn whole within it (drawLine).
             const double pad = ReportLayout::framePadding(s);
             const QRectF inner = item.rect.adjusted(pad, 0, -pad, 0);
             if (!item.shown.contains(QLatin1Char('\n'))) {
-                painter.drawText(toDevice(inner), int(s.align), item.shown);
+                drawLine(painter, toDevice(inner), int(s.align), item.shown);
                 break;
             }
             // Wrapped lines stand where the layout measured them, whatever
@@ -97,8 +115,8 @@ void ReportPainter::paintPage(QPainter& painter, const ReportDocument& doc, int 
             painter.setClipRect(toDevice(inner.adjusted(0, 0, 0, lineHeight / 4)), Qt::IntersectClip);
             for (qsizetype k = 0; k < lines.size(); ++k) {
                 const QRectF line(inner.left(), top + k * lineHeight, inner.width(), lineHeight);
-                painter.drawText(toDevice(line), int((s.align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter | Qt::TextDontClip),
-                                 lines[k]);
+                drawLine(painter, toDevice(line), int((s.align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter | Qt::TextDontClip),
+                         lines[k]);
             }
             painter.restore();
             break;

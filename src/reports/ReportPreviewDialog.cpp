@@ -189,8 +189,11 @@ bool ReportPreviewDialog::exportAs(ReportFormat format)
         return false;
     if (QFileInfo(path).suffix().compare(ReportService::suffix(format), Qt::CaseInsensitive) != 0)
         path += QLatin1Char('.') + ReportService::suffix(format);
-    ReportProgressDialog progress(QStringLiteral("Esportazione %1").arg(name), this);
-    ReportService::exportDocument(format, m_doc, path, progress.callback());
+    {
+        ReportProgressDialog progress(QStringLiteral("Esportazione %1").arg(name), this);
+        ReportService::exportDocument(format, m_doc, path, progress.callback());
+    }
+    m_ui.saved(this, name, path);
     return true;
 }
 

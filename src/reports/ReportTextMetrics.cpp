@@ -1,8 +1,9 @@
 #include "reports/ReportTextMetrics.h"
 
 #include <QImage>
-#include <QTextLayout>
-#include <QTextOption>
+#include <QTextBoundaryFinder>
+
+#include <vector>
 
 namespace {
 
@@ -20,14 +21,12 @@ const QImage& measuringDevice()
     return device;
 }
 
+// No kerning narrows a line by a fifth of the sum of its characters' advances.
+constexpr double kKerningRoom = 1.25;
+
 double toMm(double dots)
 {
     return dots / kDpi * 25.4;
-}
-
-double toDots(double mm)
-{
-    return mm / 25.4 * kDpi;
 }
 
 // Line breaks as one kind (CR LF, CR and LF alike), tabs as blanks.
@@ -69,37 +68,121 @@ double ReportTextMetrics::lineHeight() const
     return toMm(m_metrics.lineSpacing());
 }
 
-bool ReportTextMetrics::surelyFits(const QString& line, double width) const
+double ReportTextMetrics::advance(QChar c) const
 {
-    double sum = 0;
-    for (const QChar c : line) {
-        if (c.unicode() >= m_advance.size())
-            return false;
-        double& advance = m_advance[c.unicode()];
-        if (advance < 0)
-            advance = toMm(m_metrics.horizontalAdvance(c));
-        sum += advance;
-    }
-    // Kerning may widen a line a little beyond the sum of its characters.
-    return sum <= width * 0.95;
+    if (c.unicode() >= m_advance.size())
+        return toMm(m_metrics.horizontalAdvance(c));
+    double& advance = m_advance[c.unicode()];
+    if (advance < 0)
+        advance = toMm(m_metrics.horizontalAdvance(c));
+    return advance;
 }
 
-QString ReportTextMetrics::cut(const QString& line, double width) const
+double ReportTextMetrics::advances(QStringView line, double limit, qsizetype* beyond) const
 {
-    if (line.isEmpty() || surelyFits(line, width) || this->width(line) <= width)
-        return line;
-    // The longest start that fits (a character pair is never split).
-    qsizetype lo = 0, hi = line.size() - 1;
+    double sum = 0;
+    *beyond = -1;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        sum += advance(line.at(i));
+        if (sum > limit) {
+            *beyond = i + 1;
+            break;
+        }
+    }
+    return sum;
+}
+
+bool ReportTextMetrics::fits(QStringView line, double width) const
+{
+    if (line.isEmpty())
+        return true;
+    qsizetype beyond = -1;
+    const double sum = advances(line, width * kKerningRoom, &beyond);
+    if (beyond >= 0)
+        return false;
+    // Kerning may widen a line a little beyond the sum of its characters.
+    return sum <= width * 0.95 || this->width(line.toString()) <= width;
+}
+
+qsizetype ReportTextMetrics::fittingLength(QStringView text, double width) const
+{
+    if (fits(text, width))
+        return text.size();
+    // The longest start that fits (a character pair is never split), among
+    // the starts not surely too wide.
+    qsizetype beyond = -1;
+    advances(text, width * kKerningRoom, &beyond);
+    qsizetype lo = 0, hi = (beyond < 0 ? text.size() : beyond) - 1;
     while (lo < hi) {
         const qsizetype mid = (lo + hi + 1) / 2;
-        if (this->width(line.left(mid)) <= width)
+        if (this->width(text.left(mid).toString()) <= width)
             lo = mid;
         else
             hi = mid - 1;
     }
-    if (lo > 0 && line.at(lo - 1).isHighSurrogate())
+    if (lo > 0 && text.at(lo - 1).isHighSurrogate())
         --lo;
-    return line.left(lo);
+    return lo;
+}
+
+QString ReportTextMetrics::cut(const QString& line, double width) const
+{
+    return line.left(fittingLength(line, width));
+}
+
+void ReportTextMetrics::wrapParagraph(const QString& paragraph, double width, QStringList& lines, int maxLines) const
+{
+    auto full = [&] { return maxLines > 0 && lines.size() >= maxLines; };
+    auto chopBlanks = [](QStringView v) {
+        while (!v.isEmpty() && v.back().isSpace())
+            v.chop(1);
+        return v;
+    };
+    const qsizetype n = paragraph.size();
+    if (chopBlanks(paragraph).isEmpty()) {
+        lines << QString();
+        return;
+    }
+    // Where a line may end: the Unicode line-break opportunities (after
+    // blanks and hyphens), the paragraph's end the last of them.
+    std::vector<qsizetype> breaks;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, paragraph);
+    for (qsizetype p = finder.toNextBoundary(); p > 0; p = finder.toNextBoundary())
+        breaks.push_back(p);
+    if (breaks.empty() || breaks.back() != n)
+        breaks.push_back(n);
+
+    qsizetype start = 0;
+    size_t b = 0;
+    while (start < n && !full()) {
+        // The blanks a line was broken at end that line, not begin the next.
+        if (start > 0)
+            while (start < n && paragraph.at(start).isSpace())
+                ++start;
+        if (start >= n)
+            break;
+        // The furthest opportunity whose line, blanks left out, fits.
+        qsizetype end = -1;
+        for (; b < breaks.size(); ++b) {
+            if (breaks[b] <= start)
+                continue;
+            if (!fits(chopBlanks(QStringView(paragraph).mid(start, breaks[b] - start)), width))
+                break;
+            end = breaks[b];
+        }
+        if (end < 0) {
+            // A word wider than the box: as much of it as fits, the rest
+            // goes on with the next line (at least one character a line).
+            const qsizetype wordEnd = b < breaks.size() ? breaks[b] : n;
+            const QStringView word = chopBlanks(QStringView(paragraph).mid(start, wordEnd - start));
+            qsizetype k = fittingLength(word, width);
+            if (k == 0)
+                k = word.size() > 1 && word.at(0).isHighSurrogate() ? 2 : 1;
+            end = start + k;
+        }
+        lines << chopBlanks(QStringView(paragraph).mid(start, end - start)).toString();
+        start = end;
+    }
 }
 
 QString ReportTextMetrics::fit(const QString& text, double width, bool wrap, int maxLines) const
@@ -111,23 +194,15 @@ QString ReportTextMetrics::fit(const QString& text, double width, bool wrap, int
                            && !text.contains(QLatin1Char('\t'));
         return cut(plain ? text : normalized(text, QLatin1Char(' ')), width);
     }
-
-    const QString s = normalized(text, QChar::LineSeparator);
-    QTextLayout layout(s, m_font, &measuringDevice());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
+    // Lines are broken by the very measure the boxes are checked and painted
+    // with: what does not fit one line begins the next, so no character is
+    // lost but those past the last line a box may hold.
+    const QString s = normalized(text, QLatin1Char('\n'));
     QStringList lines;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(toDots(qMax(0.0, width)));
-        QString piece = s.mid(line.textStart(), line.textLength());
-        while (!piece.isEmpty() && (piece.back() == QChar::LineSeparator || piece.back().isSpace()))
-            piece.chop(1);
-        lines << cut(piece, width);
+    for (const QString& paragraph : s.split(QLatin1Char('\n'))) {
+        wrapParagraph(paragraph, qMax(0.0, width), lines, maxLines);
         if (maxLines > 0 && lines.size() >= maxLines)
             break;
     }
-    layout.endLayout();
     return lines.join(QLatin1Char('\n'));
 }

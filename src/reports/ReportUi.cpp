@@ -1,6 +1,7 @@
 #include "reports/ReportUi.h"
 
 #include "data/Errors.h"
+#include "ui/FileRoutines.h"
 
 #include <QFileDialog>
 #include <QMessageBox>
@@ -10,6 +11,16 @@ QString ReportUi::savePath(QWidget* parent, const QString& title, const QString&
     if (pickSavePath)
         return pickSavePath(title, filter);
     return QFileDialog::getSaveFileName(parent, title, QString(), filter, nullptr, QFileDialog::DontConfirmOverwrite);
+}
+
+void ReportUi::saved(QWidget* parent, const QString& format, const QString& path) const
+{
+    const QString text = UiRoutines::savedFileText(path);
+    const QString title = QStringLiteral("Folva QZ: esportazione in %1").arg(format);
+    if (showInformation)
+        showInformation(text, title);
+    else
+        QMessageBox::information(parent, title, text);
 }
 
 void ReportUi::fail(QWidget* parent, std::exception_ptr failure) const

@@ -136,6 +136,7 @@ ReportUi ReportsArea::ui() const
     ReportUi ui;
     ui.pickSavePath = [](const QString& title, const QString& filter) { return Msg::saveFile(title, filter); };
     ui.showError = [](std::exception_ptr failure) { Guard::run([failure] { std::rethrow_exception(failure); }); };
+    ui.showInformation = [](const QString& text, const QString& title) { Msg::information(text, title); };
     return ui;
 }
 

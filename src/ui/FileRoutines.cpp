@@ -86,4 +86,9 @@ bool BrowseForFolder(QString& folder, const QString& title)
     return true;
 }
 
+QString savedFileText(const QString& path)
+{
+    return QStringLiteral("Il file \"%1\" è stato salvato.").arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
+}
+
 } // namespace UiRoutines

@@ -21,4 +21,8 @@ bool DelFilesFromDir(const QString& folder, const QString& mask, bool alsoFolder
 // `folder` is left as it was and the result is false.
 bool BrowseForFolder(QString& folder, const QString& title);
 
+// What an export tells the user at its end: "Il file "<path>" è stato
+// salvato.", the file named by its full path.
+QString savedFileText(const QString& path);
+
 } // namespace UiRoutines

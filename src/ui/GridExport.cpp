@@ -1,6 +1,9 @@
 #include "ui/GridExport.h"
 
 #include "data/Errors.h"
+#include "ui/FileRoutines.h"
+#include "ui/MessageService.h"
+#include "ui/WaitCursor.h"
 #include "ui/XlsxWriterApi.h"
 
 #include <QDateTime>
@@ -8,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTableWidget>
 #include <QUrl>
 
@@ -103,22 +107,47 @@ void writeWorkbook(const QList<QStringList>& rows, const QString& path)
     }
 }
 
-QString OpenInExcel(const QList<QStringList>& rows, const QString& folder, const Opener& open)
+QString documentsFolder()
 {
-    if (!QDir().mkpath(folder))
-        throw AppError(QStringLiteral("Impossibile creare la cartella \"%1\".").arg(QDir::toNativeSeparators(folder)));
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
+QString newTablePath(const QString& folder)
+{
     const QString stem = QStringLiteral("Tabella_") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"));
     QString path = QDir(folder).filePath(stem + QStringLiteral(".xlsx"));
     for (int n = 2; QFileInfo::exists(path); ++n)
         path = QDir(folder).filePath(QStringLiteral("%1_%2.xlsx").arg(stem).arg(n));
-    writeWorkbook(rows, path);
-    (open ? open : desktopOpener())(path);
     return path;
 }
 
-QString OpenInExcel(const QTableWidget* grid, const QString& folder, const Opener& open)
+QString SaveAndOpen(const QList<QStringList>& rows, const QString& folder, const Opener& open)
 {
-    return OpenInExcel(tableOf(grid), folder, open);
+    const QString title = QStringLiteral("FOLVA TRESK: esportazione in Excel");
+    QString path = Msg::saveFile(QStringLiteral("Salva la tabella in formato Excel"),
+                                 QStringLiteral("Cartella di lavoro Excel (*.xlsx)"), newTablePath(folder));
+    if (path.isEmpty())
+        return {};
+    if (QFileInfo(path).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) != 0)
+        path += QStringLiteral(".xlsx");
+    path = QFileInfo(path).absoluteFilePath();
+    if (QFileInfo::exists(path)
+        && !Msg::ask(QStringLiteral("Il file \"%1\" esiste già. Sostituirlo?").arg(QDir::toNativeSeparators(path)), title,
+                     MsgFlags::WarningYesNo))
+        return {};
+    {
+        WaitCursor wait;
+        writeWorkbook(rows, path);
+    }
+    (open ? open : desktopOpener())(path);
+    Msg::information(UiRoutines::savedFileText(path), title);
+    return path;
+}
+
+QString SaveAndOpen(const QTableWidget* grid, const QString& folder, const Opener& open)
+{
+    return SaveAndOpen(tableOf(grid), folder, open);
 }
 
 } // namespace GridExport

@@ -8,20 +8,21 @@
 class QTableWidget;
 
 // A grid handed to the spreadsheet program: the grid's cells are written,
-// every one as text, into the first worksheet of a new .xlsx workbook in a
-// folder (the program's temporary folder, emptied at logout), which is then
-// opened with the desktop's default program for .xlsx files. Row i of the
-// grid (from 0, the header row included) becomes worksheet row i + 1, column
-// j column j + 1.
+// every one as text, into the first worksheet of a new .xlsx workbook saved
+// where the user chooses (a new name in the documents folder suggested),
+// which is then opened with the desktop's default program for .xlsx files.
+// Row i of the grid (from 0, the header row included) becomes worksheet row
+// i + 1, column j column j + 1.
 //
 // Any area may use it, e.g. for a table it has built:
 //
-//     GridExport::OpenInExcel(GridVoti, fMain->tempFolder());
+//     GridExport::SaveAndOpen(GridVoti, GridExport::documentsFolder());
 //
-// and tests pass their own opener, so that nothing is opened:
+// and tests answer the save dialog through the message service and pass
+// their own opener, so that nothing is opened:
 //
 //     QString opened;
-//     GridExport::OpenInExcel(rows, dir.path(), [&](const QString& p) { opened = p; });
+//     GridExport::SaveAndOpen(rows, dir.path(), [&](const QString& p) { opened = p; });
 namespace GridExport {
 
 // Opens a written workbook; throws AppError when it cannot.
@@ -41,10 +42,20 @@ QList<QStringList> tableOf(const QTableWidget* grid);
 // no partial file. Throws AppError.
 void writeWorkbook(const QList<QStringList>& rows, const QString& path);
 
-// Writes the rows into a new workbook in `folder` (created if missing), named
-// "Tabella_<date and time>.xlsx", and opens it with `open` (the desktop's
-// program when none is given). Returns the workbook's path.
-QString OpenInExcel(const QList<QStringList>& rows, const QString& folder, const Opener& open = {});
-QString OpenInExcel(const QTableWidget* grid, const QString& folder, const Opener& open = {});
+// The folder a saved table is suggested in: the user's documents folder, or
+// the home folder when there is none.
+QString documentsFolder();
+
+// A name for a new table in `folder`: "Tabella_<date and time>.xlsx", with
+// "_2", "_3"... while a file of that name exists.
+QString newTablePath(const QString& folder);
+
+// Asks where to save the rows (the save dialog, suggesting newTablePath of
+// `folder`; ".xlsx" added to a name without it; an existing file replaced
+// only after a Yes), writes them there, opens the workbook with `open` (the
+// desktop's program when none is given) and tells the user the file's full
+// path. Returns the path written, or an empty text when the user cancels.
+QString SaveAndOpen(const QList<QStringList>& rows, const QString& folder, const Opener& open = {});
+QString SaveAndOpen(const QTableWidget* grid, const QString& folder, const Opener& open = {});
 
 } // namespace GridExport

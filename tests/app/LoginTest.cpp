@@ -1,10 +1,12 @@
 #include "AppFixture.h"
 
 #include "app/LoginService.h"
+#include "app/QuitSignals.h"
 #include "data/Dataset.h"
 
 #include <QAction>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +14,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <csignal>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -203,17 +206,30 @@ TEST_F(LoginTest, LogoutEmptiesTheTemporaryFolderButKeepsItsSubfolders)
     EXPECT_TRUE(window->eUSN->text().isEmpty());
 }
 
-TEST_F(LoginTest, ChiudiEsciAndTheCloseBoxSaveAPendingEditFirst)
+TEST_F(LoginTest, ChiudiEsciTheCloseBoxAndTheDesktopsSignalsSaveAPendingEditFirst)
 {
     struct Case {
         const char* what;
         std::function<void()> command;
         bool logsOut;
     };
+    // The desktop's signals reach the window from the event loop, through
+    // "Esci": waited for until the window closed or a box came, a few
+    // seconds at most.
+    const QuitSignals quitSignals(window->Esci1);
+    auto signal = [this](int number) {
+        ::raise(number);
+        QElapsedTimer waited;
+        waited.start();
+        while (window->isVisible() && responder->boxes().isEmpty() && waited.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
     const Case commands[] = {
         {"Chiudi", [this] { window->bCloseConn->click(); }, true},
         {"Esci", [this] { window->Esci1->trigger(); }, true},
         {"close box", [this] { window->close(); }, false},
+        {"SIGTERM", [&] { signal(SIGTERM); }, true},
+        {"SIGHUP", [&] { signal(SIGHUP); }, true},
     };
     const QString typed = QStringLiteral("scritto a mano");
     for (const Case& c : commands) {
@@ -242,7 +258,7 @@ TEST_F(LoginTest, ChiudiEsciAndTheCloseBoxSaveAPendingEditFirst)
             } else {
                 EXPECT_TRUE(responder->boxes().isEmpty()) << responder->boxTexts().join(QLatin1Char('|')).toStdString();
                 EXPECT_EQ(window->isLoggedIn(), !c.logsOut);
-                EXPECT_EQ(window->isVisible(), QLatin1String(c.what) == QLatin1String("Chiudi"));
+                EXPECT_EQ(window->isVisible(), QLatin1String(c.what) == QLatin1String("Chiudi")) << c.what;
                 if (!module->isConnected())
                     module->connectServer(db.params());
                 EXPECT_EQ(stored(QStringLiteral("SELECT NOTE FROM ISC WHERE ID = ?"), {id}).toString(), typed);

@@ -18,6 +18,7 @@
 #include "members/MembersTable.h"
 #include "ui/ContextMenuKeeper.h"
 #include "ui/Guard.h"
+#include "ui/ScopedResponder.h"
 #include "ui/ValueMenu.h"
 
 #include <QDir>
@@ -88,11 +89,20 @@ TEST(GridToSpreadsheet, EveryCellGoesAsTextWithTheHeaderRowFirst)
     for (int i = 0; i < texts.size(); ++i)
         if (!texts[i].isEmpty())
             grid.setItem(i / 3, i % 3, new QTableWidgetItem(texts[i]));
+    // Saved where the user chooses (".xlsx" added), a new name suggested
+    // in the given folder, then opened; the message names the file.
+    ScopedResponder responder;
+    const QString folder = dir.filePath(QStringLiteral("documenti"));
+    responder.pickPath(dir.filePath(QStringLiteral("voti")));
     QString opened;
-    const QString path = GridExport::OpenInExcel(&grid, dir.filePath(QStringLiteral("temp")), [&](const QString& p) { opened = p; });
+    const QString path = GridExport::SaveAndOpen(&grid, folder, [&](const QString& p) { opened = p; });
+    EXPECT_EQ(path, dir.filePath(QStringLiteral("voti.xlsx")));
     EXPECT_EQ(opened, path);
-    EXPECT_TRUE(QFileInfo(path).fileName().startsWith(QStringLiteral("Tabella_")));
-    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("temp"))).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(path).fileName()});
+    const MsgCall asked = responder.calls().value(0);
+    EXPECT_EQ(asked.kind, MsgCall::SaveFile);
+    EXPECT_EQ(QFileInfo(asked.dir).absolutePath(), folder);
+    EXPECT_TRUE(QFileInfo(asked.dir).fileName().startsWith(QStringLiteral("Tabella_")));
+    EXPECT_EQ(responder.boxTexts(), QStringList{s("Il file \"%1\" è stato salvato.").arg(path)});
 
     const SheetCells back = XlsxReader::read(path);
     EXPECT_EQ(back.columns, 3);
@@ -102,10 +112,26 @@ TEST(GridToSpreadsheet, EveryCellGoesAsTextWithTheHeaderRowFirst)
                                              {s("NICCOLÒ"), "X", "15/09/1970"},
                                              {"BIANCHI", "", "fine"}}));
 
-    // A second export beside the first does not replace it.
-    const QString again = GridExport::OpenInExcel({{"a"}}, dir.filePath(QStringLiteral("temp")), [](const QString&) {});
-    EXPECT_NE(again, path);
-    EXPECT_TRUE(QFileInfo::exists(path));
+    // The name suggested next to a table of the suggested name is another.
+    QDir().mkpath(folder);
+    GridExport::writeWorkbook({{"a"}}, asked.dir);
+    const QString again = GridExport::newTablePath(folder);
+    EXPECT_NE(again, asked.dir);
+    EXPECT_FALSE(QFileInfo::exists(again));
+
+    // An existing file is replaced only after a Yes (No the default).
+    for (const bool replace : {false, true}) {
+        responder.clear();
+        responder.pickPath(path);
+        if (replace)
+            responder.answerYes();
+        opened.clear();
+        EXPECT_EQ(GridExport::SaveAndOpen({{"nuovo"}}, folder, [&](const QString& p) { opened = p; }).isEmpty(), !replace);
+        ASSERT_FALSE(responder.boxes().isEmpty());
+        EXPECT_EQ(responder.boxes().first().flags, MsgFlags::WarningYesNo);
+        EXPECT_EQ(XlsxReader::read(path).rows.value(0).value(0), replace ? QStringLiteral("nuovo") : QStringLiteral("Iscritto"));
+        EXPECT_EQ(opened.isEmpty(), !replace);
+    }
 }
 
 class ExportsMenuTest : public ProgramFixture {
@@ -138,7 +164,8 @@ TEST_F(ExportsMenuTest, BothExportsWriteTheShownMembersInTheTableOrder)
     const QString mails = dir.filePath(QStringLiteral("indirizzi.csv"));
     responder->pickPath(mails);
     run(0);
-    EXPECT_EQ(responder->calls().constLast().title,
+    EXPECT_EQ(responder->calls().constFirst().kind, MsgCall::SaveFile);
+    EXPECT_EQ(responder->calls().constFirst().title,
               QStringLiteral("Esportazione indirizzi e-mail in CSV (file delimitati da separatore di elenco)."));
     const QByteArray rossi = "mario.rossi@example.org\r\n", rosati = "giulia.rosati@example.org\r\n";
     EXPECT_EQ(WorkbookFiles::readBytes(mails), rossiFirst ? rossi + rosati : rosati + rossi);
@@ -152,7 +179,10 @@ TEST_F(ExportsMenuTest, BothExportsWriteTheShownMembersInTheTableOrder)
     const QString rosatiLine = QStringLiteral("rosati giulia,giulia,rosati,NT,Q,giulia.rosati@example.org,\n\r");
     EXPECT_EQ(contacts, QStringLiteral("Name,Give Name,Family Name,Occupation,Priority,E-mail 1 - Value,Phone 1 - Value\n\r")
                             + (rossiFirst ? rossiLine + rosatiLine : rosatiLine + rossiLine));
-    EXPECT_TRUE(responder->boxes().isEmpty());
+    // Each export ends naming the file it wrote.
+    EXPECT_EQ(responder->boxTexts(), (QStringList{s("Il file \"%1\" è stato salvato.").arg(mails),
+                                                  s("Il file \"%1\" è stato salvato.").arg(dir.filePath(QStringLiteral("contatti.csv")))}));
+    EXPECT_EQ(responder->last().flags, MsgFlags::Information);
 }
 
 TEST_F(ExportsMenuTest, AnExistingFileIsRefusedAndLeftUntouchedAndACancelWritesNothing)

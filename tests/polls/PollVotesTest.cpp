@@ -5,6 +5,7 @@
 #include "PollsFixture.h"
 
 #include "polls/PollVotesPage.h"
+#include "ui/GridExport.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -277,21 +279,39 @@ TEST_F(PollVotesTest, OnlyABuiltTableIsHandedToTheSpreadsheet)
     EXPECT_EQ(responder->boxTexts(), QStringList{refused});
     EXPECT_EQ(responder->last().flags, MsgFlags::Plain);
 
+    // Saved where the user chooses, a new table in the documents folder
+    // suggested; the message names the file written.
     aggregate(false);
+    QTemporaryDir chosen;
+    responder->pickPath(chosen.filePath(QStringLiteral("voti")));
     page().bExpToXLS->click();
-    EXPECT_EQ(responder->boxTexts().size(), 1);
-    ASSERT_FALSE(opened.isEmpty());
-    EXPECT_TRUE(QFileInfo::exists(opened));
-    EXPECT_EQ(QFileInfo(opened).absolutePath(), QFileInfo(window->tempFolder()).absoluteFilePath());
-    EXPECT_TRUE(opened.endsWith(QLatin1String(".xlsx")));
+    const MsgCall asked = responder->calls().value(1);
+    EXPECT_EQ(asked.kind, MsgCall::SaveFile);
+    EXPECT_EQ(QFileInfo(asked.dir).absolutePath(), QFileInfo(GridExport::documentsFolder()).absoluteFilePath());
+    EXPECT_TRUE(QFileInfo(asked.dir).fileName().startsWith(QLatin1String("Tabella_"))) << asked.dir.toStdString();
+    const QString saved = chosen.filePath(QStringLiteral("voti.xlsx"));
+    EXPECT_EQ(opened, saved);
+    EXPECT_TRUE(QFileInfo::exists(saved));
+    EXPECT_EQ(responder->boxTexts(), (QStringList{refused, QStringLiteral("Il file \"%1\" è stato salvato.").arg(saved)}));
+    EXPECT_EQ(responder->last().flags, MsgFlags::Information);
+
+    // A cancelled dialog writes and opens nothing.
+    opened.clear();
+    page().bExpToXLS->click();
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(responder->boxTexts().size(), 2);
 
     // After the polls tab is shown again the table is the reset one.
-    opened.clear();
     window->PageControl->setCurrentIndex(0);
     showSubTab(2);
     page().bExpToXLS->click();
-    EXPECT_EQ(responder->boxTexts(), (QStringList{refused, refused}));
+    EXPECT_EQ(responder->boxTexts().last(), refused);
     EXPECT_TRUE(opened.isEmpty());
+
+    // What the user was told is saved outlives the session.
+    window->bCloseConn->click();
+    ASSERT_FALSE(window->isLoggedIn());
+    EXPECT_TRUE(QFileInfo::exists(saved));
 }
 
 } // namespace

@@ -54,6 +54,7 @@ protected:
                 errors << a.message();
             }
         };
+        ui.showInformation = [this](const QString& text, const QString& title) { told << title + QLatin1Char('|') + text; };
     }
 
     QTemporaryDir dir;
@@ -62,6 +63,7 @@ protected:
     QString path;
     ReportUi ui;
     QStringList errors;
+    QStringList told; // information boxes, "title|text"
 };
 
 } // namespace
@@ -238,6 +240,9 @@ TEST_F(ReportDialogTest, PreviewNavigationAndExport)
     const QByteArray csv = reporttest::readFile(dir.filePath(QStringLiteral("esportato.csv")));
     EXPECT_TRUE(csv.startsWith("Classi\r\nA001 Classe 1\r\n")) << csv.left(60).toStdString();
     EXPECT_TRUE(errors.isEmpty());
+    // The export ends naming the file it wrote.
+    EXPECT_EQ(told, QStringList{QStringLiteral("Folva QZ: esportazione in CSV|Il file \"%1\" è stato salvato.")
+                                    .arg(dir.filePath(QStringLiteral("esportato.csv")))});
 
     // A cancelled choice does nothing; a failing export reaches the error handler.
     ui.pickSavePath = [](const QString&, const QString&) { return QString(); };
@@ -248,6 +253,7 @@ TEST_F(ReportDialogTest, PreviewNavigationAndExport)
     failing.findChild<QToolButton*>(QStringLiteral("bEsportaPDF"))->click();
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors.first().contains(QStringLiteral("x.pdf")));
+    EXPECT_EQ(told.size(), 1);   // nothing said saved that was not
 }
 
 TEST_F(ReportDialogTest, PreviewOfMissingOrBrokenTemplateOpensNothing)

@@ -164,7 +164,10 @@ TEST_F(ReportsAreaTest, FilteredSortedMemberListToCsvAndPdfKeepsTheMembersRow)
     EXPECT_EQ(csvNames.join(QStringLiteral(" | ")), names.join(QStringLiteral(" | ")));
     EXPECT_TRUE(readAll(pdf).startsWith("%PDF-"));
 
-    EXPECT_TRUE(responder->boxes().isEmpty()) << responder->boxTexts().join(QLatin1Char('|')).toStdString();
+    // Each export ends naming the file it wrote, and nothing else is said.
+    EXPECT_EQ(responder->boxTexts(), (QStringList{QStringLiteral("Il file \"%1\" è stato salvato.").arg(csv),
+                                                  QStringLiteral("Il file \"%1\" è stato salvato.").arg(pdf)}));
+    EXPECT_EQ(responder->last().title, QStringLiteral("Folva QZ: esportazione in PDF"));
     EXPECT_EQ(isc->recNo(), 2);
     EXPECT_EQ(isc->bookmark(), key);
     EXPECT_EQ(isc->recordCount(), 3);

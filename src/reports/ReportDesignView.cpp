@@ -169,6 +169,15 @@ void ReportDesignView::setZoom(double zoom)
     m_left->update();
 }
 
+void ReportDesignView::fitWidth()
+{
+    const double perMmAtOne = logicalDpiX() / 25.4;
+    const double needed = kLabelColumn + m_template.page.pageWidth() + 2 * kRoom;
+    const int room = viewport()->width() - verticalScrollBar()->sizeHint().width();
+    if (room > 50)
+        setZoom(room / (needed * perMmAtOne));
+}
+
 void ReportDesignView::resizeEvent(QResizeEvent* event)
 {
     QGraphicsView::resizeEvent(event);

@@ -34,6 +34,8 @@ public:
 
     void setZoom(double zoom);
     double zoom() const { return m_zoom; }
+    // The zoom at which the sheet and the band names fill the width.
+    void fitWidth();
 
     // Where each band starts, in mm from the sheet's top (the page footer at
     // the foot of the page when the others leave it room), and the sheet's

@@ -120,7 +120,15 @@ ReportDesignerDialog::ReportDesignerDialog(const QString& path, const ReportUi& 
         m_message->setText(QStringLiteral("Fai doppio clic su un campo (o trascinalo sul foglio) per aggiungerlo alla "
                                           "banda scelta; trascina i riquadri per spostarli, le maniglie per ridimensionarli."));
     resize(1360, 860);
-    m_view->setZoom(0.8);
+}
+
+void ReportDesignerDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!m_fitted) { // the whole width of the sheet at first sight
+        m_fitted = true;
+        m_view->fitWidth();
+    }
 }
 
 ReportDesignerDialog::~ReportDesignerDialog() = default;
@@ -274,6 +282,8 @@ void ReportDesignerDialog::build()
     action(QStringLiteral("Ingrandisci"), "aZoomPiu", QKeySequence::ZoomIn, [this] { m_view->setZoom(m_view->zoom() * 1.25); });
     action(QStringLiteral("Riduci"), "aZoomMeno", QKeySequence::ZoomOut, [this] { m_view->setZoom(m_view->zoom() / 1.25); });
     action(QStringLiteral("Zoom 100%"), "aZoom100", QKeySequence(QStringLiteral("Ctrl+0")), [this] { m_view->setZoom(1.0); });
+    action(QStringLiteral("Adatta"), "aAdatta", QKeySequence(QStringLiteral("Ctrl+9")), [this] { m_view->fitWidth(); })
+        ->setToolTip(QStringLiteral("Tutta la larghezza del foglio (Ctrl+9)"));
     toolbar->addSeparator();
     QAction* previewAction = action(QStringLiteral("Anteprima"), "aAnteprima", QKeySequence(Qt::Key_F5), [this] { preview(); });
     previewAction->setEnabled(m_data != nullptr);

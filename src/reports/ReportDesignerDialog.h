@@ -70,6 +70,9 @@ public Q_SLOTS:
     // whether to save them first; "Annulla" keeps the designer open.
     void reject() override;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void build();
     void buildActions();
@@ -101,4 +104,5 @@ private:
     QTimer* m_xmlIdle = nullptr;
     bool m_editorDirty = false;
     bool m_syncing = false;
+    bool m_fitted = false;
 };

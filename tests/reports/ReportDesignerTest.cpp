@@ -75,36 +75,6 @@ void click(ReportDesignView* view, QPointF at, Qt::KeyboardModifiers mods = {})
     drag(view, at, at, mods);
 }
 
-QTreeWidgetItem* fieldItem(QTreeWidget* tree, const QString& dataset, const QString& field)
-{
-    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* top = tree->topLevelItem(i);
-        if (top->text(0) != dataset)
-            continue;
-        for (int j = 0; j < top->childCount(); ++j)
-            if (top->child(j)->text(0) == field)
-                return top->child(j);
-    }
-    return nullptr;
-}
-
-void doubleClickItem(QTreeWidget* tree, QTreeWidgetItem* item)
-{
-    tree->expandItem(item->parent());
-    tree->scrollToItem(item);
-    QCoreApplication::processEvents(); // the tree lays its rows out
-    const QPointF at = tree->visualItemRect(item).center();
-    QWidget* vp = tree->viewport();
-    const QPointF global = vp->mapToGlobal(at);
-    const QEvent::Type steps[] = {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
-                                  QEvent::MouseButtonRelease};
-    for (QEvent::Type type : steps) {
-        const bool down = type != QEvent::MouseButtonRelease;
-        QMouseEvent e(type, at, global, Qt::LeftButton, down ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(vp, &e);
-    }
-}
-
 class ReportDesignerTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -260,7 +230,7 @@ TEST_F(ReportDesignerTest, ScriptedEditGivesTheTemplateAndThePreview)
     // A field put in by a double click goes beside the last box, with a heading.
     auto* fields = d.findChild<QTreeWidget*>(QStringLiteral("treeFields"));
     view->setCurrentBand(detail);
-    doubleClickItem(fields, fieldItem(fields, QStringLiteral("CLA"), QStringLiteral("GRA")));
+    reporttest::doubleClickItem(fields, reporttest::fieldItem(fields, QStringLiteral("CLA"), QStringLiteral("GRA")));
     const ReportTemplate afterInsert = d.document()->reportTemplate();
     ASSERT_EQ(afterInsert.dataBands[0].detail.objects.size(), 3u);
     const ReportObject& gra = afterInsert.dataBands[0].detail.objects[2];

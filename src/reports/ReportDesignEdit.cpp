@@ -33,16 +33,10 @@ QString kindName(ReportBandKind kind)
     return {};
 }
 
-bool isDataKind(ReportBandKind kind)
-{
-    return kind == ReportBandKind::DataHeader || kind == ReportBandKind::Detail || kind == ReportBandKind::DataFooter
-           || kind == ReportBandKind::DataEmpty;
-}
-
 template <typename T, typename B>
 B* bandOf(T& t, const ReportBandRef& ref)
 {
-    if (isDataKind(ref.kind)) {
+    if (ReportDesignEdit::isDataBand(ref.kind)) {
         if (ref.data < 0 || ref.data >= int(t.dataBands.size()))
             return nullptr;
         auto& d = t.dataBands[size_t(ref.data)];
@@ -99,6 +93,12 @@ bool singleField(const QString& text, QString* dataset, QString* field)
 
 } // namespace
 
+bool ReportDesignEdit::isDataBand(ReportBandKind kind)
+{
+    return kind == ReportBandKind::DataHeader || kind == ReportBandKind::Detail || kind == ReportBandKind::DataFooter
+           || kind == ReportBandKind::DataEmpty;
+}
+
 std::vector<ReportBandRef> ReportDesignEdit::bands(const ReportTemplate& t)
 {
     std::vector<ReportBandRef> out;
@@ -149,7 +149,7 @@ const ReportObject* ReportDesignEdit::object(const ReportTemplate& t, const Repo
 QString ReportDesignEdit::bandName(const ReportTemplate& t, const ReportBandRef& ref)
 {
     const QString name = kindName(ref.kind);
-    if (isDataKind(ref.kind) && ref.data >= 0 && ref.data < int(t.dataBands.size()))
+    if (ReportDesignEdit::isDataBand(ref.kind) && ref.data >= 0 && ref.data < int(t.dataBands.size()))
         return QStringLiteral("%1 (%2)").arg(name, t.dataBands[size_t(ref.data)].dataset);
     return name;
 }

@@ -30,6 +30,8 @@ struct ReportObjectRef {
 // edit produces is rounded to a hundredth of a millimetre.
 class ReportDesignEdit {
 public:
+    // A band of a data block (header, rows, footer, empty).
+    static bool isDataBand(ReportBandKind kind);
     // The bands the template has, in the order the designer draws them:
     // page header, title, each data block (header, rows, footer, empty),
     // summary, page footer.

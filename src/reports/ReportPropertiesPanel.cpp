@@ -28,17 +28,23 @@ QDoubleSpinBox* lengthBox(QWidget* parent, const char* name, double min, double 
     return s;
 }
 
+QDoubleSpinBox* pointBox(QWidget* parent, const char* name)
+{
+    auto* s = new QDoubleSpinBox(parent);
+    s->setObjectName(QString::fromLatin1(name));
+    s->setRange(4, 96);
+    s->setDecimals(1);
+    s->setSuffix(QStringLiteral(" pt"));
+    s->setKeyboardTracking(false);
+    s->setLocale(QLocale(QLocale::Italian, QLocale::Italy));
+    return s;
+}
+
 QCheckBox* check(QWidget* parent, const char* name, const QString& caption)
 {
     auto* c = new QCheckBox(caption, parent);
     c->setObjectName(QString::fromLatin1(name));
     return c;
-}
-
-bool isDataKind(ReportBandKind k)
-{
-    return k == ReportBandKind::DataHeader || k == ReportBandKind::Detail || k == ReportBandKind::DataFooter
-           || k == ReportBandKind::DataEmpty;
 }
 
 } // namespace
@@ -59,13 +65,7 @@ void ReportPropertiesPanel::build()
     m_text->setObjectName(QStringLiteral("eTesto"));
     m_text->setToolTip(QStringLiteral("Testo del riquadro; i campi si scrivono come [ISC.\"COGN\"], le variabili come [Page], "
                                       "[Date], [Line], [Count]. Invio per confermare."));
-    m_size = new QDoubleSpinBox(m_objectBox);
-    m_size->setObjectName(QStringLiteral("eDimensione"));
-    m_size->setRange(4, 96);
-    m_size->setDecimals(1);
-    m_size->setSuffix(QStringLiteral(" pt"));
-    m_size->setKeyboardTracking(false);
-    m_size->setLocale(QLocale(QLocale::Italian, QLocale::Italy));
+    m_size = pointBox(m_objectBox, "eDimensione");
     m_bold = check(m_objectBox, "cGrassetto", QStringLiteral("&Grassetto"));
     m_italic = check(m_objectBox, "cCorsivo", QStringLiteral("C&orsivo"));
     m_align = new QComboBox(m_objectBox);
@@ -144,13 +144,7 @@ void ReportPropertiesPanel::build()
         m_margins[i] = lengthBox(pageBox, marginNames[i], 0, 100);
         row(pf, QString::fromUtf8(marginCaptions[i]), m_margins[i]);
     }
-    m_pageFontSize = new QDoubleSpinBox(pageBox);
-    m_pageFontSize->setObjectName(QStringLiteral("eDimensionePagina"));
-    m_pageFontSize->setRange(4, 96);
-    m_pageFontSize->setDecimals(1);
-    m_pageFontSize->setSuffix(QStringLiteral(" pt"));
-    m_pageFontSize->setKeyboardTracking(false);
-    m_pageFontSize->setLocale(QLocale(QLocale::Italian, QLocale::Italy));
+    m_pageFontSize = pointBox(pageBox, "eDimensionePagina");
     row(pf, QStringLiteral("Carattere &predefinito:"), m_pageFontSize);
 
     auto* layout = new QVBoxLayout(this);
@@ -229,9 +223,9 @@ void ReportPropertiesPanel::build()
         connect(box, &QCheckBox::toggled, this, [this, k](bool on) {
             editTemplate(on ? QStringLiteral("Aggiungi banda") : QStringLiteral("Togli banda"), {}, [&](ReportTemplate& t) {
                 int data = m_band.data >= 0 ? m_band.data : 0;
-                if (isDataKind(k) && t.dataBands.empty())
+                if (ReportDesignEdit::isDataBand(k) && t.dataBands.empty())
                     return;
-                ReportBand* b = ReportDesignEdit::band(t, {k, isDataKind(k) ? data : -1});
+                ReportBand* b = ReportDesignEdit::band(t, {k, ReportDesignEdit::isDataBand(k) ? data : -1});
                 if (!b)
                     return;
                 b->present = on;
@@ -355,7 +349,7 @@ void ReportPropertiesPanel::showState(const ReportTemplate& t, const std::vector
     }
     const int block = band.data >= 0 ? band.data : 0;
     for (const auto& [box, kind] : m_bandSwitches) {
-        const ReportBand* sb = ReportDesignEdit::band(t, {kind, isDataKind(kind) ? block : -1});
+        const ReportBand* sb = ReportDesignEdit::band(t, {kind, ReportDesignEdit::isDataBand(kind) ? block : -1});
         box->setEnabled(sb != nullptr);
         box->setChecked(sb && sb->present);
     }

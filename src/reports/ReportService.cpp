@@ -43,11 +43,27 @@ bool ReportService::preview(const QString& path, const ReportDataRegistry& data,
 
 bool ReportService::design(const QString& path, const ReportDataRegistry& data, QWidget* parent, const ReportUi& ui)
 {
+    QString designed;
     {
-        ReportDesignerDialog designer(path, ui, parent);
+        ReportDesignerDialog designer(path, ui, parent, &data);
         designer.exec();
+        designed = designer.filePath();
     }
-    return preview(path, data, parent, ui);
+    // The file as it is on disk now: the one saved last ("Salva con nome"
+    // may have written a new one), or the one opened when nothing was saved.
+    return !designed.isEmpty() && preview(designed, data, parent, ui);
+}
+
+bool ReportService::designNew(const QString& folder, const ReportDataRegistry& data, QWidget* parent, const ReportUi& ui)
+{
+    QString designed;
+    {
+        ReportDesignerDialog designer(QString(), ui, parent, &data);
+        designer.startNew(QStringLiteral("ISC"), folder);
+        designer.exec();
+        designed = designer.filePath();
+    }
+    return !designed.isEmpty() && preview(designed, data, parent, ui);
 }
 
 void ReportService::exportDocument(ReportFormat format, const ReportDocument& doc, const QString& outPath,

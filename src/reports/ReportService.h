@@ -26,6 +26,9 @@ public:
     // Opens the modal designer on the template (a new one when the file does
     // not exist), then previews the file as it is on disk afterwards.
     static bool design(const QString& path, const ReportDataRegistry& data, QWidget* parent, const ReportUi& ui = {});
+    // Opens the designer on a new member list meant for `folder`; once it
+    // closes, previews the file it was saved as (nothing when it was not).
+    static bool designNew(const QString& folder, const ReportDataRegistry& data, QWidget* parent, const ReportUi& ui = {});
 
     // Writes a laid-out report in a format, replacing outPath; throws AppError.
     static void exportDocument(ReportFormat format, const ReportDocument& doc, const QString& outPath,

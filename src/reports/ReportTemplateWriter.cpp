@@ -54,8 +54,7 @@ void writeObject(QXmlStreamWriter& w, const ReportObject& o)
         w.writeAttribute(QStringLiteral("y1"), num(o.y));
         w.writeAttribute(QStringLiteral("x2"), num(o.x2));
         w.writeAttribute(QStringLiteral("y2"), num(o.y2));
-        if (o.lineWidth != 0.2)
-            w.writeAttribute(QStringLiteral("thickness"), num(o.lineWidth));
+        w.writeAttribute(QStringLiteral("thickness"), num(o.lineWidth));
         break;
     case ReportObject::Kind::Picture:
         w.writeStartElement(QStringLiteral("picture"));
@@ -91,11 +90,10 @@ void writeBand(QXmlStreamWriter& w, const QString& element, const ReportBand& b,
 
 QString ReportTemplateWriter::toText(const ReportTemplate& t)
 {
-    QString out;
-    QXmlStreamWriter w(&out);
+    QString body;
+    QXmlStreamWriter w(&body);
     w.setAutoFormatting(true);
     w.setAutoFormattingIndent(2);
-    w.writeStartDocument();
     w.writeStartElement(QStringLiteral("report"));
     w.writeAttribute(QStringLiteral("version"), QStringLiteral("1"));
     if (!t.name.isEmpty())
@@ -131,6 +129,29 @@ QString ReportTemplateWriter::toText(const ReportTemplate& t)
     writeBand(w, QStringLiteral("pageFooter"), t.pageFooter);
     w.writeEndElement();
     w.writeEndDocument();
+
+    // The declaration names the encoding the file is saved in (a writer on
+    // a string leaves it out), and double quotes stay plain inside texts,
+    // where field references are full of them: [ISC."COGN"].
+    QString out = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+    out.reserve(body.size() + out.size());
+    bool inTag = false;
+    qsizetype start = 0;
+    while (start < body.size() && body.at(start) == QLatin1Char('\n'))
+        ++start;
+    for (qsizetype i = start; i < body.size(); ++i) {
+        const QChar c = body.at(i);
+        if (c == QLatin1Char('<'))
+            inTag = true;
+        else if (c == QLatin1Char('>'))
+            inTag = false;
+        if (!inTag && c == QLatin1Char('&') && QStringView(body).mid(i, 6) == QLatin1String("&quot;")) {
+            out += QLatin1Char('"');
+            i += 5;
+            continue;
+        }
+        out += c;
+    }
     return out;
 }
 

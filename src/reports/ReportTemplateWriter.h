@@ -4,7 +4,8 @@
 #include <QString>
 
 // Writes a template as ".fqr" text, the form ReportTemplateReader reads.
-// Attributes left at their defaults are not written.
+// Attributes left at their defaults are not written, but for a line's
+// thickness, which the shipped templates always give.
 class ReportTemplateWriter {
 public:
     static QString toText(const ReportTemplate& t);

@@ -236,9 +236,19 @@ void ReportsArea::showTemplateMenu(QToolButton* button, bool design)
     const QDir folder(reportFolder());
     for (const QString& name : ReportService::templateFiles(folder.path()))
         menu->addValue(name, folder.absoluteFilePath(name), icon);
+    // The designer's list ends with a new template, saved into the folder.
+    if (design) {
+        menu->addSeparator();
+        menu->addValue(QStringLiteral("Nuovo modello..."), QString(), button->style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+    }
     menu->setHandler([this, design](const QVariant& data) {
         const QString path = data.toString();
-        Guard::run([this, design, path] { design ? OnClickEditReportHandler(path) : OnClickStampaHandler(path); });
+        Guard::run([this, design, path] {
+            if (design && path.isEmpty())
+                newTemplate();
+            else
+                design ? OnClickEditReportHandler(path) : OnClickStampaHandler(path);
+        });
     });
     menu->popupBelow(button);
 }
@@ -256,6 +266,13 @@ void ReportsArea::OnClickEditReportHandler(const QString& path)
     if (!QFileInfo(path).isFile())
         return;
     ReportService::design(path, data(), m_window->window(), ui());
+}
+
+void ReportsArea::newTemplate()
+{
+    MemberRowKeeper keep(m_module->ISC);
+    QDir().mkpath(reportFolder());
+    ReportService::designNew(reportFolder(), data(), m_window->window(), ui());
 }
 
 // ---------------------------------------------------------------------------

@@ -64,6 +64,9 @@ public:
     // stays on its row with its controls enabled whatever happens.
     void OnClickStampaHandler(const QString& path);
     void OnClickEditReportHandler(const QString& path);
+    // "Nuovo modello..." at the foot of the "Modifica report" list: the
+    // designer on a new member list, to be saved into Folva_Report.
+    void newTemplate();
 
     // -- tab 7, section 7.3 ---------------------------------------------------------
     QLineEdit* eReportPath = nullptr;

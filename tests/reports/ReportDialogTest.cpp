@@ -185,6 +185,7 @@ TEST_F(ReportDialogTest, DesignerCheckPointsAtTheFault)
 TEST_F(ReportDialogTest, DesignerInsertsFieldReferenceAtTheCursor)
 {
     ReportDesignerDialog d(path, ui);
+    d.showXml(); // on the drawing, the field becomes a box instead
     auto* editor = d.findChild<QPlainTextEdit*>(QStringLiteral("editSource"));
     editor->setPlainText(QStringLiteral("ab"));
     QTextCursor c = editor->textCursor();

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QStringList>
 #include <QTimer>
+#include <QMouseEvent>
+#include <QTreeWidget>
 
 #include <functional>
 
@@ -40,6 +42,38 @@ inline int withReportDialogs(const std::function<void(QDialog*)>& handler, const
     run();
     timer.stop();
     return handled;
+}
+
+// A field of the designer's dataset list.
+inline QTreeWidgetItem* fieldItem(QTreeWidget* tree, const QString& dataset, const QString& field)
+{
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* top = tree->topLevelItem(i);
+        if (top->text(0) != dataset)
+            continue;
+        for (int j = 0; j < top->childCount(); ++j)
+            if (top->child(j)->text(0) == field)
+                return top->child(j);
+    }
+    return nullptr;
+}
+
+// Double-clicks a tree item as a user does.
+inline void doubleClickItem(QTreeWidget* tree, QTreeWidgetItem* item)
+{
+    tree->expandItem(item->parent());
+    tree->scrollToItem(item);
+    QCoreApplication::processEvents(); // the tree lays its rows out
+    const QPointF at = tree->visualItemRect(item).center();
+    QWidget* vp = tree->viewport();
+    const QPointF global = vp->mapToGlobal(at);
+    const QEvent::Type steps[] = {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                                  QEvent::MouseButtonRelease};
+    for (QEvent::Type type : steps) {
+        const bool down = type != QEvent::MouseButtonRelease;
+        QMouseEvent e(type, at, global, Qt::LeftButton, down ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(vp, &e);
+    }
 }
 
 inline ReportTemplate parse(const QString& xml, const QString& baseDir = QString())

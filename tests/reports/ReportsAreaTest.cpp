@@ -20,6 +20,10 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QImage>
+#include <QTreeWidget>
+#include "reports/ReportDesignDocument.h"
+#include "reports/ReportDesignView.h"
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -316,6 +320,101 @@ TEST_F(ReportsAreaTest, DesignerClosedWithoutSavingPreviewsTheFileOnDisk)
     EXPECT_FALSE(first.filter(QStringLiteral("Classi di concorso")).isEmpty()) << first.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(first.filter(QStringLiteral("Titolo cambiato")).isEmpty());
     EXPECT_FALSE(module->ISC->controlsDisabled());
+}
+
+// A newcomer's phone list: "Nuovo modello..." at the foot of the "Modifica
+// report" list, three fields put in by double clicks, a title typed in the
+// properties, "Salva con nome" into the report folder. The new file is then
+// listed by both buttons and prints the members the screen shows, in its
+// order. With FOLVA_GRAB_DIR set, the windows are grabbed at every step.
+TEST_F(ReportsAreaTest, NewTemplateIsListedAndPrintsTheMembersAsShown)
+{
+    const QString grabs = qEnvironmentVariable("FOLVA_GRAB_DIR");
+    int step = 0;
+    auto grab = [&](QWidget* w, const char* what) {
+        if (!grabs.isEmpty())
+            w->grab().save(QDir(grabs).filePath(QStringLiteral("%1-%2.png").arg(++step, 2, 10, QLatin1Char('0')).arg(QLatin1String(what))));
+    };
+
+    Dataset* isc = module->ISC;
+    const int rcom = isc->fieldIndex(QStringLiteral("RCOM"));
+    isc->setFilter([rcom](const Dataset::Row& r) { return r.value(rcom).toString() == QLatin1String("MONTEVALLE"); });
+    isc->setFiltered(true);
+    isc->setSortFields({QStringLiteral("COGN")});
+    QStringList shown;
+    for (int row = 0; row < isc->recordCount(); ++row)
+        shown << QStringList{isc->valueAt(row, QStringLiteral("COGN")).toString(), isc->valueAt(row, QStringLiteral("NOME")).toString(),
+                             isc->valueAt(row, QStringLiteral("CELL")).toString()}
+                     .join(QLatin1Char('|'));
+    ASSERT_EQ(shown.size(), 3);
+
+    const QString saved = reportDir().filePath(QStringLiteral("Elenco telefonico.fqr"));
+    const QString pdf = folder.filePath(QStringLiteral("telefoni.pdf"));
+    window->show();
+    ValueMenu* menu = press(program().reports()->bEditReport);
+    QAction* fresh = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text() == QStringLiteral("Nuovo modello..."))
+            fresh = a;
+    ASSERT_NE(fresh, nullptr);
+
+    QStringList previewed;
+    const int dialogs = reporttest::withReportDialogs(
+        [&](QDialog* d) {
+            if (auto* designer = qobject_cast<ReportDesignerDialog*>(d)) {
+                grab(designer, "nuovo-modello");
+                auto* fields = designer->findChild<QTreeWidget*>(QStringLiteral("treeFields"));
+                for (const char* f : {"COGN", "NOME", "CELL"}) {
+                    reporttest::doubleClickItem(fields, reporttest::fieldItem(fields, QStringLiteral("ISC"), QString::fromLatin1(f)));
+                    grab(designer, f);
+                }
+                ReportDesignView* view = designer->view();
+                view->setSelection({{{ReportBandKind::Title, -1}, 0}});
+                auto* title = designer->findChild<QLineEdit*>(QStringLiteral("eTesto"));
+                title->setText(QStringLiteral("Elenco telefonico"));
+                Q_EMIT title->editingFinished();
+                grab(designer, "titolo");
+                responder->pickPath(saved);
+                designer->findChild<QAction*>(QStringLiteral("aSalvaConNome"))->trigger();
+                grab(designer, "salvato");
+                EXPECT_FALSE(designer->document()->isModified());
+                designer->findChild<QPushButton*>(QStringLiteral("bChiudi"))->click();
+            } else {
+                auto* p = static_cast<ReportPreviewDialog*>(d);
+                grab(p, "anteprima");
+                previewed = detailTexts(p->document());
+                responder->pickPath(pdf);
+                EXPECT_TRUE(p->exportAs(ReportFormat::Pdf));
+                p->reject();
+            }
+        },
+        [&] { fresh->trigger(); });
+    EXPECT_EQ(dialogs, 2);
+    ASSERT_TRUE(QFile::exists(saved));
+    EXPECT_TRUE(readAll(pdf).startsWith("%PDF-"));
+    EXPECT_EQ(ReportTemplateReader::readFile(saved).name, QStringLiteral("Elenco telefonico"));
+
+    auto rowsOf = [](const QStringList& texts) {
+        QStringList rows;
+        for (int i = 0; i + 2 < texts.size(); i += 3)
+            rows << QStringList{texts[i], texts[i + 1], texts[i + 2]}.join(QLatin1Char('|'));
+        return rows;
+    };
+    EXPECT_EQ(rowsOf(previewed), shown);
+
+    // Listed by both buttons; "Stampa" prints the same list.
+    for (QToolButton* button : {program().reports()->bStampa, program().reports()->bEditReport})
+        EXPECT_NE(item(press(button), QStringLiteral("Elenco telefonico.fqr")), nullptr);
+    QAction* print = item(press(program().reports()->bStampa), QStringLiteral("Elenco telefonico.fqr"));
+    QStringList printed;
+    reporttest::withReportDialogs(
+        [&](QDialog* d) {
+            printed = detailTexts(static_cast<ReportPreviewDialog*>(d)->document());
+            d->reject();
+        },
+        [&] { print->trigger(); });
+    EXPECT_EQ(rowsOf(printed), shown);
+    EXPECT_TRUE(responder->boxes().isEmpty()) << responder->boxTexts().join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(ReportsAreaTest, SharedReportFolderStoresOnlyAnExistingAbsoluteFolder)

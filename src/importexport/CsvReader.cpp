@@ -41,14 +41,17 @@ QStringList lines(const QString& text)
     return out;
 }
 
-QList<QStringList> parse(const QString& text, QChar separator)
+void scan(const QString& text, QChar separator, qsizetype maxField, const std::function<void(const QString&)>& onField,
+          const std::function<void()>& endRecord)
 {
-    QList<QStringList> records;
-    QStringList record;
     QString field;
     const qsizetype n = text.size();
     qsizetype i = 0;
     bool pending = false;   // something of the current record has been read
+    auto add = [&](QChar c) {
+        if (field.size() <= maxField)
+            field += c;
+    };
     while (i < n) {
         QChar c = text.at(i);
         if (c == QLatin1Char('"') && field.isEmpty()) {
@@ -58,30 +61,29 @@ QList<QStringList> parse(const QString& text, QChar separator)
                 c = text.at(i);
                 if (c == QLatin1Char('"')) {
                     if (i + 1 < n && text.at(i + 1) == QLatin1Char('"')) {
-                        field += QLatin1Char('"');
+                        add(QLatin1Char('"'));
                         i += 2;
                         continue;
                     }
                     ++i;
                     break;
                 }
-                field += c;
+                add(c);
                 ++i;
             }
             pending = true;
             continue;
         }
         if (c == separator) {
-            record.append(field);
+            onField(field);
             field.clear();
             pending = true;
             ++i;
             continue;
         }
         if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
-            record.append(field);
-            records.append(record);
-            record.clear();
+            onField(field);
+            endRecord();
             field.clear();
             pending = false;
             if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
@@ -89,14 +91,25 @@ QList<QStringList> parse(const QString& text, QChar separator)
             ++i;
             continue;
         }
-        field += c;
+        add(c);
         pending = true;
         ++i;
     }
     if (pending) {
-        record.append(field);
-        records.append(record);
+        onField(field);
+        endRecord();
     }
+}
+
+QList<QStringList> parse(const QString& text, QChar separator)
+{
+    QList<QStringList> records;
+    QStringList record;
+    scan(text, separator, text.size(), [&](const QString& f) { record.append(f); },
+         [&] {
+             records.append(record);
+             record.clear();
+         });
     return records;
 }
 

@@ -2,20 +2,83 @@
 
 #include "data/Errors.h"
 #include "importexport/CellText.h"
+#include "importexport/ReadBounds.h"
 
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QXmlStreamReader>
 
+#include <climits>
 #include <functional>
+#include <vector>
 
 namespace {
 
-constexpr int kMaxRows = 1048576;
-constexpr int kMaxColumns = 16384;
+// A part of the container as the XML reader reads it, measured on the way:
+// its uncompressed size, its ratio to the compressed size and the longest
+// run of characters between two tags. Beyond a bound it stops giving data
+// (the XML reader then ends early) and keeps the reason.
+class BoundedPart : public QIODevice {
+public:
+    BoundedPart(QIODevice* source, const QString& part, qint64 compressed)
+        : m_source(source), m_part(part), m_compressed(compressed)
+    {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+    const QString& refusal() const { return m_refusal; }
+    bool failed() const { return m_failed; }
+
+protected:
+    qint64 readData(char* data, qint64 max) override
+    {
+        if (!m_refusal.isEmpty() || m_failed)
+            return -1;
+        const qint64 got = m_source->read(data, std::min<qint64>(max, 64 * 1024));
+        if (got < 0) {
+            m_failed = true;
+            return -1;
+        }
+        m_total += got;
+        if (m_total > ReadBounds::kMaxPartBytes) {
+            m_refusal = QStringLiteral("la parte %1 si espande oltre i 256 MB").arg(m_part);
+            return -1;
+        }
+        if (m_total > ReadBounds::kRatioFreeBytes && m_total > m_compressed * ReadBounds::kMaxRatio) {
+            m_refusal = QStringLiteral("la parte %1 si espande più di 100 volte la sua dimensione compressa, come fanno i "
+                                       "file costruiti per esaurire la memoria")
+                            .arg(m_part);
+            return -1;
+        }
+        for (qint64 k = 0; k < got; ++k) {
+            const char c = data[k];
+            if (c == '<' || c == '>')
+                m_run = 0;
+            else if (++m_run > ReadBounds::kMaxXmlRunBytes) {
+                m_refusal = QStringLiteral("la parte %1 contiene un testo di oltre un milione di caratteri, più dei 32.767 "
+                                           "che una cella può contenere")
+                                .arg(m_part);
+                return -1;
+            }
+        }
+        return got;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QIODevice* m_source;
+    QString m_part;
+    qint64 m_compressed;
+    qint64 m_total = 0;
+    qint64 m_run = 0;
+    QString m_refusal;
+    bool m_failed = false;
+};
+
 
 // OOXML writes characters that XML cannot carry as "_xHHHH_".
 QString unescapeText(const QString& s)
@@ -43,6 +106,8 @@ QString unescapeText(const QString& s)
 // The text of an <si> or <is> element: its <t> elements, rich-text runs
 // joined, phonetic runs (<rPh>) left out. The reader stands on the start of
 // the element and ends on its end.
+// A text longer than a cell holds is kept cut to one character more, so that
+// the cell it goes to is refused.
 QString readStringItem(QXmlStreamReader& xml)
 {
     QString text;
@@ -54,29 +119,35 @@ QString readStringItem(QXmlStreamReader& xml)
             text += readStringItem(xml);
         else
             xml.skipCurrentElement();
+        if (text.size() > ReadBounds::kMaxCellChars)
+            text.truncate(ReadBounds::kMaxCellChars + 1);
     }
     return unescapeText(text);
 }
 
 // "C3" -> row 2, column 2 (from 0); false when it is no cell reference.
+// A reference beyond a worksheet's bounds reads as a position beyond them
+// (refused where the cell is placed).
 bool parseReference(QStringView ref, int& row, int& column)
 {
     qsizetype i = 0;
-    int c = 0;
-    while (i < ref.size() && ref.at(i).isLetter()) {
-        c = c * 26 + (ref.at(i).toUpper().unicode() - u'A' + 1);
-        if (c > kMaxColumns)
-            return false;
+    qint64 c = 0;
+    while (i < ref.size() && ((ref.at(i) >= u'A' && ref.at(i) <= u'Z') || (ref.at(i) >= u'a' && ref.at(i) <= u'z'))) {
+        c = std::min<qint64>(c * 26 + (ref.at(i).toUpper().unicode() - u'A' + 1), INT_MAX);
         ++i;
     }
     if (i == 0 || i == ref.size())
         return false;
-    bool ok = false;
-    const int r = ref.mid(i).toInt(&ok);
-    if (!ok || r < 1 || r > kMaxRows)
+    qint64 r = 0;
+    for (qsizetype k = i; k < ref.size(); ++k) {
+        if (!ref.at(k).isDigit())
+            return false;
+        r = std::min<qint64>(r * 10 + ref.at(k).digitValue(), INT_MAX);
+    }
+    if (r < 1)
         return false;
-    row = r - 1;
-    column = c - 1;
+    row = int(r - 1);
+    column = int(c - 1);
     return true;
 }
 
@@ -96,10 +167,12 @@ QString relationshipId(const QXmlStreamReader& xml)
 
 class Workbook {
 public:
-    explicit Workbook(const QString& path) : m_path(path), m_zip(path)
+    explicit Workbook(const QString& path) : m_path(path), m_zip(path), m_range(path)
     {
+        ReadBounds::requireReadable(path);
         if (!m_zip.open(QuaZip::mdUnzip))
-            fail(QStringLiteral("non è una cartella di lavoro Excel (.xlsx) leggibile"));
+            fail(QStringLiteral("non è una cartella di lavoro Excel (.xlsx) leggibile: non è un archivio zip integro"));
+        m_fileSize = QFileInfo(path).size();
     }
 
     SheetCells read()
@@ -165,13 +238,39 @@ private:
                 fail(QStringLiteral("non è una cartella di lavoro Excel (.xlsx): manca la parte %1").arg(part));
             return;
         }
+        QuaZipFileInfo64 info;
+        if (!m_zip.getCurrentFileInfo(&info))
+            fail(QStringLiteral("è danneggiato: l'archivio zip non descrive la parte %1").arg(part));
+        const qint64 compressed = std::min<qint64>(qint64(info.compressedSize), m_fileSize);
+        if (qint64(info.uncompressedSize) > ReadBounds::kMaxPartBytes)
+            throw AppError(ReadBounds::refusal(m_path, QStringLiteral("la parte %1 si espande oltre i 256 MB").arg(part)));
         QuaZipFile file(&m_zip);
         if (!file.open(QIODevice::ReadOnly))
-            fail(QStringLiteral("non si può leggere (parte %1)").arg(part));
-        QXmlStreamReader xml(&file);
-        body(xml);
-        if (xml.hasError())
-            fail(QStringLiteral("è danneggiato: %1 (parte %2, riga %3)").arg(xml.errorString(), part).arg(xml.lineNumber()));
+            fail(QStringLiteral("è danneggiato: la parte %1 dell'archivio zip non si apre").arg(part));
+        BoundedPart bounded(&file, part, compressed);
+        QXmlStreamReader xml(&bounded);
+        // A workbook's parts declare no document type; one that does may
+        // define entities that expand without end, and is refused as it is.
+        while (!xml.atEnd() && !xml.isStartElement()) {
+            xml.readNext();
+            if (xml.isDTD())
+                fail(QStringLiteral("contiene nella parte %1 una dichiarazione di tipo documento (DTD) con entità, che una "
+                                    "cartella di lavoro non usa: il file è rifiutato per sicurezza")
+                         .arg(part));
+        }
+        if (!xml.hasError())
+            body(xml);
+        if (!bounded.refusal().isEmpty())
+            throw AppError(ReadBounds::refusal(m_path, bounded.refusal()));
+        file.close();   // checks the part's CRC
+        if (bounded.failed() || file.getZipError() != UNZ_OK)
+            fail(QStringLiteral("è danneggiato: il contenuto compresso della parte %1 è guasto").arg(part));
+        if (xml.hasError()) {
+            const QString what = xml.error() == QXmlStreamReader::PrematureEndOfDocumentError
+                                     ? QStringLiteral("è troncata")
+                                     : QStringLiteral("non è XML valido");
+            fail(QStringLiteral("è danneggiato: la parte %1 %2 (riga %3)").arg(part, what).arg(xml.lineNumber()));
+        }
     }
 
     static QString folderOf(const QString& part)
@@ -240,15 +339,19 @@ private:
         parse(part, false, [&](QXmlStreamReader& xml) {
             while (!xml.atEnd()) {
                 xml.readNext();
-                if (xml.isStartElement() && xml.name() == QLatin1String("si"))
+                if (xml.isStartElement() && xml.name() == QLatin1String("si")) {
+                    if (m_strings.size() >= ReadBounds::kMaxCells || m_strings.chars() > ReadBounds::kMaxTextChars)
+                        throw AppError(ReadBounds::refusal(
+                            m_path, QStringLiteral("la tabella dei suoi testi supera i 5.000.000 di voci o i 64 milioni di "
+                                                   "caratteri, più di quanti l'anteprima ne carica")));
                     m_strings.append(readStringItem(xml));
+                }
             }
         });
     }
 
     SheetCells readSheet(const QString& part)
     {
-        UsedRange range;
         parse(part, true, [&](QXmlStreamReader& xml) {
             int row = -1, column = -1;
             while (!xml.atEnd()) {
@@ -257,24 +360,32 @@ private:
                     continue;
                 const QStringView name = xml.name();
                 if (name == QLatin1String("row")) {
-                    bool ok = false;
-                    const int r = attribute(xml, QLatin1String("r")).toInt(&ok);
-                    row = ok && r >= 1 ? r - 1 : row + 1;
+                    // Without its number a row follows the one before.
+                    const QStringView r = xml.attributes().value(QLatin1String("r"));
+                    qint64 number = 0;
+                    bool ok = !r.isEmpty();
+                    for (QChar ch : r) {
+                        ok = ok && ch.isDigit();
+                        number = std::min<qint64>(number * 10 + std::max(ch.digitValue(), 0), INT_MAX);
+                    }
+                    row = ok && number >= 1 ? int(number - 1) : row + 1;
                     column = -1;
                 } else if (name == QLatin1String("c")) {
+                    // Without its reference a cell follows the one before.
                     int r = row, c = column + 1;
-                    const QString ref = attribute(xml, QLatin1String("r"));
+                    const QXmlStreamAttributes attributes = xml.attributes();
+                    const QStringView ref = attributes.value(QLatin1String("r"));
                     if (!ref.isEmpty() && !parseReference(ref, r, c))
-                        fail(QStringLiteral("ha un riferimento di cella non valido (%1)").arg(ref));
+                        fail(QStringLiteral("ha un riferimento di cella non valido (%1)").arg(ref.toString()));
                     row = std::max(r, 0);
                     column = c;
-                    const QString type = attribute(xml, QLatin1String("t"));
-                    const int style = attribute(xml, QLatin1String("s")).toInt();
-                    range.add(row, column, cellText(xml, type, style));
+                    const QString type = attributes.value(QLatin1String("t")).toString();
+                    const int style = attributes.value(QLatin1String("s")).toInt();
+                    m_range.add(row, column, cellText(xml, type, style));
                 }
             }
         });
-        return range.cells();
+        return m_range.take();
     }
 
     // The reader stands on <c>; it ends on </c>.
@@ -297,7 +408,7 @@ private:
             const int index = value.toInt(&ok);
             if (!ok || index < 0 || index >= m_strings.size())
                 return {};
-            return m_strings.at(index);
+            return m_strings.at(index).toString();
         }
         if (type == QLatin1String("str"))
             return unescapeText(value);
@@ -326,8 +437,10 @@ private:
 
     QString m_path;
     QuaZip m_zip;
+    UsedRange m_range;
+    qint64 m_fileSize = 0;
     bool m_date1904 = false;
-    QStringList m_strings;
+    TextList m_strings;
     QList<bool> m_dateStyle;   // by cell format index
 };
 

@@ -2,6 +2,7 @@
 
 #include "data/Errors.h"
 #include "importexport/CellText.h"
+#include "importexport/HtmlTableReader.h"
 #include "importexport/ReadBounds.h"
 
 #include <quazip/quazip.h>
@@ -233,6 +234,37 @@ private:
     // optional part is skipped.
     void parse(const QString& part, bool required, const std::function<void(QXmlStreamReader&)>& body)
     {
+        openPart(part, required, [&](BoundedPart& bounded) {
+            QXmlStreamReader xml(&bounded);
+            readXml(xml, part, body);
+            return xml.hasError() ? (xml.error() == QXmlStreamReader::PrematureEndOfDocumentError ? 1 : 2) : 0;
+        });
+    }
+
+    // A workbook's parts declare no document type; one that does may define
+    // entities that expand without end, and is refused as it is.
+    [[noreturn]] void refuseDtd(const QString& part) const
+    {
+        fail(QStringLiteral("contiene nella parte %1 una dichiarazione di tipo documento (DTD) con entità, che una "
+                            "cartella di lavoro non usa: il file è rifiutato per sicurezza")
+                 .arg(part));
+    }
+
+    void readXml(QXmlStreamReader& xml, const QString& part, const std::function<void(QXmlStreamReader&)>& body)
+    {
+        while (!xml.atEnd() && !xml.isStartElement()) {
+            xml.readNext();
+            if (xml.isDTD())
+                refuseDtd(part);
+        }
+        if (!xml.hasError())
+            body(xml);
+    }
+
+    // Opens a part and hands it, measured, to `read`, which answers 0 when
+    // the part was whole, 1 when it broke off, 2 when it is no valid XML.
+    void openPart(const QString& part, bool required, const std::function<int(BoundedPart&)>& read)
+    {
         if (!m_zip.setCurrentFile(part, QuaZip::csInsensitive)) {
             if (required)
                 fail(QStringLiteral("non è una cartella di lavoro Excel (.xlsx): manca la parte %1").arg(part));
@@ -248,29 +280,15 @@ private:
         if (!file.open(QIODevice::ReadOnly))
             fail(QStringLiteral("è danneggiato: la parte %1 dell'archivio zip non si apre").arg(part));
         BoundedPart bounded(&file, part, compressed);
-        QXmlStreamReader xml(&bounded);
-        // A workbook's parts declare no document type; one that does may
-        // define entities that expand without end, and is refused as it is.
-        while (!xml.atEnd() && !xml.isStartElement()) {
-            xml.readNext();
-            if (xml.isDTD())
-                fail(QStringLiteral("contiene nella parte %1 una dichiarazione di tipo documento (DTD) con entità, che una "
-                                    "cartella di lavoro non usa: il file è rifiutato per sicurezza")
-                         .arg(part));
-        }
-        if (!xml.hasError())
-            body(xml);
+        const int broken = read(bounded);
         if (!bounded.refusal().isEmpty())
             throw AppError(ReadBounds::refusal(m_path, bounded.refusal()));
         file.close();   // checks the part's CRC
         if (bounded.failed() || file.getZipError() != UNZ_OK)
             fail(QStringLiteral("è danneggiato: il contenuto compresso della parte %1 è guasto").arg(part));
-        if (xml.hasError()) {
-            const QString what = xml.error() == QXmlStreamReader::PrematureEndOfDocumentError
-                                     ? QStringLiteral("è troncata")
-                                     : QStringLiteral("non è XML valido");
-            fail(QStringLiteral("è danneggiato: la parte %1 %2 (riga %3)").arg(part, what).arg(xml.lineNumber()));
-        }
+        if (broken)
+            fail(QStringLiteral("è danneggiato: la parte %1 %2").arg(part, broken == 1 ? QStringLiteral("è troncata")
+                                                                                      : QStringLiteral("non è XML valido")));
     }
 
     static QString folderOf(const QString& part)
@@ -352,6 +370,23 @@ private:
 
     SheetCells readSheet(const QString& part)
     {
+        openPart(part, true, [&](BoundedPart& bounded) {
+            SheetScanner scanner(*this, part);
+            const int state = scanner.run(bounded);
+            if (state >= 0)
+                return state;
+            // Not UTF-8: through the XML reader, from the start again.
+            m_range = UsedRange(m_path);
+            m_rescan = true;
+            return 0;
+        });
+        if (m_rescan)
+            readSheetXml(part);
+        return m_range.take();
+    }
+
+    void readSheetXml(const QString& part)
+    {
         parse(part, true, [&](QXmlStreamReader& xml) {
             int row = -1, column = -1;
             while (!xml.atEnd()) {
@@ -385,7 +420,6 @@ private:
                 }
             }
         });
-        return m_range.take();
     }
 
     // The reader stands on <c>; it ends on </c>.
@@ -401,6 +435,13 @@ private:
             else
                 xml.skipCurrentElement();
         }
+        return cellValue(type, style, value, inline_);
+    }
+
+    // The text of a cell from its type, its format, its <v> and its inline
+    // string.
+    QString cellValue(QStringView type, int style, const QString& value, const QString& inline_) const
+    {
         if (type == QLatin1String("inlineStr"))
             return inline_;
         if (type == QLatin1String("s")) {
@@ -435,9 +476,253 @@ private:
         return CellText::number(number);
     }
 
+
+    // The worksheet part read straight from its UTF-8 bytes, the one part
+    // that grows with the data: tags, their attributes and the texts of <v>
+    // and of inline strings, in blocks, nothing kept beyond the cell being
+    // read (BoundedPart keeps every run between tags under its bound).
+    class SheetScanner {
+    public:
+        SheetScanner(Workbook& book, const QString& part) : m_book(book), m_part(part) {}
+
+        // 0 whole, 1 broken off, 2 no valid XML, -1 not UTF-8.
+        int run(QIODevice& in)
+        {
+            QByteArray buffer;
+            bool first = true;
+            for (;;) {
+                QByteArray block = in.read(1 << 20);
+                const bool end = block.isEmpty();
+                buffer += block;
+                if (first && !buffer.isEmpty()) {
+                    first = false;
+                    if (buffer.startsWith("\xFF\xFE") || buffer.startsWith("\xFE\xFF"))
+                        return -1;
+                    const qsizetype close = buffer.indexOf("?>");
+                    if (buffer.startsWith("<?xml") && close > 0) {
+                        const QByteArray declaration = buffer.left(close).toLower();
+                        if (declaration.contains("encoding") && !declaration.contains("utf-8"))
+                            return -1;
+                    }
+                }
+                const qsizetype used = scan(buffer, end);
+                if (used < 0)
+                    return 2;
+                buffer.remove(0, used);
+                if (end)
+                    return buffer.trimmed().isEmpty() && m_depth <= 0 && m_seenRoot ? 0 : 1;
+            }
+        }
+
+    private:
+        static QByteArrayView localName(QByteArrayView name)
+        {
+            const qsizetype colon = name.indexOf(':');
+            return colon < 0 ? name : name.sliced(colon + 1);
+        }
+
+        static QByteArrayView attribute(QByteArrayView tag, QByteArrayView name)
+        {
+            qsizetype i = 0;
+            while (i < tag.size()) {
+                while (i < tag.size() && (tag[i] == ' ' || tag[i] == '\t' || tag[i] == '\r' || tag[i] == '\n'))
+                    ++i;
+                const qsizetype start = i;
+                while (i < tag.size() && tag[i] != '=' && tag[i] != ' ' && tag[i] != '\t' && tag[i] != '\r'
+                       && tag[i] != '\n')
+                    ++i;
+                const QByteArrayView key = tag.sliced(start, i - start);
+                while (i < tag.size() && tag[i] != '=' && tag[i] != '"' && tag[i] != '\'')
+                    ++i;
+                if (i < tag.size() && tag[i] == '=')
+                    ++i;
+                while (i < tag.size() && tag[i] != '"' && tag[i] != '\'')
+                    ++i;
+                if (i >= tag.size())
+                    break;
+                const char quote = tag[i++];
+                const qsizetype valueStart = i;
+                while (i < tag.size() && tag[i] != quote)
+                    ++i;
+                if (localName(key) == name && (key.indexOf(':') < 0 || key.startsWith("x:")))
+                    return tag.sliced(valueStart, i - valueStart);
+                ++i;
+            }
+            return {};
+        }
+
+        static QString decoded(QByteArrayView bytes)
+        {
+            const QString raw = QString::fromUtf8(bytes);
+            return raw.contains(QLatin1Char('&')) ? HtmlTableReader::decodeEntities(raw) : raw;
+        }
+
+        static qint64 number(QByteArrayView digits, bool& ok)
+        {
+            qint64 n = 0;
+            ok = !digits.isEmpty();
+            for (char ch : digits) {
+                ok = ok && ch >= '0' && ch <= '9';
+                n = std::min<qint64>(n * 10 + (ch - '0'), INT_MAX);
+            }
+            return n;
+        }
+
+        void text(QByteArrayView bytes, bool cdata)
+        {
+            if (!(m_inV || (m_inT && m_inIs && !m_inRPh)))
+                return;
+            QString& target = m_inV ? m_value : m_inline;
+            target += cdata ? QString::fromUtf8(bytes) : decoded(bytes);
+            if (target.size() > ReadBounds::kMaxCellChars)
+                target.truncate(ReadBounds::kMaxCellChars + 1);
+        }
+
+        void open(QByteArrayView name, QByteArrayView tag, bool empty)
+        {
+            m_seenRoot = true;
+            if (!empty)
+                ++m_depth;
+            if (name == "row") {
+                bool ok = false;
+                const qint64 r = number(attribute(tag, "r"), ok);
+                m_row = ok && r >= 1 ? int(r - 1) : m_row + 1;
+                m_column = -1;
+            } else if (name == "c") {
+                int r = m_row, c = m_column + 1;
+                const QByteArrayView ref = attribute(tag, "r");
+                if (!ref.isEmpty() && !parseReference(QString::fromLatin1(ref), r, c))
+                    m_book.fail(QStringLiteral("ha un riferimento di cella non valido (%1)").arg(QString::fromUtf8(ref)));
+                m_row = std::max(r, 0);
+                m_column = c;
+                m_type = QString::fromLatin1(attribute(tag, "t"));
+                bool ok = false;
+                m_style = int(number(attribute(tag, "s"), ok));
+                m_value.clear();
+                m_inline.clear();
+                m_inCell = true;
+                if (empty)
+                    closeCell();
+            } else if (m_inCell && name == "v") {
+                m_inV = !empty;
+            } else if (m_inCell && name == "is") {
+                m_inIs = !empty;
+            } else if (m_inIs && name == "t") {
+                m_inT = !empty;
+            } else if (m_inIs && name == "rPh") {
+                m_inRPh = !empty;
+            }
+        }
+
+        void close(QByteArrayView name)
+        {
+            --m_depth;
+            if (name == "c")
+                closeCell();
+            else if (name == "v")
+                m_inV = false;
+            else if (name == "is")
+                m_inIs = false;
+            else if (name == "t")
+                m_inT = false;
+            else if (name == "rPh")
+                m_inRPh = false;
+        }
+
+        void closeCell()
+        {
+            if (!m_inCell)
+                return;
+            m_inCell = m_inV = m_inIs = m_inT = m_inRPh = false;
+            m_book.m_range.add(m_row, m_column, m_book.cellValue(m_type, m_style, m_value, unescapeText(m_inline)));
+        }
+
+        // Reads the complete tokens of `b`; the bytes used, or -1 for no XML.
+        qsizetype scan(const QByteArray& b, bool end)
+        {
+            const char* p = b.constData();
+            const qsizetype n = b.size();
+            const QByteArrayView v(b);
+            qsizetype i = 0;
+            while (i < n) {
+                if (p[i] != '<') {
+                    const qsizetype lt = b.indexOf('<', i);
+                    if (lt < 0 && !end)
+                        return i;
+                    const qsizetype stop = lt < 0 ? n : lt;
+                    text(QByteArrayView(p + i, stop - i), false);
+                    i = stop;
+                    continue;
+                }
+                if (!end && n - i < 9)
+                    return i;   // the kind of a tag starting "<!" shows in its first nine bytes
+                if (i + 1 < n && p[i + 1] == '!' && v.sliced(i).startsWith("<!--")) {
+                    const qsizetype close = b.indexOf("-->", i + 4);
+                    if (close < 0)
+                        return end ? -1 : i;
+                    i = close + 3;
+                    continue;
+                }
+                if (i + 1 < n && p[i + 1] == '!' && v.sliced(i).startsWith("<![CDATA[")) {
+                    const qsizetype close = b.indexOf("]]>", i + 9);
+                    if (close < 0)
+                        return end ? -1 : i;
+                    text(QByteArrayView(p + i + 9, close - i - 9), true);
+                    i = close + 3;
+                    continue;
+                }
+                if (i + 1 < n && p[i + 1] == '!')
+                    m_book.refuseDtd(m_part);
+                // A tag: to its ">", quoted values may hold one.
+                qsizetype j = i + 1;
+                char quote = 0;
+                for (; j < n; ++j) {
+                    if (quote) {
+                        if (p[j] == quote)
+                            quote = 0;
+                    } else if (p[j] == '"' || p[j] == '\'') {
+                        quote = p[j];
+                    } else if (p[j] == '>') {
+                        break;
+                    }
+                }
+                if (j >= n)
+                    return end ? -1 : i;
+                const QByteArrayView tag(p + i + 1, j - i - 1);
+                i = j + 1;
+                if (tag.startsWith('?'))
+                    continue;
+                const bool closing = tag.startsWith('/');
+                const bool empty = tag.endsWith('/');
+                QByteArrayView body = closing ? tag.sliced(1) : tag;
+                if (empty)
+                    body.chop(1);
+                qsizetype nameEnd = 0;
+                while (nameEnd < body.size() && body[nameEnd] != ' ' && body[nameEnd] != '\t' && body[nameEnd] != '\r'
+                       && body[nameEnd] != '\n')
+                    ++nameEnd;
+                if (nameEnd == 0)
+                    return -1;
+                const QByteArrayView name = localName(body.first(nameEnd));
+                if (closing)
+                    close(name);
+                else
+                    open(name, body.sliced(nameEnd), empty);
+            }
+            return n;
+        }
+
+        Workbook& m_book;
+        QString m_part;
+        int m_row = -1, m_column = -1, m_style = 0, m_depth = 0;
+        bool m_seenRoot = false, m_inCell = false, m_inV = false, m_inIs = false, m_inT = false, m_inRPh = false;
+        QString m_type, m_value, m_inline;
+    };
+
     QString m_path;
     QuaZip m_zip;
     UsedRange m_range;
+    bool m_rescan = false;
     qint64 m_fileSize = 0;
     bool m_date1904 = false;
     TextList m_strings;

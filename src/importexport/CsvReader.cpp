@@ -22,22 +22,27 @@ QString decode(const QByteArray& bytes)
     return Windows1252::decode(bytes);
 }
 
-QStringList lines(const QString& text)
+void forEachLine(const QString& text, const std::function<void(QStringView)>& line)
 {
-    QStringList out;
     qsizetype start = 0;
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = text.at(i);
         if (c != QLatin1Char('\n') && c != QLatin1Char('\r'))
             continue;
-        out.append(text.mid(start, i - start));
+        line(QStringView(text).mid(start, i - start));
         if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
             ++i;
         start = i + 1;
     }
     if (start < n)
-        out.append(text.mid(start));
+        line(QStringView(text).mid(start));
+}
+
+QStringList lines(const QString& text)
+{
+    QStringList out;
+    forEachLine(text, [&](QStringView line) { out.append(line.toString()); });
     return out;
 }
 

@@ -19,6 +19,8 @@ QString decode(const QByteArray& bytes);
 // a line; a line end at the very end adds no empty line; an empty text has
 // no lines.
 QStringList lines(const QString& text);
+// The same lines handed out one at a time, without a list of them.
+void forEachLine(const QString& text, const std::function<void(QStringView)>& line);
 
 // The records of semicolon-separated text. A field that begins with a double
 // quote runs to the closing quote and may hold the separator, line breaks and

@@ -45,25 +45,6 @@ QByteArray readText(const QString& path)
     return file.readAll();
 }
 
-// The lines of a text as CsvReader::lines gives them, one at a time.
-template <typename F>
-void forEachLine(const QString& text, F&& line)
-{
-    qsizetype start = 0;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
-        if (c != QLatin1Char('\n') && c != QLatin1Char('\r'))
-            continue;
-        line(QStringView(text).mid(start, i - start));
-        if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
-            ++i;
-        start = i + 1;
-    }
-    if (start < n)
-        line(QStringView(text).mid(start));
-}
-
 bool isZipWorkbook(const QString& path)
 {
     QuaZip zip(path);
@@ -167,7 +148,7 @@ PreviewTable sendingReport(const QString& text, const QString& path)
     UsedRange range(path, false);
     int row = 0;
     const QString zero = QStringLiteral("0");
-    forEachLine(text, [&](QStringView line) {
+    CsvReader::forEachLine(text, [&](QStringView line) {
         int k = 0;
         if (!line.isEmpty()) {
             qsizetype start = 0;

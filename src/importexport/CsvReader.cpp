@@ -22,33 +22,41 @@ QString decode(const QByteArray& bytes)
     return Windows1252::decode(bytes);
 }
 
-QStringList lines(const QString& text)
+void forEachLine(const QString& text, const std::function<void(QStringView)>& line)
 {
-    QStringList out;
     qsizetype start = 0;
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = text.at(i);
         if (c != QLatin1Char('\n') && c != QLatin1Char('\r'))
             continue;
-        out.append(text.mid(start, i - start));
+        line(QStringView(text).mid(start, i - start));
         if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
             ++i;
         start = i + 1;
     }
     if (start < n)
-        out.append(text.mid(start));
+        line(QStringView(text).mid(start));
+}
+
+QStringList lines(const QString& text)
+{
+    QStringList out;
+    forEachLine(text, [&](QStringView line) { out.append(line.toString()); });
     return out;
 }
 
-QList<QStringList> parse(const QString& text, QChar separator)
+void scan(const QString& text, QChar separator, qsizetype maxField, const std::function<void(const QString&)>& onField,
+          const std::function<void()>& endRecord)
 {
-    QList<QStringList> records;
-    QStringList record;
     QString field;
     const qsizetype n = text.size();
     qsizetype i = 0;
     bool pending = false;   // something of the current record has been read
+    auto add = [&](QChar c) {
+        if (field.size() <= maxField)
+            field += c;
+    };
     while (i < n) {
         QChar c = text.at(i);
         if (c == QLatin1Char('"') && field.isEmpty()) {
@@ -58,30 +66,29 @@ QList<QStringList> parse(const QString& text, QChar separator)
                 c = text.at(i);
                 if (c == QLatin1Char('"')) {
                     if (i + 1 < n && text.at(i + 1) == QLatin1Char('"')) {
-                        field += QLatin1Char('"');
+                        add(QLatin1Char('"'));
                         i += 2;
                         continue;
                     }
                     ++i;
                     break;
                 }
-                field += c;
+                add(c);
                 ++i;
             }
             pending = true;
             continue;
         }
         if (c == separator) {
-            record.append(field);
+            onField(field);
             field.clear();
             pending = true;
             ++i;
             continue;
         }
         if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
-            record.append(field);
-            records.append(record);
-            record.clear();
+            onField(field);
+            endRecord();
             field.clear();
             pending = false;
             if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
@@ -89,14 +96,25 @@ QList<QStringList> parse(const QString& text, QChar separator)
             ++i;
             continue;
         }
-        field += c;
+        add(c);
         pending = true;
         ++i;
     }
     if (pending) {
-        record.append(field);
-        records.append(record);
+        onField(field);
+        endRecord();
     }
+}
+
+QList<QStringList> parse(const QString& text, QChar separator)
+{
+    QList<QStringList> records;
+    QStringList record;
+    scan(text, separator, text.size(), [&](const QString& f) { record.append(f); },
+         [&] {
+             records.append(record);
+             record.clear();
+         });
     return records;
 }
 

@@ -5,9 +5,9 @@
 #include "data/Errors.h"
 #include "data/Tdm.h"
 #include "importexport/NationalFile.h"
-#include "ui/GridExport.h"
 #include "importexport/MemoProgress.h"
 #include "importexport/NationalImport.h"
+#include "importexport/PreviewModel.h"
 #include "ui/FormRoutines.h"
 #include "members/MemberQueries.h"
 #include "members/MemberList.h"
@@ -26,7 +26,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QStyle>
-#include <QTableWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -125,7 +125,9 @@ void ImportTab::build()
     gridCaption->setObjectName(QStringLiteral("PanelGrid"));
     leftLayout->addWidget(captionBar(left, gridCaption, {LabelRowCount, LabelCurRow}));
 
-    Grid = new QTableWidget(1, 16, left);
+    Grid = new QTableView(left);
+    m_model = new PreviewModel(Grid);
+    Grid->setModel(m_model);
     Grid->setObjectName(QStringLiteral("Grid"));
     Grid->setToolTip(QStringLiteral("Tabella con i dati importabili"));
     Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -146,8 +148,6 @@ void ImportTab::build()
     header->setSectionsClickable(false);
     header->setHighlightSections(false);
     header->setDefaultSectionSize(UiRoutines::designWidth(this, 64));
-    for (int c = 0; c < Grid->columnCount(); ++c)
-        Grid->setHorizontalHeaderItem(c, new QTableWidgetItem(QString()));
     header->viewport()->installEventFilter(this);
     leftLayout->addWidget(Grid, 1);
 
@@ -179,22 +179,18 @@ void ImportTab::build()
 void ImportTab::reset()
 {
     MemoAggiorna->clear();
-    bGestioneGrid->setEnabled(false);
     LabelCurRow->setText(QStringLiteral("0"));
-    LabelRowCount->setText(QStringLiteral("0"));
     LabelMemoCount->setText(QStringLiteral("..."));
 }
 
 int ImportTab::dataRowCount() const
 {
-    return Grid->rowCount();
+    return m_model->rowCount();
 }
 
 QList<QStringList> ImportTab::dataRows() const
 {
-    QList<QStringList> rows = GridExport::tableOf(Grid);
-    rows.removeFirst();   // the header row
-    return rows;
+    return m_model->rows();
 }
 
 // -- loading -----------------------------------------------------------------------
@@ -219,43 +215,33 @@ void ImportTab::bSelezionaFileClick()
 
 void ImportTab::loadFile(const QString& path)
 {
-    PreviewTable::Kind kind;
-    if (!PreviewFile::kindOf(path, kind)) {
+    // The file is read by what it holds, whatever its name; a file that
+    // cannot be read, or lies beyond the bounds, leaves the preview as it was.
+    PreviewTable table;
+    try {
+        WaitCursor wait;
+        table = PreviewFile::load(path);
+    } catch (const PreviewFile::Unsupported&) {
         Msg::box(QStringLiteral("Il file scelto non è tra quelli supportati: scegli un file XLS, XLSX, CSV o TXT."),
                  kCheckTitle, MsgFlags::Error);
         throw Abort();
-    }
-    PreviewTable table;
-    {
-        WaitCursor wait;
-        table = PreviewFile::load(path);   // a file that cannot be read leaves the preview as it was
     }
     MemoAggiorna->clear();
     LabelCurRow->setText(QStringLiteral("0"));
     LabelRowCount->setText(QStringLiteral("0"));
     LabelMemoCount->setText(QStringLiteral("..."));
-    showTable(table);
+    // Cells the reader could not give are named in the memo.
+    if (!table.notes.isEmpty())
+        MemoAggiorna->setPlainText(table.notes.join(QLatin1Char('\n')));
     m_kind = table.kind;
+    showTable(std::move(table));
 }
 
-void ImportTab::showTable(const PreviewTable& table)
+void ImportTab::showTable(PreviewTable table)
 {
     WaitCursor wait;
-    Grid->hide();
     Grid->clearSelection();
-    Grid->clearContents();
-    Grid->setRowCount(0);
-    Grid->setColumnCount(table.columns());
-    for (int c = 0; c < table.columns(); ++c)
-        Grid->setHorizontalHeaderItem(c, new QTableWidgetItem(table.header.at(c)));
-    Grid->setRowCount(int(table.rows.size()));
-    for (int r = 0; r < table.rows.size(); ++r) {
-        const QStringList& row = table.rows.at(r);
-        for (int c = 0; c < row.size() && c < table.columns(); ++c)
-            if (!row.at(c).isEmpty())
-                Grid->setItem(r, c, new QTableWidgetItem(row.at(c)));
-    }
-    Grid->show();
+    m_model->setTable(std::move(table));
 }
 
 // -- header sort ---------------------------------------------------------------------
@@ -294,7 +280,7 @@ void ImportTab::GridMouseUp(const QPoint& pos, const QPoint& pressedAt)
     if (column < 0 || columnAt(pressedAt) != column)
         return;
     WaitCursor wait;
-    UiRoutines::CustomSortGrid(Grid, column);
+    m_model->sortBy(column);
 }
 
 // -- commands --------------------------------------------------------------------------
@@ -327,7 +313,7 @@ void ImportTab::OnClickGestioneGridImportazioneHandler(int tag)
 
 void ImportTab::checkNationalLayout() const
 {
-    if (m_kind != PreviewTable::Kind::SendingReport && Grid->columnCount() >= NationalFile::kColumns)
+    if (m_kind != PreviewTable::Kind::SendingReport && m_model->columnCount() >= NationalFile::kColumns)
         return;
     const QStringList note = NationalFile::noteLines();
     Msg::box(QStringLiteral("La tabella non contiene un'esportazione del database nazionale: servono almeno %1 colonne, "

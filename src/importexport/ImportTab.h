@@ -10,8 +10,9 @@ class NationalImport;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class PreviewModel;
 class QSplitter;
-class QTableWidget;
+class QTableView;
 class QToolButton;
 class Tdm;
 class MemberList;
@@ -32,7 +33,7 @@ public:
     QPlainTextEdit* Memo1 = nullptr;
     QLabel* LabelRowCount = nullptr;
     QLabel* LabelCurRow = nullptr;
-    QTableWidget* Grid = nullptr;
+    QTableView* Grid = nullptr;
     QLabel* PanelAggiornamento = nullptr;
     QLabel* LabelMemoCount = nullptr;
     QPlainTextEdit* MemoAggiorna = nullptr;
@@ -54,8 +55,11 @@ public:
     // at least as wide as the grid.
     QList<QStringList> dataRows() const;
     int dataRowCount() const;
+    PreviewModel* model() const { return m_model; }
 
-    // At logout: memo and labels back to their start, the command button off.
+    // At logout: the result memo and the progress labels back to their
+    // start. The preview, its row counter and the command button stay as
+    // they are until the next load.
     void reset();
 
 protected:
@@ -63,7 +67,7 @@ protected:
 
 private:
     void build();
-    void showTable(const PreviewTable& table);
+    void showTable(PreviewTable table);
     // Refuses, with a message naming the expected layout, a grid that is no
     // national-database export.
     void checkNationalLayout() const;
@@ -74,6 +78,7 @@ private:
     Shell* m_window;
     Tdm* m_dm;
     MemberList* m_members;
+    PreviewModel* m_model = nullptr;
     std::optional<PreviewTable::Kind> m_kind;   // what the grid holds, once a file was loaded
     QPoint m_headerPress{-1, -1};
 };

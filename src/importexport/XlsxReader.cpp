@@ -2,20 +2,84 @@
 
 #include "data/Errors.h"
 #include "importexport/CellText.h"
+#include "importexport/HtmlTableReader.h"
+#include "importexport/ReadBounds.h"
 
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QXmlStreamReader>
 
+#include <climits>
 #include <functional>
+#include <vector>
 
 namespace {
 
-constexpr int kMaxRows = 1048576;
-constexpr int kMaxColumns = 16384;
+// A part of the container as the XML reader reads it, measured on the way:
+// its uncompressed size, its ratio to the compressed size and the longest
+// run of characters between two tags. Beyond a bound it stops giving data
+// (the XML reader then ends early) and keeps the reason.
+class BoundedPart : public QIODevice {
+public:
+    BoundedPart(QIODevice* source, const QString& part, qint64 compressed)
+        : m_source(source), m_part(part), m_compressed(compressed)
+    {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+    const QString& refusal() const { return m_refusal; }
+    bool failed() const { return m_failed; }
+
+protected:
+    qint64 readData(char* data, qint64 max) override
+    {
+        if (!m_refusal.isEmpty() || m_failed)
+            return -1;
+        const qint64 got = m_source->read(data, std::min<qint64>(max, 64 * 1024));
+        if (got < 0) {
+            m_failed = true;
+            return -1;
+        }
+        m_total += got;
+        if (m_total > ReadBounds::kMaxPartBytes) {
+            m_refusal = QStringLiteral("la parte %1 si espande oltre i 256 MB").arg(m_part);
+            return -1;
+        }
+        if (m_total > ReadBounds::kRatioFreeBytes && m_total > m_compressed * ReadBounds::kMaxRatio) {
+            m_refusal = QStringLiteral("la parte %1 si espande più di 100 volte la sua dimensione compressa, come fanno i "
+                                       "file costruiti per esaurire la memoria")
+                            .arg(m_part);
+            return -1;
+        }
+        for (qint64 k = 0; k < got; ++k) {
+            const char c = data[k];
+            if (c == '<' || c == '>')
+                m_run = 0;
+            else if (++m_run > ReadBounds::kMaxXmlRunBytes) {
+                m_refusal = QStringLiteral("la parte %1 contiene un testo di oltre un milione di caratteri, più dei 32.767 "
+                                           "che una cella può contenere")
+                                .arg(m_part);
+                return -1;
+            }
+        }
+        return got;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QIODevice* m_source;
+    QString m_part;
+    qint64 m_compressed;
+    qint64 m_total = 0;
+    qint64 m_run = 0;
+    QString m_refusal;
+    bool m_failed = false;
+};
+
 
 // OOXML writes characters that XML cannot carry as "_xHHHH_".
 QString unescapeText(const QString& s)
@@ -43,6 +107,8 @@ QString unescapeText(const QString& s)
 // The text of an <si> or <is> element: its <t> elements, rich-text runs
 // joined, phonetic runs (<rPh>) left out. The reader stands on the start of
 // the element and ends on its end.
+// A text longer than a cell holds is kept cut to one character more, so that
+// the cell it goes to is refused.
 QString readStringItem(QXmlStreamReader& xml)
 {
     QString text;
@@ -54,29 +120,35 @@ QString readStringItem(QXmlStreamReader& xml)
             text += readStringItem(xml);
         else
             xml.skipCurrentElement();
+        if (text.size() > ReadBounds::kMaxCellChars)
+            text.truncate(ReadBounds::kMaxCellChars + 1);
     }
     return unescapeText(text);
 }
 
 // "C3" -> row 2, column 2 (from 0); false when it is no cell reference.
+// A reference beyond a worksheet's bounds reads as a position beyond them
+// (refused where the cell is placed).
 bool parseReference(QStringView ref, int& row, int& column)
 {
     qsizetype i = 0;
-    int c = 0;
-    while (i < ref.size() && ref.at(i).isLetter()) {
-        c = c * 26 + (ref.at(i).toUpper().unicode() - u'A' + 1);
-        if (c > kMaxColumns)
-            return false;
+    qint64 c = 0;
+    while (i < ref.size() && ((ref.at(i) >= u'A' && ref.at(i) <= u'Z') || (ref.at(i) >= u'a' && ref.at(i) <= u'z'))) {
+        c = std::min<qint64>(c * 26 + (ref.at(i).toUpper().unicode() - u'A' + 1), INT_MAX);
         ++i;
     }
     if (i == 0 || i == ref.size())
         return false;
-    bool ok = false;
-    const int r = ref.mid(i).toInt(&ok);
-    if (!ok || r < 1 || r > kMaxRows)
+    qint64 r = 0;
+    for (qsizetype k = i; k < ref.size(); ++k) {
+        if (!ref.at(k).isDigit())
+            return false;
+        r = std::min<qint64>(r * 10 + ref.at(k).digitValue(), INT_MAX);
+    }
+    if (r < 1)
         return false;
-    row = r - 1;
-    column = c - 1;
+    row = int(r - 1);
+    column = int(c - 1);
     return true;
 }
 
@@ -96,10 +168,12 @@ QString relationshipId(const QXmlStreamReader& xml)
 
 class Workbook {
 public:
-    explicit Workbook(const QString& path) : m_path(path), m_zip(path)
+    explicit Workbook(const QString& path) : m_path(path), m_zip(path), m_range(path)
     {
+        ReadBounds::requireReadable(path);
         if (!m_zip.open(QuaZip::mdUnzip))
-            fail(QStringLiteral("non è una cartella di lavoro Excel (.xlsx) leggibile"));
+            fail(QStringLiteral("non è una cartella di lavoro Excel (.xlsx) leggibile: non è un archivio zip integro"));
+        m_fileSize = QFileInfo(path).size();
     }
 
     SheetCells read()
@@ -160,18 +234,61 @@ private:
     // optional part is skipped.
     void parse(const QString& part, bool required, const std::function<void(QXmlStreamReader&)>& body)
     {
+        openPart(part, required, [&](BoundedPart& bounded) {
+            QXmlStreamReader xml(&bounded);
+            readXml(xml, part, body);
+            return xml.hasError() ? (xml.error() == QXmlStreamReader::PrematureEndOfDocumentError ? 1 : 2) : 0;
+        });
+    }
+
+    // A workbook's parts declare no document type; one that does may define
+    // entities that expand without end, and is refused as it is.
+    [[noreturn]] void refuseDtd(const QString& part) const
+    {
+        fail(QStringLiteral("contiene nella parte %1 una dichiarazione di tipo documento (DTD) con entità, che una "
+                            "cartella di lavoro non usa: il file è rifiutato per sicurezza")
+                 .arg(part));
+    }
+
+    void readXml(QXmlStreamReader& xml, const QString& part, const std::function<void(QXmlStreamReader&)>& body)
+    {
+        while (!xml.atEnd() && !xml.isStartElement()) {
+            xml.readNext();
+            if (xml.isDTD())
+                refuseDtd(part);
+        }
+        if (!xml.hasError())
+            body(xml);
+    }
+
+    // Opens a part and hands it, measured, to `read`, which answers 0 when
+    // the part was whole, 1 when it broke off, 2 when it is no valid XML.
+    void openPart(const QString& part, bool required, const std::function<int(BoundedPart&)>& read)
+    {
         if (!m_zip.setCurrentFile(part, QuaZip::csInsensitive)) {
             if (required)
                 fail(QStringLiteral("non è una cartella di lavoro Excel (.xlsx): manca la parte %1").arg(part));
             return;
         }
+        QuaZipFileInfo64 info;
+        if (!m_zip.getCurrentFileInfo(&info))
+            fail(QStringLiteral("è danneggiato: l'archivio zip non descrive la parte %1").arg(part));
+        const qint64 compressed = std::min<qint64>(qint64(info.compressedSize), m_fileSize);
+        if (qint64(info.uncompressedSize) > ReadBounds::kMaxPartBytes)
+            throw AppError(ReadBounds::refusal(m_path, QStringLiteral("la parte %1 si espande oltre i 256 MB").arg(part)));
         QuaZipFile file(&m_zip);
         if (!file.open(QIODevice::ReadOnly))
-            fail(QStringLiteral("non si può leggere (parte %1)").arg(part));
-        QXmlStreamReader xml(&file);
-        body(xml);
-        if (xml.hasError())
-            fail(QStringLiteral("è danneggiato: %1 (parte %2, riga %3)").arg(xml.errorString(), part).arg(xml.lineNumber()));
+            fail(QStringLiteral("è danneggiato: la parte %1 dell'archivio zip non si apre").arg(part));
+        BoundedPart bounded(&file, part, compressed);
+        const int broken = read(bounded);
+        if (!bounded.refusal().isEmpty())
+            throw AppError(ReadBounds::refusal(m_path, bounded.refusal()));
+        file.close();   // checks the part's CRC
+        if (bounded.failed() || file.getZipError() != UNZ_OK)
+            fail(QStringLiteral("è danneggiato: il contenuto compresso della parte %1 è guasto").arg(part));
+        if (broken)
+            fail(QStringLiteral("è danneggiato: la parte %1 %2").arg(part, broken == 1 ? QStringLiteral("è troncata")
+                                                                                      : QStringLiteral("non è XML valido")));
     }
 
     static QString folderOf(const QString& part)
@@ -240,15 +357,36 @@ private:
         parse(part, false, [&](QXmlStreamReader& xml) {
             while (!xml.atEnd()) {
                 xml.readNext();
-                if (xml.isStartElement() && xml.name() == QLatin1String("si"))
+                if (xml.isStartElement() && xml.name() == QLatin1String("si")) {
+                    if (m_strings.size() >= ReadBounds::kMaxCells || m_strings.chars() > ReadBounds::kMaxTextChars)
+                        throw AppError(ReadBounds::refusal(
+                            m_path, QStringLiteral("la tabella dei suoi testi supera i 5.000.000 di voci o i 64 milioni di "
+                                                   "caratteri, più di quanti l'anteprima ne carica")));
                     m_strings.append(readStringItem(xml));
+                }
             }
         });
     }
 
     SheetCells readSheet(const QString& part)
     {
-        UsedRange range;
+        openPart(part, true, [&](BoundedPart& bounded) {
+            SheetScanner scanner(*this, part);
+            const int state = scanner.run(bounded);
+            if (state >= 0)
+                return state;
+            // Not UTF-8: through the XML reader, from the start again.
+            m_range = UsedRange(m_path);
+            m_rescan = true;
+            return 0;
+        });
+        if (m_rescan)
+            readSheetXml(part);
+        return m_range.take();
+    }
+
+    void readSheetXml(const QString& part)
+    {
         parse(part, true, [&](QXmlStreamReader& xml) {
             int row = -1, column = -1;
             while (!xml.atEnd()) {
@@ -257,24 +395,31 @@ private:
                     continue;
                 const QStringView name = xml.name();
                 if (name == QLatin1String("row")) {
-                    bool ok = false;
-                    const int r = attribute(xml, QLatin1String("r")).toInt(&ok);
-                    row = ok && r >= 1 ? r - 1 : row + 1;
+                    // Without its number a row follows the one before.
+                    const QStringView r = xml.attributes().value(QLatin1String("r"));
+                    qint64 number = 0;
+                    bool ok = !r.isEmpty();
+                    for (QChar ch : r) {
+                        ok = ok && ch.isDigit();
+                        number = std::min<qint64>(number * 10 + std::max(ch.digitValue(), 0), INT_MAX);
+                    }
+                    row = ok && number >= 1 ? int(number - 1) : row + 1;
                     column = -1;
                 } else if (name == QLatin1String("c")) {
+                    // Without its reference a cell follows the one before.
                     int r = row, c = column + 1;
-                    const QString ref = attribute(xml, QLatin1String("r"));
+                    const QXmlStreamAttributes attributes = xml.attributes();
+                    const QStringView ref = attributes.value(QLatin1String("r"));
                     if (!ref.isEmpty() && !parseReference(ref, r, c))
-                        fail(QStringLiteral("ha un riferimento di cella non valido (%1)").arg(ref));
+                        fail(QStringLiteral("ha un riferimento di cella non valido (%1)").arg(ref.toString()));
                     row = std::max(r, 0);
                     column = c;
-                    const QString type = attribute(xml, QLatin1String("t"));
-                    const int style = attribute(xml, QLatin1String("s")).toInt();
-                    range.add(row, column, cellText(xml, type, style));
+                    const QString type = attributes.value(QLatin1String("t")).toString();
+                    const int style = attributes.value(QLatin1String("s")).toInt();
+                    m_range.add(row, column, cellText(xml, type, style));
                 }
             }
         });
-        return range.cells();
     }
 
     // The reader stands on <c>; it ends on </c>.
@@ -290,6 +435,13 @@ private:
             else
                 xml.skipCurrentElement();
         }
+        return cellValue(type, style, value, inline_);
+    }
+
+    // The text of a cell from its type, its format, its <v> and its inline
+    // string.
+    QString cellValue(QStringView type, int style, const QString& value, const QString& inline_) const
+    {
         if (type == QLatin1String("inlineStr"))
             return inline_;
         if (type == QLatin1String("s")) {
@@ -297,7 +449,7 @@ private:
             const int index = value.toInt(&ok);
             if (!ok || index < 0 || index >= m_strings.size())
                 return {};
-            return m_strings.at(index);
+            return m_strings.at(index).toString();
         }
         if (type == QLatin1String("str"))
             return unescapeText(value);
@@ -324,10 +476,256 @@ private:
         return CellText::number(number);
     }
 
+
+    // The worksheet part read straight from its UTF-8 bytes, the one part
+    // that grows with the data: tags, their attributes and the texts of <v>
+    // and of inline strings, in blocks, nothing kept beyond the cell being
+    // read (BoundedPart keeps every run between tags under its bound).
+    class SheetScanner {
+    public:
+        SheetScanner(Workbook& book, const QString& part) : m_book(book), m_part(part) {}
+
+        // 0 whole, 1 broken off, 2 no valid XML, -1 not UTF-8.
+        int run(QIODevice& in)
+        {
+            QByteArray buffer;
+            bool first = true;
+            for (;;) {
+                QByteArray block = in.read(1 << 20);
+                const bool end = block.isEmpty();
+                buffer += block;
+                if (first && !buffer.isEmpty()) {
+                    first = false;
+                    if (buffer.startsWith("\xFF\xFE") || buffer.startsWith("\xFE\xFF"))
+                        return -1;
+                    const qsizetype close = buffer.indexOf("?>");
+                    if (buffer.startsWith("<?xml") && close > 0) {
+                        const QByteArray declaration = buffer.left(close).toLower();
+                        if (declaration.contains("encoding") && !declaration.contains("utf-8"))
+                            return -1;
+                    }
+                }
+                const qsizetype used = scan(buffer, end);
+                if (used < 0)
+                    return 2;
+                buffer.remove(0, used);
+                if (end)
+                    return buffer.trimmed().isEmpty() && m_depth <= 0 && m_seenRoot ? 0 : 1;
+            }
+        }
+
+    private:
+        static QByteArrayView localName(QByteArrayView name)
+        {
+            const qsizetype colon = name.indexOf(':');
+            return colon < 0 ? name : name.sliced(colon + 1);
+        }
+
+        static QByteArrayView attribute(QByteArrayView tag, QByteArrayView name)
+        {
+            qsizetype i = 0;
+            while (i < tag.size()) {
+                while (i < tag.size() && (tag[i] == ' ' || tag[i] == '\t' || tag[i] == '\r' || tag[i] == '\n'))
+                    ++i;
+                const qsizetype start = i;
+                while (i < tag.size() && tag[i] != '=' && tag[i] != ' ' && tag[i] != '\t' && tag[i] != '\r'
+                       && tag[i] != '\n')
+                    ++i;
+                const QByteArrayView key = tag.sliced(start, i - start);
+                while (i < tag.size() && tag[i] != '=' && tag[i] != '"' && tag[i] != '\'')
+                    ++i;
+                if (i < tag.size() && tag[i] == '=')
+                    ++i;
+                while (i < tag.size() && tag[i] != '"' && tag[i] != '\'')
+                    ++i;
+                if (i >= tag.size())
+                    break;
+                const char quote = tag[i++];
+                const qsizetype valueStart = i;
+                while (i < tag.size() && tag[i] != quote)
+                    ++i;
+                if (localName(key) == name && (key.indexOf(':') < 0 || key.startsWith("x:")))
+                    return tag.sliced(valueStart, i - valueStart);
+                ++i;
+            }
+            return {};
+        }
+
+        static QString decoded(QByteArrayView bytes)
+        {
+            const QString raw = QString::fromUtf8(bytes);
+            return raw.contains(QLatin1Char('&')) ? HtmlTableReader::decodeEntities(raw) : raw;
+        }
+
+        static qint64 number(QByteArrayView digits, bool& ok)
+        {
+            qint64 n = 0;
+            ok = !digits.isEmpty();
+            for (char ch : digits) {
+                ok = ok && ch >= '0' && ch <= '9';
+                n = std::min<qint64>(n * 10 + (ch - '0'), INT_MAX);
+            }
+            return n;
+        }
+
+        void text(QByteArrayView bytes, bool cdata)
+        {
+            if (!(m_inV || (m_inT && m_inIs && !m_inRPh)))
+                return;
+            QString& target = m_inV ? m_value : m_inline;
+            target += cdata ? QString::fromUtf8(bytes) : decoded(bytes);
+            if (target.size() > ReadBounds::kMaxCellChars)
+                target.truncate(ReadBounds::kMaxCellChars + 1);
+        }
+
+        void open(QByteArrayView name, QByteArrayView tag, bool empty)
+        {
+            m_seenRoot = true;
+            if (!empty)
+                ++m_depth;
+            if (name == "row") {
+                bool ok = false;
+                const qint64 r = number(attribute(tag, "r"), ok);
+                m_row = ok && r >= 1 ? int(r - 1) : m_row + 1;
+                m_column = -1;
+            } else if (name == "c") {
+                int r = m_row, c = m_column + 1;
+                const QByteArrayView ref = attribute(tag, "r");
+                if (!ref.isEmpty() && !parseReference(QString::fromLatin1(ref), r, c))
+                    m_book.fail(QStringLiteral("ha un riferimento di cella non valido (%1)").arg(QString::fromUtf8(ref)));
+                m_row = std::max(r, 0);
+                m_column = c;
+                m_type = QString::fromLatin1(attribute(tag, "t"));
+                bool ok = false;
+                m_style = int(number(attribute(tag, "s"), ok));
+                m_value.clear();
+                m_inline.clear();
+                m_inCell = true;
+                if (empty)
+                    closeCell();
+            } else if (m_inCell && name == "v") {
+                m_inV = !empty;
+            } else if (m_inCell && name == "is") {
+                m_inIs = !empty;
+            } else if (m_inIs && name == "t") {
+                m_inT = !empty;
+            } else if (m_inIs && name == "rPh") {
+                m_inRPh = !empty;
+            }
+        }
+
+        void close(QByteArrayView name)
+        {
+            --m_depth;
+            if (name == "c")
+                closeCell();
+            else if (name == "v")
+                m_inV = false;
+            else if (name == "is")
+                m_inIs = false;
+            else if (name == "t")
+                m_inT = false;
+            else if (name == "rPh")
+                m_inRPh = false;
+        }
+
+        void closeCell()
+        {
+            if (!m_inCell)
+                return;
+            m_inCell = m_inV = m_inIs = m_inT = m_inRPh = false;
+            m_book.m_range.add(m_row, m_column, m_book.cellValue(m_type, m_style, m_value, unescapeText(m_inline)));
+        }
+
+        // Reads the complete tokens of `b`; the bytes used, or -1 for no XML.
+        qsizetype scan(const QByteArray& b, bool end)
+        {
+            const char* p = b.constData();
+            const qsizetype n = b.size();
+            const QByteArrayView v(b);
+            qsizetype i = 0;
+            while (i < n) {
+                if (p[i] != '<') {
+                    const qsizetype lt = b.indexOf('<', i);
+                    if (lt < 0 && !end)
+                        return i;
+                    const qsizetype stop = lt < 0 ? n : lt;
+                    text(QByteArrayView(p + i, stop - i), false);
+                    i = stop;
+                    continue;
+                }
+                if (!end && n - i < 9)
+                    return i;   // the kind of a tag starting "<!" shows in its first nine bytes
+                if (i + 1 < n && p[i + 1] == '!' && v.sliced(i).startsWith("<!--")) {
+                    const qsizetype close = b.indexOf("-->", i + 4);
+                    if (close < 0)
+                        return end ? -1 : i;
+                    i = close + 3;
+                    continue;
+                }
+                if (i + 1 < n && p[i + 1] == '!' && v.sliced(i).startsWith("<![CDATA[")) {
+                    const qsizetype close = b.indexOf("]]>", i + 9);
+                    if (close < 0)
+                        return end ? -1 : i;
+                    text(QByteArrayView(p + i + 9, close - i - 9), true);
+                    i = close + 3;
+                    continue;
+                }
+                if (i + 1 < n && p[i + 1] == '!')
+                    m_book.refuseDtd(m_part);
+                // A tag: to its ">", quoted values may hold one.
+                qsizetype j = i + 1;
+                char quote = 0;
+                for (; j < n; ++j) {
+                    if (quote) {
+                        if (p[j] == quote)
+                            quote = 0;
+                    } else if (p[j] == '"' || p[j] == '\'') {
+                        quote = p[j];
+                    } else if (p[j] == '>') {
+                        break;
+                    }
+                }
+                if (j >= n)
+                    return end ? -1 : i;
+                const QByteArrayView tag(p + i + 1, j - i - 1);
+                i = j + 1;
+                if (tag.startsWith('?'))
+                    continue;
+                const bool closing = tag.startsWith('/');
+                const bool empty = tag.endsWith('/');
+                QByteArrayView body = closing ? tag.sliced(1) : tag;
+                if (empty)
+                    body.chop(1);
+                qsizetype nameEnd = 0;
+                while (nameEnd < body.size() && body[nameEnd] != ' ' && body[nameEnd] != '\t' && body[nameEnd] != '\r'
+                       && body[nameEnd] != '\n')
+                    ++nameEnd;
+                if (nameEnd == 0)
+                    return -1;
+                const QByteArrayView name = localName(body.first(nameEnd));
+                if (closing)
+                    close(name);
+                else
+                    open(name, body.sliced(nameEnd), empty);
+            }
+            return n;
+        }
+
+        Workbook& m_book;
+        QString m_part;
+        int m_row = -1, m_column = -1, m_style = 0, m_depth = 0;
+        bool m_seenRoot = false, m_inCell = false, m_inV = false, m_inIs = false, m_inT = false, m_inRPh = false;
+        QString m_type, m_value, m_inline;
+    };
+
     QString m_path;
     QuaZip m_zip;
+    UsedRange m_range;
+    bool m_rescan = false;
+    qint64 m_fileSize = 0;
     bool m_date1904 = false;
-    QStringList m_strings;
+    TextList m_strings;
     QList<bool> m_dateStyle;   // by cell format index
 };
 

@@ -105,8 +105,8 @@ TEST(GridToSpreadsheet, EveryCellGoesAsTextWithTheHeaderRowFirst)
     EXPECT_EQ(responder.boxTexts(), QStringList{s("Il file \"%1\" è stato salvato.").arg(path)});
 
     const SheetCells back = XlsxReader::read(path);
-    EXPECT_EQ(back.columns, 3);
-    EXPECT_EQ(back.rows, (QList<QStringList>{{"Iscritto", "Sondaggio 1", "Sondaggio 2"},
+    EXPECT_EQ(back.columns(), 3);
+    EXPECT_EQ(back.rows(), (QList<QStringList>{{"Iscritto", "Sondaggio 1", "Sondaggio 2"},
                                              {"ROSSI", "007", "1,5"},
                                              {"VERDI", "=1+1", ""},
                                              {s("NICCOLÒ"), "X", "15/09/1970"},

@@ -11,6 +11,7 @@
 #include "importexport/ImportTab.h"
 #include "importexport/MemoProgress.h"
 #include "importexport/NationalFile.h"
+#include "importexport/PreviewModel.h"
 #include "members/MemberSearchBar.h"
 #include "members/MembersArea.h"
 #include "ui/Guard.h"
@@ -25,7 +26,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -40,7 +41,8 @@ protected:
     ImportTabTest() : ProgramFixture([](TfMain* w, Tdm* m) { return new Program(w, m); }) {}
 
     ImportTab& tab() const { return *program().importExport()->tab(); }
-    QTableWidget& grid() const { return *tab().Grid; }
+    QTableView& grid() const { return *tab().Grid; }
+    PreviewModel& model() const { return *tab().model(); }
 
     void showTab()
     {
@@ -64,8 +66,8 @@ protected:
     QStringList column(int c) const
     {
         QStringList out;
-        for (int r = 0; r < grid().rowCount(); ++r)
-            out << (grid().item(r, c) ? grid().item(r, c)->text() : QString());
+        for (int r = 0; r < model().rowCount(); ++r)
+            out << model().index(r, c).data().toString();
         return out;
     }
     // A menu choice, as the menu runs it.
@@ -76,8 +78,8 @@ protected:
     QStringList header() const
     {
         QStringList out;
-        for (int c = 0; c < grid().columnCount(); ++c)
-            out << (grid().horizontalHeaderItem(c) ? grid().horizontalHeaderItem(c)->text() : QString());
+        for (int c = 0; c < model().columnCount(); ++c)
+            out << model().headerData(c, Qt::Horizontal).toString();
         return out;
     }
     // A national export as CSV: the header line, then the rows.
@@ -108,8 +110,8 @@ protected:
 TEST_F(ImportTabTest, BeforeAFileTheGridIsEmptyAndTheCommandsWantTwoRows)
 {
     login();
-    EXPECT_EQ(grid().columnCount(), 16);
-    EXPECT_EQ(grid().rowCount(), 1);
+    EXPECT_EQ(model().columnCount(), 16);
+    EXPECT_EQ(model().rowCount(), 1);
     EXPECT_EQ(header(), QStringList(16, QString()));
     EXPECT_FALSE(tab().bGestioneGrid->isEnabled());
 
@@ -154,7 +156,7 @@ TEST_F(ImportTabTest, LoadingAFileFillsTheGridAndResetsTheLabels)
     // An unsupported file and a file that cannot be read leave the preview
     // as it was, each with a message.
     const QString pdf = file(QStringLiteral("elenco.pdf"), "%PDF");
-    const QString broken = file(QStringLiteral("rotto.xlsx"), "non un file zip");
+    const QString broken = file(QStringLiteral("rotto.xlsx"), QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + "rotto");
     for (const QString& path : {pdf, broken}) {
         responder->clear();
         choose(path);
@@ -173,6 +175,48 @@ TEST_F(ImportTabTest, LoadingAFileFillsTheGridAndResetsTheLabels)
     choose(xlsx);
     EXPECT_EQ(header(), (QStringList{"1", "2"}));
     EXPECT_EQ(column(0), (QStringList{"C3", ""}));
+}
+
+TEST_F(ImportTabTest, LogoutKeepsThePreviewItsCounterAndTheCommandButton)
+{
+    login();
+    choose(file(QStringLiteral("soci.csv"), "CF;COGNOME\nA;B\nC;D\nE;F\n"));
+    tab().MemoAggiorna->setPlainText(QStringLiteral("+ esito"));
+    window->bCloseConn->click();
+    EXPECT_EQ(column(1), (QStringList{"B", "D", "F"}));
+    EXPECT_EQ(tab().LabelRowCount->text(), QStringLiteral("3"));
+    EXPECT_TRUE(tab().bGestioneGrid->isEnabled());
+    EXPECT_TRUE(tab().MemoAggiorna->toPlainText().isEmpty());
+    login();
+    EXPECT_EQ(header(), (QStringList{"CF", "COGNOME"}));
+    EXPECT_EQ(tab().LabelRowCount->text(), QStringLiteral("3"));
+    EXPECT_TRUE(tab().bGestioneGrid->isEnabled());
+}
+
+TEST_F(ImportTabTest, AFileBeyondTheBoundsOrUnknownLeavesThePreviewAndCellsWithoutResultAreNamed)
+{
+    login();
+    choose(file(QStringLiteral("soci.csv"), "CF;COGNOME\nA;B\n"));
+    const QByteArray wide = QByteArray(20000, ';') + "\nx\n";
+    const QString zip = file(QStringLiteral("documento.xlsx"), QByteArray("PK\x03\x04", 4) + QByteArray(64, '\0'));
+    for (const QString& path : {file(QStringLiteral("largo.csv"), wide), zip}) {
+        responder->clear();
+        choose(path);
+        ASSERT_EQ(responder->boxes().size(), 1) << path.toStdString();
+        EXPECT_EQ(responder->last().flags & 0xF0, 16);
+        EXPECT_TRUE(responder->last().text.contains(path == zip ? QStringLiteral("XLS, XLSX, CSV o TXT")
+                                                                : QStringLiteral("colonne delle 16.384")))
+            << responder->last().text.toStdString();
+        EXPECT_EQ(column(1), (QStringList{"B"}));
+    }
+
+    // A formula of an .xls without its stored text: the memo names the cell.
+    const QString xls = files.filePath(QStringLiteral("formule.xls"));
+    WorkbookFiles::writeXls(xls, {{0, 0, QStringLiteral("CF")}}, false, {{1, 2, QVariant()}});
+    choose(xls);
+    EXPECT_EQ(header(), (QStringList{"1"}));
+    EXPECT_TRUE(tab().MemoAggiorna->toPlainText().contains(QStringLiteral("Cella C2")))
+        << tab().MemoAggiorna->toPlainText().toStdString();
 }
 
 TEST_F(ImportTabTest, AReleaseOnAHeaderCellSortsByThatColumnAndOnItsEdgeDoesNothing)
@@ -252,7 +296,7 @@ TEST_F(ImportTabTest, ImportFromTheMenuAsksFirstThenShowsTheNewMembersCounted)
     EXPECT_EQ(tab().PanelAggiornamento->text(), QStringLiteral("Iscritti inseriti"));
     EXPECT_EQ(memberFilter().LabelNumIscritti->text().toInt(), shown + 2);
     EXPECT_TRUE(module->ISC->locate(QStringLiteral("COGN"), QStringLiteral("NERO")));
-    EXPECT_EQ(grid().rowCount(), 3);   // the preview stays as it was
+    EXPECT_EQ(model().rowCount(), 3);   // the preview stays as it was
 }
 
 TEST_F(ImportTabTest, UpdateFromTheMenuWorksOnTheSearchedMembersAndKeepsTheSearch)

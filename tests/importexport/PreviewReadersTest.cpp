@@ -81,7 +81,7 @@ TEST(PreviewLayout, CsvFirstLineIsTheHeaderAndTheLongestLineGivesTheWidth)
     const PreviewTable t = PreviewFile::csv(QStringLiteral("CF;COGNOME\nA;B;C\n;;x\n"));
     EXPECT_EQ(t.kind, PreviewTable::Kind::Csv);
     EXPECT_EQ(t.header, (QStringList{"CF", "COGNOME", ""}));
-    EXPECT_EQ(t.rows, (QList<QStringList>{{"A", "B", "C"}, {"", "", "x"}}));
+    EXPECT_EQ(t.rows(), (QList<QStringList>{{"A", "B", "C"}, {"", "", "x"}}));
 }
 
 TEST(PreviewLayout, SendingReportSplitsEachLineInThreeColumns)
@@ -89,12 +89,12 @@ TEST(PreviewLayout, SendingReportSplitsEachLineInThreeColumns)
     const PreviewTable t = PreviewFile::sendingReport(s("1=anna@example.org=ROSSI ANNA\nsolo testo\n\n2=b@example.org=X=Y\n3==Z"));
     EXPECT_EQ(t.kind, PreviewTable::Kind::SendingReport);
     EXPECT_EQ(t.header, (QStringList{s("N° invio"), "E-mail", "Iscritto"}));
-    EXPECT_EQ(t.rows, (QList<QStringList>{{"1", "anna@example.org", "ROSSI ANNA"},
+    EXPECT_EQ(t.rows(), (QList<QStringList>{{"1", "anna@example.org", "ROSSI ANNA"},
                                           {"solo testo", "0", "0"},
                                           {"0", "0", "0"},
                                           {"2", "b@example.org", "X"},
                                           {"3", "", "Z"}}))
-        << show(t.rows);
+        << show(t.rows());
 }
 
 TEST(PreviewLayout, ExtensionDecidesWithoutRegardToCase)
@@ -174,19 +174,19 @@ TEST_F(WorkbookReading, XlsxUsedRangeStartsAtItsFirstNonEmptyCell)
                               {5, 3, s("Niccolò")}},
                              {{0, 0, QStringLiteral("secondo foglio")}});
     const SheetCells cells = XlsxReader::read(file);
-    EXPECT_EQ(cells.columns, 3);
-    EXPECT_EQ(cells.rows, (QList<QStringList>{{"C3", "", "42"},
+    EXPECT_EQ(cells.columns(), 3);
+    EXPECT_EQ(cells.rows(), (QList<QStringList>{{"C3", "", "42"},
                                               {"", "1234,5", ""},
                                               {"15/09/1970", "", "02/01/2024 08:30:00"},
                                               {"", s("Niccolò"), ""}}))
-        << show(cells.rows);
+        << show(cells.rows());
 
     // In the preview the header row numbers the columns and the first row of
     // the used range is data row 1.
     const PreviewTable t = PreviewFile::load(file);
     EXPECT_EQ(t.kind, PreviewTable::Kind::Workbook);
     EXPECT_EQ(t.header, (QStringList{"1", "2", "3"}));
-    EXPECT_EQ(t.rows.value(0).value(0), QStringLiteral("C3"));
+    EXPECT_EQ(t.at(0, 0).toString(), QStringLiteral("C3"));
 }
 
 TEST_F(WorkbookReading, XlsxPartsWrittenByHandInlineAndRichStrings1904DatesAndOddCells)
@@ -224,10 +224,10 @@ TEST_F(WorkbookReading, XlsxPartsWrittenByHandInlineAndRichStrings1904DatesAndOd
     const QString file = path("a_mano.xlsx");
     WorkbookFiles::writeParts(file, workbook, sheet, strings, styles);
     const SheetCells cells = XlsxReader::read(file);
-    EXPECT_EQ(cells.rows, (QList<QStringList>{{"in linea", "ricco", "", "semplice"},
+    EXPECT_EQ(cells.rows(), (QList<QStringList>{{"in linea", "ricco", "", "semplice"},
                                               {"ricco", "15/09/1970", "1234,5", "VERO"},
                                               {"#N/A", "formula", "a\rb", ""}}))
-        << show(cells.rows);
+        << show(cells.rows());
 }
 
 TEST_F(WorkbookReading, XlsReadsTextsNumbersAndDatesOfItsFirstSheet)
@@ -242,18 +242,23 @@ TEST_F(WorkbookReading, XlsReadsTextsNumbersAndDatesOfItsFirstSheet)
                                  {3, 2, QDate(1970, 9, 15)}},
                                 date1904);
         const SheetCells cells = XlsReader::read(file);
-        EXPECT_EQ(cells.rows,
+        EXPECT_EQ(cells.rows(),
                   (QList<QStringList>{{"CF", s("Niccolò")}, {"42", "1234,5"}, {"", "15/09/1970"}}))
-            << date1904 << " " << show(cells.rows);
+            << date1904 << " " << show(cells.rows());
     }
 }
 
 TEST_F(WorkbookReading, FilesThatAreNoWorkbooksAreRefusedWithTheirName)
 {
+    // A workbook whose sheet breaks off, a compound file holding garbage.
     const QString fake = path("finto.xlsx");
-    WorkbookFiles::writeBytes(fake, "non sono un file zip");
+    WorkbookFiles::writeParts(fake,
+                              "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                              "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+                              "<sheets><sheet name=\"a\" sheetId=\"1\" r:id=\"rId7\"/></sheets></workbook>",
+                              "<worksheet><sheetData><row><c><v>1</v></c>");
     const QString fakeXls = path("finto.xls");
-    WorkbookFiles::writeBytes(fakeXls, QByteArray(2048, 'x'));
+    WorkbookFiles::writeBytes(fakeXls, QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(2040, 'x'));
     const QString empty = path("vuoto.xlsx");
     WorkbookFiles::writeXlsx(empty, {});
     for (const QString& f : {fake, fakeXls, empty}) {

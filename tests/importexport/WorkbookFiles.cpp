@@ -221,7 +221,7 @@ void writeXlsx(const QString& path, const QList<Cell>& cells, const QList<Cell>&
         fail(QStringLiteral("cannot close ") + path);
 }
 
-void writeXls(const QString& path, const QList<Cell>& cells, bool date1904)
+void writeXls(const QString& path, const QList<Cell>& cells, bool date1904, const QList<Cell>& formulas)
 {
     QStringList strings;
     int top = 0, left = 0, bottom = 0, right = 0;
@@ -259,12 +259,28 @@ void writeXls(const QString& path, const QList<Cell>& cells, bool date1904)
         globals.record(0x0085, b);
     }
     {
-        QByteArray b;
-        Biff::put32(b, quint32(strings.size()));
-        Biff::put32(b, quint32(strings.size()));
-        for (const QString& s : strings)
-            b += Biff::string(s, false);
-        globals.record(0x00FC, b);   // SST
+        // SST, then CONTINUE records of at most 8,224 bytes each; a text cut
+        // at a seam goes on after a byte repeating its character width.
+        constexpr qsizetype kMax = 8224;
+        QList<QByteArray> bodies{QByteArray()};
+        Biff::put32(bodies.last(), quint32(strings.size()));
+        Biff::put32(bodies.last(), quint32(strings.size()));
+        for (const QString& s : strings) {
+            if (bodies.last().size() + 5 > kMax)
+                bodies.append(QByteArray());
+            Biff::put16(bodies.last(), quint16(s.size()));
+            bodies.last().append(char(1));
+            for (QChar c : s) {
+                if (bodies.last().size() + 2 > kMax) {
+                    bodies.append(QByteArray());
+                    bodies.last().append(char(1));
+                }
+                Biff::put16(bodies.last(), c.unicode());
+            }
+        }
+        globals.record(0x00FC, bodies.first());
+        for (qsizetype k = 1; k < bodies.size(); ++k)
+            globals.record(0x003C, bodies.at(k));
     }
     // Filler records keep the stream above the compound file's mini-stream
     // size, so that it lives in ordinary sectors.
@@ -303,6 +319,33 @@ void writeXls(const QString& path, const QList<Cell>& cells, bool date1904)
             Biff::put16(b, 15);
             Biff::putDouble(b, v.toDouble());
             sheet.record(0x0203, b);
+        }
+    }
+    for (const Cell& f : formulas) {
+        QByteArray b;
+        Biff::put16(b, quint16(f.row));
+        Biff::put16(b, quint16(f.column));
+        Biff::put16(b, 15);
+        const QVariant& v = f.value;
+        const bool text = !v.isValid() || v.typeId() == QMetaType::QString;
+        if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int) {
+            Biff::putDouble(b, v.toDouble());
+        } else {
+            // Kind, 0, value, 0 0 0, then the 0xFFFF marker.
+            const quint8 kind = text ? 0 : v.typeId() == QMetaType::Bool ? 1 : 2;
+            const quint8 value = v.typeId() == QMetaType::Bool ? quint8(v.toBool()) : text ? 0 : quint8(v.toByteArray().at(0));
+            b.append(char(kind)).append(char(0)).append(char(value)).append(QByteArray(3, '\0'));
+            Biff::put16(b, 0xFFFF);
+        }
+        Biff::put16(b, 0);                  // options
+        Biff::put32(b, 0);                  // chain
+        QByteArray expression("\x1E\x01\x00", 3);   // =1 as its parsed form
+        Biff::put16(b, quint16(expression.size()));
+        b += expression;
+        sheet.record(0x0006, b);   // FORMULA
+        if (v.typeId() == QMetaType::QString) {
+            sheet.record(0x04BC, QByteArray(8, '\0'));   // a shared formula between them, as Excel may write
+            sheet.record(0x0207, Biff::string(v.toString(), false));   // STRING
         }
     }
     sheet.record(0x000A, {});

@@ -20,8 +20,16 @@ struct Cell {
 void writeXlsx(const QString& path, const QList<Cell>& cells, const QList<Cell>& second = {});
 
 // An Excel 97-2003 workbook (.xls, BIFF8 in a compound file) with one
-// worksheet; `date1904` sets the workbook's date system.
-void writeXls(const QString& path, const QList<Cell>& cells, bool date1904 = false);
+// worksheet; `date1904` sets the workbook's date system. The table of
+// shared strings runs on in CONTINUE records as Excel writes it, so texts
+// of any length fit.
+//
+// `formulas` are formula cells with the result stored for them: a double
+// (a NUMBER result), a QString (a text result in the STRING record after
+// the formula), a bool, a QByteArray holding an error code byte (0x07 for
+// "#DIV/0!"), or an invalid QVariant (a text result whose STRING record is
+// missing).
+void writeXls(const QString& path, const QList<Cell>& cells, bool date1904 = false, const QList<Cell>& formulas = {});
 
 // An .xlsx assembled part by part: the given workbook.xml, sheet1.xml,
 // sharedStrings.xml (none when empty) and styles.xml (none when empty).

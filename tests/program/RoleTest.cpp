@@ -75,15 +75,17 @@ TEST_F(RoleTest, CollaboratorIsRestrictedTabByTabAndAnAdministratorAfterwardsGet
     expectAdministratorWindow();
 }
 
-TEST_F(RoleTest, LogoutResetsTheImportTab)
+TEST_F(RoleTest, LogoutClearsTheImportResultsButKeepsThePreviewCounter)
 {
     login();
     find<QPlainTextEdit>("MemoAggiorna")->setPlainText(QStringLiteral("riga"));
     find<QLabel>("LabelRowCount")->setText(QStringLiteral("12"));
+    find<QLabel>("LabelCurRow")->setText(QStringLiteral("5"));
+    find<QLabel>("LabelMemoCount")->setText(QStringLiteral("3"));
     window->bCloseConn->click();
     EXPECT_TRUE(find<QPlainTextEdit>("MemoAggiorna")->toPlainText().isEmpty());
-    EXPECT_FALSE(find("bGestioneGrid")->isEnabled());
-    EXPECT_EQ(find<QLabel>("LabelRowCount")->text(), QStringLiteral("0"));
+    EXPECT_FALSE(find("bGestioneGrid")->isEnabled());   // no file was loaded
+    EXPECT_EQ(find<QLabel>("LabelRowCount")->text(), QStringLiteral("12"));
     EXPECT_EQ(find<QLabel>("LabelCurRow")->text(), QStringLiteral("0"));
     EXPECT_EQ(find<QLabel>("LabelMemoCount")->text(), QStringLiteral("..."));
 }

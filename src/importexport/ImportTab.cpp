@@ -256,6 +256,8 @@ void ImportTab::showTable(const PreviewTable& table)
                 Grid->setItem(r, c, new QTableWidgetItem(row.at(c)));
     }
     Grid->show();
+    UiRoutines::showSortIndicator(Grid, -1);
+    UiRoutines::AutoSizeStringGrid(Grid);
 }
 
 // -- header sort ---------------------------------------------------------------------

@@ -415,7 +415,7 @@ void PollVotesPage::GridVotiMouseUp(int x)
 
 void PollVotesPage::bAutoSizeGridVotiClick()
 {
-    UiRoutines::AutoSizeStringGrid(GridVoti);
+    UiRoutines::AutoSizeStringGrid(GridVoti, GridFit::By::User);
 }
 
 void PollVotesPage::bExpToXLSClick()

@@ -257,7 +257,8 @@ void MembersTable::bAutoSizeDBGridISCClick(GridFit::By by)
     DBGridISC->setColumnHidden(gridColumn(QStringLiteral("PAGANTE")), false);
     UiRoutines::AutoSizeDBGrid(DBGridISC, by);
     // The fit may leave a short title narrower than the grid's minimum,
-    // which holds for every column but those of the fixed layout. The fixed
+    // which holds for every column but those of the fixed layout, also when
+    // the columns give up width to fit the grid. The fixed
     // widths are the least ones: a value wider than its design keeps the
     // width it needs.
     const int minimum = UiRoutines::designWidth(DBGridISC, kMinimumWidth);
@@ -266,8 +267,8 @@ void MembersTable::bAutoSizeDBGridISCClick(GridFit::By by)
         const bool fixed = std::any_of(fixedWidths().begin(), fixedWidths().end(),
                                        [&](const auto& w) { return w.first == c.field; });
         const int column = gridColumn(c.field);
-        if (!fixed && isColumnShown(c.field) && !stretch->isHandWidth(column) && stretch->ownWidth(column) < minimum)
-            setColumnWidth(c.field, minimum);
+        if (!fixed && isColumnShown(c.field) && !stretch->isHandWidth(column))
+            stretch->setLeastWidth(column, minimum);
     }
     for (const auto& [field, width] : fixedWidths())
         widenTo(field, width);

@@ -107,6 +107,19 @@ int ColumnStretch::ownWidth(int c)
     return col.stretched >= 0 && now == col.stretched ? col.own : now;
 }
 
+void ColumnStretch::setLeastWidth(int c, int width)
+{
+    if (!m_grid)
+        return;
+    const int own = std::max(ownWidth(c), width);
+    Column& col = column(c);
+    col.own = own;
+    col.floor = std::max(col.floor, width);
+    col.floorDeclared = true;
+    col.stretched = -1;
+    resize(c, own);
+}
+
 bool ColumnStretch::isHandWidth(int c) const
 {
     return m_hand.value(c, -1) == s_session;

@@ -39,6 +39,8 @@ public:
 
     // The column's own width (before the stretch).
     int ownWidth(int column);
+    // Raises a column's own width and floor to at least `width`.
+    void setLeastWidth(int column, int width);
     // Whether the user set the column's width by hand in this session.
     bool isHandWidth(int column) const;
     // Marks a column as set by hand at its present width.

@@ -1,10 +1,10 @@
+#include "support/HeaderDrag.h"
 #include "ui/ColumnStretch.h"
 #include "ui/GridFit.h"
 #include "ui/GridRoutines.h"
 
 #include <QApplication>
 #include <QHeaderView>
-#include <QMouseEvent>
 #include <QStandardItemModel>
 #include <QStyle>
 #include <QTableView>
@@ -116,29 +116,12 @@ TEST_F(GridFitTest, NarrowGridShrinksTheTextColumnsDownToTheirTitlesAndNeverCuts
     EXPECT_EQ(total(grid), grid.viewport()->width());
 }
 
-// Drags the right edge of a title by `by` pixels, as the user does.
-void dragEdge(QTableView& grid, int column, int by)
-{
-    QHeaderView* header = grid.horizontalHeader();
-    QWidget* area = header->viewport();
-    const QPoint edge(header->sectionViewportPosition(column) + header->sectionSize(column) - 1, header->height() / 2);
-    const QPoint to = edge + QPoint(by, 0);
-    const auto send = [&](QEvent::Type type, const QPoint& at, Qt::MouseButtons buttons) {
-        QMouseEvent e(type, at, area->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
-        QApplication::sendEvent(area, &e);
-    };
-    send(QEvent::MouseButtonPress, edge, Qt::LeftButton);
-    send(QEvent::MouseMove, edge + QPoint(by / 2, 0), Qt::LeftButton);
-    send(QEvent::MouseMove, to, Qt::LeftButton);
-    send(QEvent::MouseButtonRelease, to, Qt::NoButton);
-}
-
 TEST_F(GridFitTest, AWidthSetByHandStaysUntilTheUsersFitOrTheNextLogin)
 {
     show(1200);
     fit();
     const int fitted = grid.columnWidth(3);
-    dragEdge(grid, 3, 90);
+    dragTitleEdge(grid, 3, 90);
     const int hand = grid.columnWidth(3);
     ASSERT_GT(hand, fitted + 50);
     EXPECT_TRUE(ColumnStretch::of(&grid)->isHandWidth(3));
@@ -156,7 +139,7 @@ TEST_F(GridFitTest, AWidthSetByHandStaysUntilTheUsersFitOrTheNextLogin)
     EXPECT_NE(grid.columnWidth(3), hand);
 
     // So does a new login.
-    dragEdge(grid, 3, 90);
+    dragTitleEdge(grid, 3, 90);
     ASSERT_TRUE(ColumnStretch::of(&grid)->isHandWidth(3));
     ColumnStretch::newSession();
     EXPECT_FALSE(ColumnStretch::of(&grid)->isHandWidth(3));

@@ -206,8 +206,6 @@ ListNamesPanel::ListNamesPanel(Tdm& data, std::function<bool()> isAdmin, QWidget
                            .selectCurrent = true},
                           this);
     m_grid->setTitleClick({});
-    // A handful of rows: the date column may measure them.
-    m_grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     m_grid->setToolTip(QStringLiteral("Ctrl+Canc elimina la descrizione selezionata"));
     m_grid->installEventFilter(this);
 

@@ -3,6 +3,7 @@
 #include "app/LoginService.h"
 #include "app/WindowShell.h"
 
+#include "ui/ColumnStretch.h"
 #include "ui/DataMapper.h"
 #include "data/Dataset.h"
 #include "data/Errors.h"
@@ -700,6 +701,8 @@ void TfMain::bAccediClick()
     try {
         m_loggedIn = true;
         m_role = *role;
+        // Widths set by hand last until the next login.
+        ColumnStretch::newSession();
         Q_EMIT loggedIn();
 
         setStatusText(0, LoginService::openStateText(params));

@@ -242,6 +242,8 @@ void ImportTab::showTable(PreviewTable table)
     WaitCursor wait;
     Grid->clearSelection();
     m_model->setTable(std::move(table));
+    UiRoutines::showSortIndicator(Grid, -1);
+    UiRoutines::AutoSizeDBGrid(Grid);
 }
 
 // -- header sort ---------------------------------------------------------------------
@@ -281,6 +283,7 @@ void ImportTab::GridMouseUp(const QPoint& pos, const QPoint& pressedAt)
         return;
     WaitCursor wait;
     m_model->sortBy(column);
+    UiRoutines::showSortIndicator(Grid, column);
 }
 
 // -- commands --------------------------------------------------------------------------

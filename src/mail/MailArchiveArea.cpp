@@ -178,7 +178,7 @@ void MailArchiveArea::buildTab()
     LabelNumMsg->setFont(bold);
 
     buildGrid(list);
-    bAutoSizeDBGridMSG = UiRoutines::makeAutoSizeButton(DBGridMSG, list, [this](QTableView*) { widenAfterFit(); });
+    bAutoSizeDBGridMSG = UiRoutines::makeAutoSizeButton(DBGridMSG, list);
     bAutoSizeDBGridMSG->setObjectName(QStringLiteral("bAutoSizeDBGridMSG"));
 
     for (QWidget* w : std::initializer_list<QWidget*>{bEliminaMsg, bOpenMsg, MailData, cbCercaMail, eCercaMail,
@@ -247,7 +247,7 @@ void MailArchiveArea::buildGrid(QWidget* parent)
         {kSubject, kSubject, 0, K::Text},
         {kBody, kBody, 0, K::Text},
         {kFileName, kFileName, 0, K::Text},
-        {kRecipients, kRecipients, 0, K::Email},
+        {kRecipients, kRecipients, 0, K::Text},   // a list of addresses: free text
         {kAttachment, kAttachment, 0, K::Text},
     };
     DBGridMSG = new DataGrid(QStringLiteral("DBGridMSG"), m_dm->dsMSG, columns, {.rowHeight = 21}, parent);
@@ -284,29 +284,6 @@ void MailArchiveArea::openMessages(const QString& sql, const QVariantList& param
 void MailArchiveArea::fitColumns()
 {
     UiRoutines::AutoSizeDBGrid(DBGridMSG);
-    widenAfterFit();
-}
-
-void MailArchiveArea::widenAfterFit()
-{
-    if (!m_ds->isActive() || m_ds->isEmpty())
-        return;
-    // Fitted to their titles the columns would cut every date and leave the
-    // grid mostly blank: the date keeps room for its whole text and the
-    // subject takes the width the grid has left over.
-    QHeaderView* header = DBGridMSG->horizontalHeader();
-    const int date = m_dm->dsMSG->columnOfField(QStringLiteral("DATA"));
-    const int dateWidth = DBGridMSG->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000 00:00:00")) + 16;
-    if (date >= 0 && header->sectionSize(date) < dateWidth)
-        header->resizeSection(date, dateWidth);
-    const int subject = m_dm->dsMSG->columnOfField(kSubject);
-    int used = 0;
-    for (int c = 0; c < header->count(); ++c)
-        if (!header->isSectionHidden(c))
-            used += header->sectionSize(c);
-    const int room = DBGridMSG->viewport()->width() - used;
-    if (subject >= 0 && room > 0)
-        header->resizeSection(subject, header->sectionSize(subject) + room);
 }
 
 void MailArchiveArea::OpenMsg()

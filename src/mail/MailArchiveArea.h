@@ -96,10 +96,8 @@ private:
     // Loads the list with `sql`; when the load fails nothing the user sees
     // changes (rows, statement) and the error is rethrown.
     void openMessages(const QString& sql, const QVariantList& params = {});
-    // The column fit of every load, filter and "|=|": each column as wide as
-    // its title, then the date whole and the spare width to the subject.
+    // The column fit of every load and filter (the grid's shared fit).
     void fitColumns();
-    void widenAfterFit();
     void showRecipients();
     void endSession();
 

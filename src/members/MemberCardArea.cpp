@@ -604,9 +604,31 @@ void MemberCardArea::Tab2Show()
     if (Shell::MemberSearch* search = m_window->memberSearch())
         search->setSearchEnabled(true);
     PageControlISC->setCurrentIndex(0);
+    widenShortFields();
     Dataset* names = m_module->LISTEDES;
     if (names->isActive() && !names->isEmpty())
         names->last();
+}
+
+void MemberCardArea::widenShortFields()
+{
+    // A short field (a user name, an enrolment number, a code) is never
+    // narrower than its longest value: its typing limit in digits and one
+    // more, the typed value if wider.
+    constexpr int kShort = 16;
+    for (QWidget* w : std::as_const(m_fields)) {
+        auto* e = qobject_cast<QLineEdit*>(w);
+        if (!e || e->maxLength() > kShort)
+            continue;
+        const QFontMetrics fm = e->fontMetrics();
+        const int text = std::max(fm.horizontalAdvance(QString(e->maxLength() + 1, QLatin1Char('0'))),
+                                  fm.horizontalAdvance(e->text()));
+        const QMargins m = e->textMargins();
+        const int need = text + m.left() + m.right() + 4 * e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, e) + 4;
+        e->setMinimumWidth(need);
+        if (e->maximumWidth() < need)
+            e->setMaximumWidth(need);
+    }
 }
 
 void MemberCardArea::applyRole(bool admin)

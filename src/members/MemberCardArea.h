@@ -127,6 +127,7 @@ public:
     // Tab2Show: the search controls are usable, the newest list names are
     // shown and sub-tab 1 comes first.
     void Tab2Show();
+    void widenShortFields();   // short fields as wide as their values
 
 private:
     void buildTopBar(QWidget* tab);

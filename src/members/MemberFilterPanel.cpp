@@ -238,7 +238,8 @@ void MemberFilterPanel::ShowTag(QAction* action)
     LabelPercentuale->clear();
     m_area.ContaIscritti();
     UiRoutines::AutoSizeDBGrid(grid);
-    table->setColumnWidth(QStringLiteral("COGN"), 150);
+    table->widenTo(QStringLiteral("COGN"), 150);
+    table->stretchColumns();
     if (!s->grade.isEmpty())
         CalcolaPercentualePaganti(s->grade, m_dm->ISC->recordCount());
 }

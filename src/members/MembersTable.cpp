@@ -166,7 +166,7 @@ void MembersTable::buildBar()
     m_mapper = new DataMapper(m_ds, this);
     m_mapper->bind(ID_ISC1, QStringLiteral("ID"), true);
 
-    connect(bAutoSizeDBGridISC, &QToolButton::clicked, this, Guard::wrap([this] { bAutoSizeDBGridISCClick(); }));
+    connect(bAutoSizeDBGridISC, &QToolButton::clicked, this, Guard::wrap([this] { bAutoSizeDBGridISCClick(GridFit::By::User); }));
     connect(cbFiltroColonne, &QComboBox::activated, this, [this](int item) { Guard::run([&] { cbFiltroColonneClick(item); }); });
     UiRoutines::bindSplitButton(bNascondiMostra, [this] { bNascondiMostraClick(); });
     connect(bCorreggiCAP, &QToolButton::clicked, this, Guard::wrap([this] { bCorreggiCAPClick(); }));
@@ -252,22 +252,36 @@ QStringList MembersTable::shownColumns() const
     return fields;
 }
 
-void MembersTable::bAutoSizeDBGridISCClick()
+void MembersTable::bAutoSizeDBGridISCClick(GridFit::By by)
 {
-    UiRoutines::AutoSizeDBGrid(DBGridISC);
     DBGridISC->setColumnHidden(gridColumn(QStringLiteral("PAGANTE")), false);
+    UiRoutines::AutoSizeDBGrid(DBGridISC, by);
     // The fit may leave a short title narrower than the grid's minimum,
-    // which holds for every column but those of the fixed layout.
+    // which holds for every column but those of the fixed layout, also when
+    // the columns give up width to fit the grid. The fixed
+    // widths are the least ones: a value wider than its design keeps the
+    // width it needs.
     const int minimum = UiRoutines::designWidth(DBGridISC, kMinimumWidth);
+    ColumnStretch* stretch = ColumnStretch::of(DBGridISC);
     for (const GridColumn& c : gridColumns()) {
         const bool fixed = std::any_of(fixedWidths().begin(), fixedWidths().end(),
                                        [&](const auto& w) { return w.first == c.field; });
-        if (!fixed && isColumnShown(c.field) && columnWidth(c.field) < minimum)
-            setColumnWidth(c.field, minimum);
+        const int column = gridColumn(c.field);
+        if (!fixed && isColumnShown(c.field) && !stretch->isHandWidth(column))
+            stretch->setLeastWidth(column, minimum);
     }
     for (const auto& [field, width] : fixedWidths())
-        setColumnWidth(field, designedWidth(field, width));
+        widenTo(field, width);
     stretchColumns();
+}
+
+void MembersTable::widenTo(const QString& field, int pixels)
+{
+    const int c = gridColumn(field);
+    ColumnStretch* stretch = ColumnStretch::of(DBGridISC);
+    if (c < 0 || stretch->isHandWidth(c))
+        return;
+    setColumnWidth(field, std::max(stretch->ownWidth(c), designedWidth(field, pixels)));
 }
 
 void MembersTable::stretchColumns()
@@ -284,7 +298,7 @@ void MembersTable::cbFiltroColonneClick(int item)
     for (int c = 0; c < gridColumns().size(); ++c)
         DBGridISC->setColumnHidden(c, !set.fields.isEmpty() && !set.fields.contains(gridColumns()[c].field));
     bAutoSizeDBGridISCClick();
-    setColumnWidth(QStringLiteral("COGN"), designedWidth(QStringLiteral("COGN"), 150));
+    widenTo(QStringLiteral("COGN"), 150);
     stretchColumns();
     DBGridISC->setUpdatesEnabled(true);
 }

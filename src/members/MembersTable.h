@@ -1,4 +1,6 @@
 #pragma once
+#include "ui/GridFit.h"
+
 #include <QColor>
 #include <QList>
 #include <QWidget>
@@ -47,7 +49,9 @@ public:
     DataGrid* DBGridISC = nullptr;
 
     // -- commands (bound to the controls; they throw) -------------------------
-    void bAutoSizeDBGridISCClick();             // the fixed column layout
+    // The fit, then the fixed column layout as the least widths; the button
+    // is the user's fit.
+    void bAutoSizeDBGridISCClick(GridFit::By by = GridFit::By::Program);
     void stretchColumns();                      // the shown columns fill the grid's width
     void cbFiltroColonneClick(int item);         // a column set
     void showLoginColumns();                     // the eight columns of a login
@@ -66,6 +70,9 @@ public:
     void clearSelection();
     // Sets a column's width exactly, even below the grid's minimum.
     void setColumnWidth(const QString& field, int width);
+    // Widens a column to a design width (designedWidth) when its fit left
+    // it narrower; a width set by hand stays.
+    void widenTo(const QString& field, int pixels);
     // A width designed in pixels for the small font, scaled to the grid's
     // font and never so narrow that the column's title or a date is cut.
     int designedWidth(const QString& field, int pixels) const;

@@ -9,6 +9,7 @@
 #include "polls/PollPicker.h"
 #include "polls/PollRules.h"
 #include "polls/PollWidgets.h"
+#include "ui/ColumnStretch.h"
 #include "ui/GridRoutines.h"
 #include "ui/Guard.h"
 
@@ -64,17 +65,11 @@ void PollAnswers::build(ContextMenuKeeper* keeper, QWidget* tab)
         bold.setBold(true);
         return bold;
     });
+    // The answer's number keeps its design width, unless a hand width.
     DBGridPOLLRIS->setAfterFit([this] {
-        QHeaderView* h = DBGridPOLLRIS->horizontalHeader();
-        const int width = UiRoutines::designWidth(DBGridPOLLRIS, 70);
-        if (h->minimumSectionSize() > width)
-            h->setMinimumSectionSize(width);
-        h->resizeSection(0, width);
-        // The fit measures titles only: "%" would hide every percentage.
-        const int p = m_dm->dsPOLLRIS->columnOfField(QStringLiteral("P"));
-        const int percent = DBGridPOLLRIS->fontMetrics().horizontalAdvance(QStringLiteral("100,00")) + 12;
-        if (p >= 0 && h->sectionSize(p) < percent)
-            h->resizeSection(p, percent);
+        if (!ColumnStretch::of(DBGridPOLLRIS)->isHandWidth(0))
+            DBGridPOLLRIS->setExactWidth(0, std::max(ColumnStretch::of(DBGridPOLLRIS)->ownWidth(0),
+                                                     UiRoutines::designWidth(DBGridPOLLRIS, 70)));
     });
 
     auto* bar = new QHBoxLayout;

@@ -138,7 +138,7 @@ QWidget* PollVotesPage::buildVotesPanel(const PollsArea& area)
     constexpr ColumnAlign centre = ColumnAlign::Centre;
     static const QList<GridColumn> columns = {
         {QStringLiteral("ID_ISC"), QStringLiteral("ID votante"), 0, K::Key, centre},
-        {QStringLiteral("GRADO"), QStringLiteral("Grado"), 0, K::Text, centre},
+        {QStringLiteral("GRADO"), QStringLiteral("Grado"), 0, K::Code, centre},
         {QStringLiteral("ID_POLL"), QStringLiteral("ID sondaggio"), 0, K::Key, centre},
         {QStringLiteral("ID_RIS"), QStringLiteral("ID risposta"), 0, K::Key, centre},
     };
@@ -353,6 +353,7 @@ void PollVotesPage::bCreaTabellaClick()
         GridVoti->setHorizontalHeaderItem(1, new QTableWidgetItem(QStringLiteral("Grado")));
         bStopAggrega->setEnabled(false);
         LabelGridRow->setText(QString::number(GridVoti->rowCount()));
+        UiRoutines::showSortIndicator(GridVoti, -1);   // a new table, in the order it was built
         UiRoutines::AutoSizeStringGrid(GridVoti);
         if (GridVoti->rowCount() == 0)
             GridVoti->setRowCount(1);   // one empty row under the header
@@ -414,7 +415,7 @@ void PollVotesPage::GridVotiMouseUp(int x)
 
 void PollVotesPage::bAutoSizeGridVotiClick()
 {
-    UiRoutines::AutoSizeStringGrid(GridVoti);
+    UiRoutines::AutoSizeStringGrid(GridVoti, GridFit::By::User);
 }
 
 void PollVotesPage::bExpToXLSClick()

@@ -91,7 +91,7 @@ QToolButton* fitButton(const char* name, DataGrid* grid, QWidget* parent)
     b->setObjectName(QLatin1String(name));
     b->setText(QStringLiteral("|=|"));
     b->setToolTip(QStringLiteral("Adatta larghezza colonne"));
-    QObject::connect(b, &QToolButton::clicked, grid, Guard::wrap([grid] { grid->fit(); }));
+    QObject::connect(b, &QToolButton::clicked, grid, Guard::wrap([grid] { grid->fit(GridFit::By::User); }));
     return b;
 }
 

@@ -89,17 +89,26 @@ DataGrid::DataGrid(const QString& name, DatasetModel* model, const QList<GridCol
         setColumnHidden(c, !columns[c].visible);
     setDesignWidths();
 
+    titles->setSortIndicatorShown(false);
+    titles->setSortIndicator(-1, Qt::AscendingOrder);
     m_titleClick = [this](int column) { sortByTitle(column); };
     connect(titles, &QHeaderView::sectionClicked, this, [this](int column) { Guard::run([&] { titleClick(column); }); });
 
     connect(m_ds, &Dataset::currentChanged, this, &DataGrid::followDataset);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, &DataGrid::rowPicked);
-    connect(m_proxy, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_resetting = true; });
+    connect(m_proxy, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        m_resetting = true;
+        m_wasEmpty = m_proxy->rowCount() == 0;
+    });
     connect(m_proxy, &QAbstractItemModel::modelReset, this, [this] {
         if (m_options.keepSelection)
             restoreSelection();
         m_resetting = false;
         followDataset(m_ds ? m_ds->recNo() : -1);
+        showSort();
+        // Rows loaded into a grid on screen that had none: they are measured.
+        if (m_wasEmpty && isVisible() && m_proxy->rowCount() > 0)
+            Guard::run([this] { fit(); });
     });
     if (options.keepSelection)
         connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &DataGrid::rememberSelection);
@@ -140,7 +149,7 @@ void DataGrid::setDesignWidths()
 
 void DataGrid::setExactWidth(int column, int width)
 {
-    if (m_options.stretch) {
+    if (m_options.stretch || findChild<ColumnStretch*>(QString(), Qt::FindDirectChildrenOnly)) {
         ColumnStretch::of(this)->setColumnWidth(column, width);
         return;
     }
@@ -150,11 +159,13 @@ void DataGrid::setExactWidth(int column, int width)
     titles->resizeSection(column, width);
 }
 
-void DataGrid::fit()
+void DataGrid::fit(GridFit::By by)
 {
-    UiRoutines::AutoSizeDBGrid(this);
-    if (m_afterFit)
+    UiRoutines::AutoSizeDBGrid(this, by);
+    if (m_afterFit) {
         m_afterFit();
+        ColumnStretch::of(this)->restretch();
+    }
 }
 
 void DataGrid::setCellRoles(CellRoles roles)
@@ -186,7 +197,20 @@ bool DataGrid::sortByTitle(int column)
     if (f < 0 || m_ds->field(f).calculated || m_model->columns().value(column).masked)
         return false;
     m_ds->setSortFields({m_ds->field(f).name});
+    showSort();
     return true;
+}
+
+void DataGrid::showSort()
+{
+    // The indicator follows the dataset's order: on the column of its one
+    // sort field, hidden when it is sorted otherwise or not at all.
+    int column = -1;
+    if (m_ds && m_ds->sortFields().size() == 1)
+        column = columnOf(m_ds->sortFields().first());
+    if (column >= 0 && isColumnHidden(column))
+        column = -1;
+    UiRoutines::showSortIndicator(this, column);
 }
 
 // -- current row -----------------------------------------------------------------------
@@ -301,6 +325,13 @@ void DataGrid::restoreSelection()
 }
 
 // -- input ------------------------------------------------------------------------------------
+
+void DataGrid::showEvent(QShowEvent* event)
+{
+    QTableView::showEvent(event);
+    if (!event->spontaneous())
+        Guard::run([this] { fit(); });
+}
 
 void DataGrid::keyPressEvent(QKeyEvent* event)
 {

@@ -1,5 +1,6 @@
 #pragma once
 #include "ui/GridColumn.h"
+#include "ui/GridFit.h"
 
 #include <QPointer>
 #include <QSet>
@@ -75,8 +76,9 @@ public:
     // Sets a column's width exactly, also below the minimum; under the
     // stretch it is the column's own width from then on.
     void setExactWidth(int column, int width);
-    // AutoSizeDBGrid, then what the owner adds after each fit.
-    void fit();
+    // AutoSizeDBGrid, then what the owner adds after each fit. A fit by the
+    // program keeps the widths the user set by hand, the user's forgets them.
+    void fit(GridFit::By by = GridFit::By::Program);
     void setAfterFit(std::function<void()> afterFit) { m_afterFit = std::move(afterFit); }
     void setCellRoles(CellRoles roles);
     // Passwords in clear (true) or masked (false).
@@ -91,7 +93,8 @@ public:
     // The loaded rows in ascending order of the column, without a query;
     // nothing happens while the dataset is closed or empty, nor for a masked
     // or calculated column (its order would tell what is hidden, or it has
-    // no stored order). Returns whether it sorted.
+    // no stored order). Returns whether it sorted. The sorting column's
+    // title shows the sort indicator, ascending, whatever sorted the rows.
     bool sortByTitle(int column);
 
     // -- selection ------------------------------------------------------------------
@@ -110,6 +113,9 @@ Q_SIGNALS:
     void released();
 
 protected:
+    // Each showing fits the columns to the rows loaded, and so does a load
+    // into a grid on screen that had no rows (widths set by hand stay).
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -117,6 +123,7 @@ protected:
 
 private:
     void followDataset(int shownRow);
+    void showSort();
     void rowPicked(const QModelIndex& current);
     void startNewSelection(Qt::KeyboardModifiers modifiers);
     void rememberSelection();
@@ -132,4 +139,5 @@ private:
     QSet<QString> m_selectedKeys;   // keys as text (keepSelection)
     bool m_following = false;
     bool m_resetting = false;
+    bool m_wasEmpty = true;
 };

@@ -43,6 +43,11 @@ bool isMasked(ColumnKind kind)
     return kind == ColumnKind::Password;
 }
 
+bool neverCut(ColumnKind kind)
+{
+    return kind != ColumnKind::Text && kind != ColumnKind::Password;
+}
+
 int indexOf(const QList<GridColumn>& columns, const QString& field)
 {
     for (int i = 0; i < columns.size(); ++i)

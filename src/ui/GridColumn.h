@@ -42,6 +42,10 @@ Qt::Alignment kindAlignment(ColumnKind kind);
 Qt::Alignment cellAlignment(const GridColumn& column);
 Qt::Alignment titleAlignment(const GridColumn& column);
 bool isMasked(ColumnKind kind);
+// Whether a fit shows every value of the kind whole: keys, codes, dates,
+// numbers, phone numbers and e-mail addresses are never cut; free text may be
+// (it is capped, stretched and shrunk).
+bool neverCut(ColumnKind kind);
 
 // The position of a field's column (letter case ignored), -1 when absent.
 int indexOf(const QList<GridColumn>& columns, const QString& field);

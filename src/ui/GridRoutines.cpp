@@ -1,8 +1,6 @@
 #include "ui/GridRoutines.h"
 
-#include "data/Dataset.h"
-#include "data/DatasetModel.h"
-#include "ui/ColumnStretch.h"
+#include "ui/DataGrid.h"
 #include "ui/WaitCursor.h"
 
 #include <QAbstractItemModel>
@@ -36,47 +34,6 @@ const QCollator& gridCollator()
         return c;
     }();
     return collator;
-}
-
-// Sets a column width exactly, also below the style's minimum section size
-// (an empty string-grid column is 19 pixels wide).
-void setExactWidth(QTableView* grid, int column, int width)
-{
-    QHeaderView* header = grid->horizontalHeader();
-    if (header->minimumSectionSize() > width)
-        header->setMinimumSectionSize(width);
-    grid->setColumnWidth(column, width);
-}
-
-// The width a date (or date and time) column needs to show its values
-// whole, which all have the same form; 0 for any other column. Found through
-// the dataset under the grid's model (and its proxies).
-int dateWidth(const QTableView* grid, int column)
-{
-    const QAbstractItemModel* model = grid->model();
-    while (model && !qobject_cast<const DatasetModel*>(model)) {
-        const auto* proxy = qobject_cast<const QAbstractProxyModel*>(model);
-        if (!proxy || !proxy->sourceModel() || model->rowCount() == 0)
-            return 0;
-        column = proxy->mapToSource(proxy->index(0, column)).column();
-        model = proxy->sourceModel();
-    }
-    const auto* data = qobject_cast<const DatasetModel*>(model);
-    const Dataset* ds = data ? data->dataset() : nullptr;
-    const int f = ds ? ds->fieldIndex(data->fieldOfColumn(column)) : -1;
-    if (f < 0)
-        return 0;
-    const QMetaType type = ds->field(f).type;
-    QString sample;
-    if (type == QMetaType::fromType<QDate>())
-        sample = Dataset::displayText(QDate(2000, 10, 28));
-    else if (type == QMetaType::fromType<QDateTime>())
-        sample = Dataset::displayText(QDateTime(QDate(2000, 10, 28), QTime(20, 8, 28)));
-    else
-        return 0;
-    // The text as a cell shows it, with the cell's margins on both sides.
-    const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
-    return grid->fontMetrics().horizontalAdvance(sample) + 2 * margin + 6;
 }
 
 QString cellText(const QTableWidget* grid, int row, int column)
@@ -319,62 +276,41 @@ int titleWidth(const QHeaderView* header, const QString& title)
     return header->fontMetrics().horizontalAdvance(title) + 2 * margin;
 }
 
-void AutoSizeDBGrid(QTableView* grid)
+void AutoSizeDBGrid(QTableView* grid, GridFit::By by)
 {
     if (!grid)
         return;
-    QAbstractItemModel* model = grid->model();
-    if (!model || model->rowCount() == 0)
-        return;
-
-    WaitCursor wait;
-    QHeaderView* header = grid->horizontalHeader();
-    const int columns = model->columnCount();
-    for (int c = 0; c < columns; ++c) {
-        if (grid->isColumnHidden(c))
-            continue;
-        const int title = titleWidth(header, model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()) + 10;
-        setExactWidth(grid, c, std::max(title, dateWidth(grid, c)));
-    }
-    if (auto* stretch = grid->findChild<ColumnStretch*>(QString(), Qt::FindDirectChildrenOnly))
-        stretch->restretch();
-    grid->viewport()->update();
+    QList<ColumnKind> kinds;
+    if (const auto* data = qobject_cast<const DataGrid*>(grid))
+        for (const GridColumn& c : data->gridColumns())
+            kinds.append(c.kind);
+    GridFit::fit(grid, kinds, by);
 }
 
-void AutoSizeStringGrid(QTableWidget* grid)
+void AutoSizeStringGrid(QTableWidget* grid, GridFit::By by)
 {
-    if (!grid)
-        return;
-    const QFontMetrics cellMetrics = grid->fontMetrics();
-    const QFontMetrics headerMetrics = grid->horizontalHeader()->fontMetrics();
-    const int rows = grid->rowCount();
-    for (int c = 0; c < grid->columnCount(); ++c) {
-        // The header label is the grid's fixed row; a column without one
-        // counts an empty text.
-        const QTableWidgetItem* h = grid->horizontalHeaderItem(c);
-        int widest = std::max(14, (h ? headerMetrics.horizontalAdvance(h->text()) : 0) + 6);
-        for (int r = 0; r < rows; ++r) {
-            const QTableWidgetItem* item = grid->item(r, c);
-            int w = 0;
-            if (item) {
-                const QVariant font = item->data(Qt::FontRole);
-                w = font.isValid() ? QFontMetrics(font.value<QFont>()).horizontalAdvance(item->text())
-                                   : cellMetrics.horizontalAdvance(item->text());
-            }
-            widest = std::max(widest, w + 6);
-        }
-        setExactWidth(grid, c, widest + 5);
-    }
+    GridFit::fit(grid, {}, by);
+}
+
+void showSortIndicator(QTableView* grid, int column)
+{
+    QHeaderView* header = grid->horizontalHeader();
+    header->setSortIndicatorShown(column >= 0);
+    // Without a section the indicator is hidden: -1 keeps Qt from drawing it
+    // on a section it picks itself.
+    header->setSortIndicator(column, Qt::AscendingOrder);
 }
 
 void SortGrid(QTableWidget* grid, int column)
 {
     sortStringGrid(grid, column);
+    if (grid && column >= 0 && column < grid->columnCount())
+        showSortIndicator(grid, column);
 }
 
 void CustomSortGrid(QTableWidget* grid, int column)
 {
-    sortStringGrid(grid, column);
+    SortGrid(grid, column);
 }
 
 void ClearStringGrid(QTableWidget* grid)
@@ -431,7 +367,7 @@ QToolButton* makeAutoSizeButton(QTableView* grid, QWidget* parent,
     button->setText(QStringLiteral("|=|"));
     button->setToolTip(QStringLiteral("Adatta larghezza colonne"));
     QObject::connect(button, &QToolButton::clicked, button, [grid, afterwards] {
-        AutoSizeDBGrid(grid);
+        AutoSizeDBGrid(grid, GridFit::By::User);
         if (afterwards)
             afterwards(grid);
     });

@@ -1,4 +1,5 @@
 #pragma once
+#include "ui/GridFit.h"
 
 #include <QString>
 #include <functional>
@@ -23,16 +24,17 @@ int designWidth(const QWidget* widget, int pixels);
 // The width a header needs to show a title whole (its text and margins).
 int titleWidth(const QHeaderView* header, const QString& title);
 
-// Fits every visible column of a data grid to its title: titleWidth() + 10.
-// Cell contents are never measured, so the cost does not depend on the number
-// of rows. Does nothing when the view has no model or the model shows no
-// rows; hidden columns keep their width.
-void AutoSizeDBGrid(QTableView* grid);
+// Fits every visible column of a grid to the wider of its title and its
+// values and fills the grid's width (GridFit): a data grid's columns by
+// their declared kinds, any other view's by their values. Hidden columns
+// keep their width; a fit by the program keeps the widths set by hand.
+void AutoSizeDBGrid(QTableView* grid, GridFit::By by = GridFit::By::Program);
+// The same for a string grid, whose columns have no declared kinds.
+void AutoSizeStringGrid(QTableWidget* grid, GridFit::By by = GridFit::By::Program);
 
-// Fits every column of a string grid: 14 at least, else the widest text + 6,
-// the header label counting as a row; the column gets that value + 5
-// (an all-empty column becomes 19 pixels wide).
-void AutoSizeStringGrid(QTableWidget* grid);
+// Shows the sort indicator of a grid's titles on `column`, ascending (the
+// one order a title click gives); -1 hides it.
+void showSortIndicator(QTableView* grid, int column);
 
 // Sorts the rows of a string grid ascending on one column, moving whole rows
 // (vertical header items included). The header never moves. Texts compare with
@@ -40,7 +42,8 @@ void AutoSizeStringGrid(QTableWidget* grid);
 // ("10" before "9"). The resulting order, ties included, is the one of the
 // pairwise exchange procedure (position i against every later row j,
 // exchanging when row i's text compares greater), reached in O(n log n)
-// without running it. The view's own sorting is switched off.
+// without running it. The view's own sorting is switched off; the title of
+// the column shows the sort indicator.
 void SortGrid(QTableWidget* grid, int column);
 // The same sort, for the import preview grid.
 void CustomSortGrid(QTableWidget* grid, int column);
@@ -65,7 +68,8 @@ void setupListGrid(QTableView* grid, bool multiSelect = true);
 QList<int> selectedRows(const QTableView* grid);
 
 // The "|=|" button: caption "|=|", hint "Adatta larghezza colonne"; a click
-// fits the grid with AutoSizeDBGrid, then runs `afterwards` when given.
+// fits the grid with AutoSizeDBGrid as the user's fit (widths set by hand
+// are forgotten), then runs `afterwards` when given.
 QToolButton* makeAutoSizeButton(QTableView* grid, QWidget* parent,
                                 std::function<void(QTableView*)> afterwards = {});
 

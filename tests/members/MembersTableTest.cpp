@@ -1,6 +1,7 @@
 #include "MembersFixture.h"
 
 #include "members/MemberQueries.h"
+#include "ui/ColumnStretch.h"
 #include "ui/ContextMenuKeeper.h"
 #include "ui/GridRoutines.h"
 #include "ui/Guard.h"
@@ -18,6 +19,8 @@ namespace {
 class MembersTableTest : public MembersFixture {
 protected:
     int column(const char* field) const { return gridColumn(QString::fromLatin1(field)); }
+    // A column's own width, before it stretches or shrinks to the grid's width.
+    int own(const QString& field) const { return ColumnStretch::of(table().DBGridISC)->ownWidth(gridColumn(field)); }
     QVariant cell(int row, const char* field, int role) const
     {
         QAbstractItemModel* m = table().DBGridISC->model();
@@ -49,16 +52,17 @@ TEST_F(MembersTableTest, ColumnSetsShowTheirColumnsAndAlwaysThePayingMark)
             for (const GridColumn& c : gridColumns())
                 expected << c.field;
         EXPECT_EQ(table().shownColumns(), expected);
-        // The design widths, at the font in use.
-        EXPECT_EQ(table().columnWidth(QStringLiteral("COGN")), table().designedWidth(QStringLiteral("COGN"), 150));
-        EXPECT_EQ(table().columnWidth(QStringLiteral("PAGANTE")), table().designedWidth(QStringLiteral("PAGANTE"), 60));
+        // The design widths, at the font in use, as the least widths of the
+        // columns (before they stretch or shrink to the grid's width).
+        EXPECT_GE(own(QStringLiteral("COGN")), table().designedWidth(QStringLiteral("COGN"), 150));
+        EXPECT_GE(own(QStringLiteral("PAGANTE")), table().designedWidth(QStringLiteral("PAGANTE"), 60));
         if (table().isColumnShown(QStringLiteral("SESSO"))) {
             // below the grid's minimum of 50
-            EXPECT_EQ(table().columnWidth(QStringLiteral("SESSO")), table().designedWidth(QStringLiteral("SESSO"), 40));
-            EXPECT_LT(table().columnWidth(QStringLiteral("SESSO")), UiRoutines::designWidth(table().DBGridISC, 50));
+            EXPECT_GE(own(QStringLiteral("SESSO")), table().designedWidth(QStringLiteral("SESSO"), 40));
+            EXPECT_LT(own(QStringLiteral("SESSO")), UiRoutines::designWidth(table().DBGridISC, 50));
         }
         if (table().isColumnShown(QStringLiteral("SEDE"))) {
-            EXPECT_EQ(table().columnWidth(QStringLiteral("SEDE")), table().designedWidth(QStringLiteral("SEDE"), 50));
+            EXPECT_GE(own(QStringLiteral("SEDE")), table().designedWidth(QStringLiteral("SEDE"), 50));
         }
     }
     // With nothing loaded the fixed widths still apply.
@@ -66,8 +70,8 @@ TEST_F(MembersTableTest, ColumnSetsShowTheirColumnsAndAlwaysThePayingMark)
     search().eCercaIscrittoKeyUp();
     ASSERT_EQ(isc().recordCount(), 0);
     table().cbFiltroColonneClick(4);
-    EXPECT_EQ(table().columnWidth(QStringLiteral("COGN")), table().designedWidth(QStringLiteral("COGN"), 150));
-    EXPECT_EQ(table().columnWidth(QStringLiteral("STATO")), table().designedWidth(QStringLiteral("STATO"), 40));
+    EXPECT_GE(own(QStringLiteral("COGN")), table().designedWidth(QStringLiteral("COGN"), 150));
+    EXPECT_GE(own(QStringLiteral("STATO")), table().designedWidth(QStringLiteral("STATO"), 40));
 }
 
 TEST_F(MembersTableTest, OnAWideGridTheRoomLeftIsSharedOutAmongTheColumns)
@@ -85,11 +89,12 @@ TEST_F(MembersTableTest, OnAWideGridTheRoomLeftIsSharedOutAmongTheColumns)
         table().cbFiltroColonneClick(item);
         const QStringList shown = table().shownColumns();
         ASSERT_EQ(shown.last(), QStringLiteral("PAGANTE"));
-        // Each column takes a share in proportion to its width.
+        // Each text column takes a share in proportion to its width; a code
+        // keeps its own.
         const int room = table().DBGridISC->viewport()->width();
         EXPECT_GT(table().columnWidth(QStringLiteral("COGN")), designed("COGN", 150));
         EXPECT_GT(table().columnWidth(QStringLiteral("NOME")), designed("NOME", 120));
-        EXPECT_GT(table().columnWidth(QStringLiteral("PAGANTE")), designed("PAGANTE", 60));
+        EXPECT_EQ(table().columnWidth(QStringLiteral("PAGANTE")), own(QStringLiteral("PAGANTE")));
         int total = 0;
         for (const QString& f : shown) {
             total += table().columnWidth(f);
@@ -98,11 +103,15 @@ TEST_F(MembersTableTest, OnAWideGridTheRoomLeftIsSharedOutAmongTheColumns)
         EXPECT_EQ(total, room);
         EXPECT_EQ(header->length(), total);
     }
-    // A narrower grid gives the columns their own widths back.
+    // A narrower grid: the text columns give up width down to their titles,
+    // the codes keep theirs.
     window->resize(500, 800);
     QTest::qWait(50);
-    EXPECT_EQ(table().columnWidth(QStringLiteral("PAGANTE")), designed("PAGANTE", 60));
-    EXPECT_EQ(table().columnWidth(QStringLiteral("COGN")), designed("COGN", 150));
+    EXPECT_EQ(table().columnWidth(QStringLiteral("PAGANTE")), own(QStringLiteral("PAGANTE")));
+    EXPECT_GE(table().columnWidth(QStringLiteral("PAGANTE")), designed("PAGANTE", 60));
+    EXPECT_LT(table().columnWidth(QStringLiteral("COGN")), designed("COGN", 150));
+    EXPECT_GE(table().columnWidth(QStringLiteral("COGN")),
+              UiRoutines::titleWidth(header, table().DBGridISC->model()->headerData(gridColumn(QStringLiteral("COGN")), Qt::Horizontal).toString()));
 }
 
 TEST_F(MembersTableTest, SexAndPaymentMarksAndMaskedPasswords)

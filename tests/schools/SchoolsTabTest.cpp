@@ -3,6 +3,7 @@
 #include "SchoolsFixture.h"
 
 #include "schools/ListTabBar.h"
+#include "support/HeaderDrag.h"
 #include "ui/DbNavigator.h"
 #include "ui/GridRoutines.h"
 
@@ -233,6 +234,43 @@ TEST_F(SchoolsTabTest, NewSchoolDrawsItsKeyAtTheInsertAndAFailedInsertLeavesNoRo
         nav->click(DbNavigator::Last);                       // moving on writes nothing and asks nothing
         EXPECT_EQ(responder->boxes().size(), 1);
     }
+}
+
+TEST_F(SchoolsTabTest, AWidthSetByHandOutlivesShowingsUntilTheFitButtonOrTheNextLogin)
+{
+    window->resize(1600, 1000);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    login();
+    DataGrid* grid = tab().DBGridSCU;
+    const auto showTab = [&] {
+        window->PageControl->setCurrentIndex(0);
+        QTest::qWait(20);
+        window->PageControl->setCurrentIndex(2);
+        QTest::qWait(20);
+    };
+    const auto widenByHand = [&](int column) {
+        const int fitted = grid->columnWidth(column);
+        dragTitleEdge(*grid, column, 120);
+        EXPECT_GT(grid->columnWidth(column), fitted + 60);
+        return grid->columnWidth(column);
+    };
+    showTab();
+    const int comune = grid->columnOf(QStringLiteral("COMUNE"));
+    const int hand = widenByHand(comune);
+    showTab();
+    EXPECT_EQ(grid->columnWidth(comune), hand);
+
+    // "|=|" fits it again.
+    tab().bAutosizeDBScuole->click();
+    EXPECT_LT(grid->columnWidth(comune), hand);
+
+    // So does the next login.
+    const int again = widenByHand(comune);
+    window->bCloseConn->click();
+    login();
+    showTab();
+    EXPECT_LT(grid->columnWidth(comune), again);
 }
 
 TEST_F(SchoolsTabTest, LogoutForgetsSearchAndSortAndTheNextLoginKeepsTheLastFilter)

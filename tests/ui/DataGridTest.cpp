@@ -83,7 +83,8 @@ TEST_F(DataGridTest, ColumnsComeFromTheirTable)
     }
 
     // Design widths scaled to the font, a width of 0 fits the title, none
-    // below the minimum.
+    // below the minimum (as the grid has them until a fit: each showing fits).
+    g->setDesignWidths();
     const int minimum = UiRoutines::designWidth(g, 50);
     EXPECT_EQ(g->columnWidth(2), UiRoutines::designWidth(g, 80));
     EXPECT_EQ(g->columnWidth(1), std::max(minimum, UiRoutines::titleWidth(g->horizontalHeader(), QStringLiteral("Cognome")) + 10));
@@ -173,14 +174,31 @@ TEST_F(DataGridTest, TitlesSortTheLoadedRowsButNeverByAHiddenOrCalculatedValue)
     isc().addCalculatedField(QStringLiteral("CALC"));
     open();
     DataGrid* g = grid();
+    QHeaderView* titles = g->horizontalHeader();
+    // The title shows which column sorts the rows, and in which direction.
+    const auto indicator = [titles] {
+        return titles->isSortIndicatorShown() && titles->sortIndicatorOrder() == Qt::AscendingOrder
+                   ? titles->sortIndicatorSection()
+                   : -1;
+    };
+    EXPECT_EQ(indicator(), -1);
     Q_EMIT g->horizontalHeader()->sectionClicked(1);
     EXPECT_EQ(isc().sortFields(), QStringList{QStringLiteral("COGN")});
     EXPECT_EQ(isc().valueAt(0, QStringLiteral("COGN")).toString(), QStringLiteral("BIANCHI"));
+    EXPECT_EQ(indicator(), 1);
 
     EXPECT_FALSE(g->sortByTitle(4));   // masked passwords
+    EXPECT_EQ(indicator(), 1);
     g->setPasswordsShown(true);
     EXPECT_TRUE(g->sortByTitle(4));   // shown to whoever may see them
     EXPECT_EQ(isc().sortFields(), QStringList{QStringLiteral("PSW")});
+    EXPECT_EQ(indicator(), 4);
+    // A sort the dataset gets elsewhere moves the indicator too; no sort, none.
+    isc().setSortFields({QStringLiteral("NOME")});
+    EXPECT_EQ(indicator(), 2);
+    isc().setSortFields({});
+    EXPECT_FALSE(titles->isSortIndicatorShown());
+    isc().setSortFields({QStringLiteral("PSW")});
 
     // The owner's own title click replaces the sort.
     QList<int> clicked;

@@ -9,6 +9,7 @@
 #include <QStyle>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <numeric>
@@ -136,22 +137,27 @@ TEST(AutoSizeStringGrid, EmptyColumnAndWidestText)
     grid.setItem(0, 1, new QTableWidgetItem("abc"));
     grid.setItem(2, 1, new QTableWidgetItem("Testo della cella"));
     grid.setItem(1, 2, new QTableWidgetItem("x"));
+    grid.resize(500, 200);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
     AutoSizeStringGrid(&grid);
 
-    EXPECT_EQ(grid.columnWidth(0), 19);
-    EXPECT_EQ(grid.columnWidth(1), grid.fontMetrics().horizontalAdvance("Testo della cella") + 11);
-    EXPECT_EQ(grid.columnWidth(2),
-              grid.horizontalHeader()->fontMetrics().horizontalAdvance("Intestazione lunga") + 11);
+    // The widest text of a column, or its label, is shown whole; an empty
+    // column stays narrow.
+    const int margin = grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1;
+    EXPECT_LT(grid.columnWidth(0), 30);
+    EXPECT_GE(grid.columnWidth(1), grid.fontMetrics().horizontalAdvance("Testo della cella") + 2 * margin + 1);
+    EXPECT_GE(grid.columnWidth(2), titleWidth(grid.horizontalHeader(), "Intestazione lunga"));
 }
 
-TEST(AutoSizeDBGrid, EmptyModelChangesNothing)
+TEST(AutoSizeDBGrid, EmptyModelFitsTitles)
 {
     QStandardItemModel model(0, 3);
     model.setHorizontalHeaderLabels({"Cognome", "Nome", "Indirizzo di posta"});
     QTableView view;
     view.setModel(&model);
     for (int c = 0; c < 3; ++c)
-        view.setColumnWidth(c, 77);
+        view.setColumnWidth(c, 20);
     view.setColumnHidden(1, true);
 
     AutoSizeDBGrid(&view);
@@ -159,13 +165,15 @@ TEST(AutoSizeDBGrid, EmptyModelChangesNothing)
     QTableView noModel;
     AutoSizeDBGrid(&noModel);
 
-    EXPECT_EQ(view.columnWidth(0), 77);
-    EXPECT_EQ(view.columnWidth(2), 77);
+    // No value to show: each title whole (an empty answers grid shows
+    // "Testo della risposta", not a piece of it).
+    EXPECT_GE(view.columnWidth(0), titleWidth(view.horizontalHeader(), "Cognome"));
+    EXPECT_GE(view.columnWidth(2), titleWidth(view.horizontalHeader(), "Indirizzo di posta"));
     EXPECT_TRUE(view.isColumnHidden(1));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
-TEST(AutoSizeDBGrid, VisibleColumnsFitTitlesOnly)
+TEST(AutoSizeDBGrid, VisibleColumnsFitTitlesAndValues)
 {
     QStandardItemModel model(2, 3);
     model.setHorizontalHeaderLabels({"N", "Nome", "Indirizzo"});
@@ -175,13 +183,15 @@ TEST(AutoSizeDBGrid, VisibleColumnsFitTitlesOnly)
     for (int c = 0; c < 3; ++c)
         view.setColumnWidth(c, 77);
     view.setColumnHidden(1, true);
+    view.resize(900, 200);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
 
     AutoSizeDBGrid(&view);
 
-    const QFontMetrics fm = view.horizontalHeader()->fontMetrics();
-    const int margins = 2 * view.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, view.horizontalHeader());
-    EXPECT_EQ(view.columnWidth(0), fm.horizontalAdvance("N") + margins + 10);
-    EXPECT_EQ(view.columnWidth(2), fm.horizontalAdvance("Indirizzo") + margins + 10);
+    const int margin = view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1;
+    EXPECT_GE(view.columnWidth(0), view.fontMetrics().horizontalAdvance("un testo molto più lungo del titolo") + 2 * margin + 1);
+    EXPECT_GE(view.columnWidth(2), titleWidth(view.horizontalHeader(), "Indirizzo"));
     EXPECT_TRUE(view.isColumnHidden(1));
     view.setColumnHidden(1, false);
     EXPECT_EQ(view.columnWidth(1), 77);

@@ -63,7 +63,7 @@ TEST(ColumnStretch, RoomIsSharedInProportionAndGivenBackWhenTheGridNarrows)
 
 class GridDateWidthTest : public DataModuleTest {};
 
-TEST_F(GridDateWidthTest, FittingToTitlesStillShowsWholeDatesAndTimes)
+TEST_F(GridDateWidthTest, FittingShowsWholeDatesAndTimesAndTitles)
 {
     module->FQ(QStringLiteral("INSERT INTO ISC (ID, COGN, NDATA) VALUES (1, 'ROSSI', '1970-12-28')"));
     module->FQ(QStringLiteral("INSERT INTO POLL (ID, TIT, QUE, DATASTART, DATAEND) VALUES (1, 'Prova', '?', '2025-12-28 23:59:58', '2025-12-29 23:59:58')"));
@@ -83,8 +83,8 @@ TEST_F(GridDateWidthTest, FittingToTitlesStillShowsWholeDatesAndTimes)
         const QString shown = grid->model()->index(0, 1).data().toString();
         ASSERT_FALSE(shown.isEmpty());
         EXPECT_GT(grid->columnWidth(1), grid->fontMetrics().horizontalAdvance(shown)) << shown.toStdString();
-        // A column of another kind fits its title alone.
-        EXPECT_EQ(grid->columnWidth(0),
-                  UiRoutines::titleWidth(grid->horizontalHeader(), grid->model()->headerData(0, Qt::Horizontal).toString()) + 10);
+        // The key's title is whole too.
+        EXPECT_GE(grid->columnWidth(0),
+                  UiRoutines::titleWidth(grid->horizontalHeader(), grid->model()->headerData(0, Qt::Horizontal).toString()));
     }
 }

@@ -1,0 +1,157 @@
+#include "ui/GridFit.h"
+
+#include "ui/ColumnStretch.h"
+#include "ui/GridRoutines.h"
+#include "ui/WaitCursor.h"
+
+#include <QAbstractItemModel>
+#include <QFont>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QStyledItemDelegate>
+#include <QTableView>
+
+#include <algorithm>
+#include <typeinfo>
+
+namespace GridFit {
+
+QList<int> sampleRows(int rowCount, int limit)
+{
+    QList<int> rows;
+    if (rowCount <= 0)
+        return rows;
+    if (rowCount <= limit) {
+        rows.reserve(rowCount);
+        for (int r = 0; r < rowCount; ++r)
+            rows.append(r);
+        return rows;
+    }
+    const int edge = limit / 4;
+    const int middle = limit - 2 * edge;
+    rows.reserve(limit);
+    for (int r = 0; r < edge; ++r)
+        rows.append(r);
+    const int span = rowCount - 2 * edge;
+    for (int k = 0; k < middle; ++k)
+        rows.append(edge + int(qint64(k) * span / middle));
+    for (int r = rowCount - edge; r < rowCount; ++r)
+        rows.append(r);
+    return rows;
+}
+
+int cellMargins(const QTableView* grid)
+{
+    // The grid line and two pixels to spare.
+    const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+    return 2 * margin + 1 + 2;
+}
+
+int titleNeed(const QTableView* grid, int column)
+{
+    const QHeaderView* header = grid->horizontalHeader();
+    const QString title = grid->model() ? grid->model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString()
+                                        : QString();
+    int need = UiRoutines::titleWidth(header, title) + 10;
+    if (header->isSortIndicatorShown() && header->sortIndicatorSection() == column)
+        need += header->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header);
+    return need;
+}
+
+int textCap(const QTableView* grid)
+{
+    return UiRoutines::designWidth(grid, 300);
+}
+
+bool looksWhole(const QStringList& values)
+{
+    static const QRegularExpression oneWord(QStringLiteral("^\\S+$"));
+    static const QRegularExpression dateTime(QStringLiteral("^\\d{1,2}/\\d{1,2}/\\d{4}( \\d{1,2}[:.]\\d{2}([:.]\\d{2})?)?$"));
+    static const QRegularExpression phone(QStringLiteral("^\\+?[\\d][\\d ./()-]*$"));
+    bool any = false;
+    for (const QString& v : values) {
+        const QString t = v.trimmed();
+        if (t.isEmpty())
+            continue;
+        any = true;
+        if (!oneWord.match(t).hasMatch() && !dateTime.match(t).hasMatch() && !phone.match(t).hasMatch())
+            return false;
+    }
+    return any;
+}
+
+namespace {
+
+struct Measure {
+    int widest = 0;
+    QStringList texts;   // the texts measured, when the kind is read from them
+};
+
+// The widest value of a column's sampled rows, with the cell's margins; 0
+// when they are all empty. A column painted by a delegate of the owner's
+// (which may show another text than the model's) is measured by the
+// delegate's own size.
+Measure measure(const QTableView* grid, int column, const QList<int>& rows, bool keepTexts)
+{
+    const QAbstractItemModel* model = grid->model();
+    const QFontMetrics plain = grid->fontMetrics();
+    const int margins = cellMargins(grid);
+    QAbstractItemDelegate* delegate = grid->itemDelegateForIndex(model->index(0, column));
+    const bool ownDelegate = delegate && typeid(*delegate) != typeid(QStyledItemDelegate);
+    QStyleOptionViewItem option;
+    option.initFrom(grid);
+    option.font = grid->font();
+    option.fontMetrics = plain;
+    Measure m;
+    for (int r : rows) {
+        const QModelIndex at = model->index(r, column);
+        const QString text = at.data(Qt::DisplayRole).toString();
+        if (ownDelegate) {
+            m.widest = std::max(m.widest, delegate->sizeHint(option, at).width() + 3);   // the grid line, as above
+        } else if (!text.isEmpty()) {
+            const QVariant font = at.data(Qt::FontRole);
+            const int w = font.isValid() ? QFontMetrics(font.value<QFont>()).horizontalAdvance(text)
+                                         : plain.horizontalAdvance(text);
+            m.widest = std::max(m.widest, w + margins);
+        }
+        if (keepTexts && !text.isEmpty())
+            m.texts.append(text);
+    }
+    return m;
+}
+
+} // namespace
+
+void fit(QTableView* grid, const QList<ColumnKind>& kinds, By by)
+{
+    if (!grid || !grid->model())
+        return;
+    const QAbstractItemModel* model = grid->model();
+    WaitCursor wait;
+    ColumnStretch* stretch = ColumnStretch::of(grid);
+    if (by == By::User)
+        stretch->forgetHandWidths();
+    const QList<int> rows = sampleRows(model->rowCount());
+    const int cap = textCap(grid);
+    for (int c = 0; c < model->columnCount(); ++c) {
+        if (grid->isColumnHidden(c) || stretch->isHandWidth(c))
+            continue;
+        const bool declared = c < kinds.size();
+        const Measure values = measure(grid, c, rows, !declared);
+        const bool whole = declared ? GridColumns::neverCut(kinds[c]) : looksWhole(values.texts);
+        const int title = titleNeed(grid, c);
+        int width = std::max(title, values.widest);
+        if (!whole)
+            width = std::min(width, std::max(title, cap));
+        // Free text takes the room left over and gives it back first; an
+        // empty column takes none.
+        const bool flexible = !whole && values.widest > 0;
+        stretch->setColumnWidth(c, width, flexible ? title : width, flexible);
+    }
+    stretch->restretch();
+    grid->viewport()->update();
+}
+
+} // namespace GridFit

@@ -129,7 +129,7 @@ TEST(GridToSpreadsheet, EveryCellGoesAsTextWithTheHeaderRowFirst)
         EXPECT_EQ(GridExport::SaveAndOpen({{"nuovo"}}, folder, [&](const QString& p) { opened = p; }).isEmpty(), !replace);
         ASSERT_FALSE(responder.boxes().isEmpty());
         EXPECT_EQ(responder.boxes().first().flags, MsgFlags::WarningYesNo);
-        EXPECT_EQ(XlsxReader::read(path).rows.value(0).value(0), replace ? QStringLiteral("nuovo") : QStringLiteral("Iscritto"));
+        EXPECT_EQ(XlsxReader::read(path).rows().value(0).value(0), replace ? QStringLiteral("nuovo") : QStringLiteral("Iscritto"));
         EXPECT_EQ(opened.isEmpty(), !replace);
     }
 }

@@ -496,6 +496,10 @@ void Dataset::writeChange(const Change& c)
     } catch (const DbError& e) {
         throw statements.explained(e, c.kind, c.values, c.changed);
     }
+    if (c.kind == ChangeKind::Delete && q.numRowsAffected() == 0)
+        throw DbError(QStringLiteral("Il record della tabella %1 non esiste più: è già stato eliminato da un'altra "
+                                     "postazione. Ricaricare i dati.")
+                          .arg(m_name));
     if (c.kind != ChangeKind::Insert && q.numRowsAffected() == 0)
         throw DbError(QStringLiteral("Il record della tabella %1 non esiste più: è stato modificato o "
                                      "cancellato da un'altra postazione. Annullare la modifica in corso e "

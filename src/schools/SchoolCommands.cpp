@@ -12,6 +12,7 @@
 #include "ui/DataGrid.h"
 #include "ui/Guard.h"
 #include "ui/MessageService.h"
+#include "ui/MissingRows.h"
 #include "ui/ValueMenu.h"
 
 #include <QStyle>
@@ -73,16 +74,26 @@ void SchoolCommands::writeToSelected(const QString& field, const QVariant& value
                  MsgFlags::Warning);
         return;
     }
+    // Schools another workstation deleted since the list was loaded are left
+    // out, named afterwards, and the list is read again.
+    const QVariantList gone = m_dm->missingKeys({QStringLiteral("SCU"), QStringLiteral("ID"), {}, {}}, d.keysOf(rows));
+    QStringList missing;
+    for (const QVariant& k : gone)
+        missing << MissingRows::rowName(d, {{QStringLiteral("ID"), k}}, {QStringLiteral("NOME"), QStringLiteral("COMUNE")}) +
+                       QStringLiteral(" (ID %1)").arg(k.toLongLong());
     // Every change is held, then written by the save routine in one
     // transaction: a school the server refuses leaves every school as stored.
     d.setCachedUpdates(true);
     try {
         for (int r : rows) {
+            if (gone.contains(d.keysOf({r}).value(0)))
+                continue;
             d.moveTo(r);   // holds the school before
             d.edit();
             d.setValue(field, value);
         }
-        m_dm->SaveSCU();
+        if (d.isEditing() || d.hasPendingUpdates())
+            m_dm->SaveSCU();
     } catch (...) {
         d.cancel();
         d.cancelUpdates();
@@ -90,8 +101,13 @@ void SchoolCommands::writeToSelected(const QString& field, const QVariant& value
         d.gotoBookmark(current);
         throw;
     }
+    d.setCachedUpdates(false);
+    if (!missing.isEmpty())
+        d.refresh();
     d.gotoBookmark(current);
     m_tab.DBGridSCU->selectCurrentRow();
+    MissingRows::report(int(rows.size()), missing, MissingRows::Action::Changed,
+                        QStringLiteral("FOLVA TRESK: verifica scuole selezionate"));
 }
 
 void SchoolCommands::saveCurrent(const QString& field, const QVariant& value)

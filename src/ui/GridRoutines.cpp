@@ -16,6 +16,7 @@
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTableView>
+#include <QSet>
 #include <QTableWidget>
 #include <QToolButton>
 
@@ -362,6 +363,31 @@ void AutoSizeStringGrid(QTableWidget* grid)
                                    : cellMetrics.horizontalAdvance(item->text());
             }
             widest = std::max(widest, w + 6);
+        }
+        setExactWidth(grid, c, widest + 5);
+    }
+}
+
+void AutoSizeTextGrid(QTableView* grid, int sampleRows)
+{
+    QAbstractItemModel* model = grid ? grid->model() : nullptr;
+    if (!model)
+        return;
+    const QFontMetrics cellMetrics = grid->fontMetrics();
+    const QFontMetrics headerMetrics = grid->horizontalHeader()->fontMetrics();
+    const int rows = model->rowCount();
+    const int measured = std::min(rows, std::max(1, sampleRows));
+    QSet<QString> seen;   // a text met again in the column is not measured again
+    for (int c = 0; c < model->columnCount(); ++c) {
+        int widest = std::max(14, headerMetrics.horizontalAdvance(model->headerData(c, Qt::Horizontal).toString()) + 6);
+        seen.clear();
+        for (int i = 0; i < measured; ++i) {
+            const int r = rows <= measured ? i : int(qint64(i) * (rows - 1) / std::max(1, measured - 1));
+            const QString text = model->index(r, c).data().toString();
+            if (text.isEmpty() || seen.contains(text))
+                continue;
+            seen.insert(text);
+            widest = std::max(widest, cellMetrics.horizontalAdvance(text) + 6);
         }
         setExactWidth(grid, c, widest + 5);
     }

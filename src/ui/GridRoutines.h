@@ -34,6 +34,13 @@ void AutoSizeDBGrid(QTableView* grid);
 // (an all-empty column becomes 19 pixels wide).
 void AutoSizeStringGrid(QTableWidget* grid);
 
+// The same fit for a grid over any table model (a StringTableModel), with
+// the texts measured on at most `sampleRows` rows spread evenly over the
+// table (all of them when fewer), so that fitting a very large table costs
+// no more than fitting a small one.
+constexpr int kFitSampleRows = 2000;
+void AutoSizeTextGrid(QTableView* grid, int sampleRows = kFitSampleRows);
+
 // Sorts the rows of a string grid ascending on one column, moving whole rows
 // (vertical header items included). The header never moves. Texts compare with
 // the fixed Italian collation, letter case ignored, digits as characters

@@ -74,26 +74,33 @@ void SchoolCommands::writeToSelected(const QString& field, const QVariant& value
                  MsgFlags::Warning);
         return;
     }
-    // Schools another workstation deleted since the list was loaded are left
-    // out, named afterwards, and the list is read again.
+    // Schools another workstation deleted since the list was loaded: all or
+    // none, as the save routine writes, so none is written; they are named
+    // and the list is read again.
     const QVariantList gone = m_dm->missingKeys({QStringLiteral("SCU"), QStringLiteral("ID"), {}, {}}, d.keysOf(rows));
-    QStringList missing;
-    for (const QVariant& k : gone)
-        missing << MissingRows::rowName(d, {{QStringLiteral("ID"), k}}, {QStringLiteral("NOME"), QStringLiteral("COMUNE")}) +
-                       QStringLiteral(" (ID %1)").arg(k.toLongLong());
+    if (!gone.isEmpty()) {
+        QStringList missing;
+        for (const QVariant& k : gone)
+            missing << MissingRows::rowName(d, {{QStringLiteral("ID"), k}},
+                                            {QStringLiteral("NOME"), QStringLiteral("COMUNE")}) +
+                           QStringLiteral(" (ID %1)").arg(k.toLongLong());
+        d.refresh();
+        d.gotoBookmark(current);
+        m_tab.DBGridSCU->selectCurrentRow();
+        MissingRows::report(int(rows.size()), missing, MissingRows::Action::Refused,
+                            QStringLiteral("FOLVA TRESK: verifica scuole selezionate"));
+        return;
+    }
     // Every change is held, then written by the save routine in one
     // transaction: a school the server refuses leaves every school as stored.
     d.setCachedUpdates(true);
     try {
         for (int r : rows) {
-            if (gone.contains(d.keysOf({r}).value(0)))
-                continue;
             d.moveTo(r);   // holds the school before
             d.edit();
             d.setValue(field, value);
         }
-        if (d.isEditing() || d.hasPendingUpdates())
-            m_dm->SaveSCU();
+        m_dm->SaveSCU();
     } catch (...) {
         d.cancel();
         d.cancelUpdates();
@@ -101,13 +108,8 @@ void SchoolCommands::writeToSelected(const QString& field, const QVariant& value
         d.gotoBookmark(current);
         throw;
     }
-    d.setCachedUpdates(false);
-    if (!missing.isEmpty())
-        d.refresh();
     d.gotoBookmark(current);
     m_tab.DBGridSCU->selectCurrentRow();
-    MissingRows::report(int(rows.size()), missing, MissingRows::Action::Changed,
-                        QStringLiteral("FOLVA TRESK: verifica scuole selezionate"));
 }
 
 void SchoolCommands::saveCurrent(const QString& field, const QVariant& value)

@@ -65,6 +65,10 @@ QString text(int selected, const QStringList& names, Action action)
     if (action == Action::Deleted)
         head += one ? QStringLiteral(" era già stata eliminata da un'altra postazione:")
                     : QStringLiteral(" erano già state eliminate da un'altra postazione:");
+    else if (action == Action::Refused)
+        head += (one ? QStringLiteral(" non c'era più (eliminata da un'altra postazione):")
+                     : QStringLiteral(" non c'erano più (eliminate da un'altra postazione):")) +
+                QStringLiteral(" nessuna delle righe selezionate è stata modificata.");
     else
         head += one ? QStringLiteral(" non c'era più (eliminata da un'altra postazione) e non è stata modificata:")
                     : QStringLiteral(" non c'erano più (eliminate da un'altra postazione) e non sono state modificate:");

@@ -14,7 +14,8 @@ class Dataset;
 namespace MissingRows {
 
 enum class Action {
-    Changed,   // the command writes values into the rows
+    Changed,   // the command writes values into the rows that are there
+    Refused,   // the command writes all the rows or none: none was written
     Deleted,   // the command deletes the rows
 };
 

@@ -240,7 +240,9 @@ TEST_F(PollsElsewhereTest, CommandsOnSelectedRowsNameTheRowsDeletedElsewhere)
                  program().schools()->schools()->commands()->OnClickInserisciTipoHandler(QStringLiteral("ISTITUTO"));
              });
          },
-         QStringLiteral("CPIA TAVRENNA SAN FELICE DEL LAGO (ID 4)"), changed(3),
+         QStringLiteral("CPIA TAVRENNA SAN FELICE DEL LAGO (ID 4)"),
+         QStringLiteral("1 delle 3 righe selezionate non c'era più (eliminata da un'altra postazione): nessuna delle "
+                        "righe selezionate è stata modificata."),
          [this] { return !module->SCU->locate(QStringLiteral("ID"), 4); }},
         {"poll flag", pollsSelected({1, 2, 3}), {QStringLiteral("DELETE FROM POLL WHERE ID = 2")},
          [this] { editor().bVisibileNO->click(); },
@@ -269,7 +271,8 @@ TEST_F(PollsElsewhereTest, CommandsOnSelectedRowsNameTheRowsDeletedElsewhere)
     }
     // The rows that were there got the change.
     EXPECT_EQ(storedText(QStringLiteral("SELECT TRIM(VIS) || ID_AGG FROM POLL WHERE ID = 1")), QStringLiteral("NO5"));
-    EXPECT_EQ(storedInt(QStringLiteral("SELECT COUNT(*) FROM SCU WHERE TIPO = 'ISTITUTO' AND ID IN (1, 2)")), 2);
+    // The schools are written all or none: none.
+    EXPECT_EQ(storedInt(QStringLiteral("SELECT COUNT(*) FROM SCU WHERE TIPO = 'ISTITUTO'")), 0);
     EXPECT_EQ(storedInt(QStringLiteral("SELECT COUNT(*) FROM POLLUSER WHERE ID_POLL = 1")), 1);
 }
 

@@ -2,16 +2,25 @@
 // 3,000 voters who gave one to three answers in every poll, in both modes,
 // beside the step-by-step reference build of the slower mode in the same
 // run. The votes come in the order the loaders give them (poll, voter,
-// answer). The last line reads
+// answer). Then the whole "Aggrega" command (engine, the table into the
+// grid's model, the fit) on the table's widgets without a window, on these
+// votes and on 400,000 votes of 200,000 voters. The last two lines read
 //
+//   command <ms> ms large <ms> ms
 //   aggregate <ms> ms reference <ms> ms
 //
 //   aggregate_bench [voters] [polls]
 
 #include "VoteAggregationReference.h"
 
-#include <QCoreApplication>
+#include "polls/AggregatedTable.h"
+#include "ui/StringTableModel.h"
+
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
 
 #include <algorithm>
 #include <cmath>
@@ -68,11 +77,36 @@ double timeBuild(const std::vector<Vote>& votes, Mode mode, int rounds, VoteAggr
     return best;
 }
 
+// The whole command on fresh widgets that are never shown, in milliseconds
+// (best of `rounds`).
+double timeCommand(const std::vector<Vote>& votes, Mode mode, int rounds)
+{
+    double best = 1e12;
+    for (int r = 0; r < rounds; ++r) {
+        QTableView grid;
+        auto* model = new StringTableModel(&grid);
+        grid.setModel(model);
+        model->clear(1, 12);
+        QLabel current, rows;
+        QPushButton stop;
+        AggregatedTable command({&grid, model, &current, &rows, &stop});
+        QElapsedTimer clock;
+        clock.start();
+        const bool built = command.run(votes, mode);
+        best = std::min(best, clock.nsecsElapsed() / 1e6);
+        if (!built || model->rowCount() == 0)
+            std::printf("the command built no table\n");
+    }
+    return best;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     const int voters = argc > 1 ? std::max(1, atoi(argv[1])) : 3000;
     const int polls = argc > 2 ? std::max(1, atoi(argv[2])) : 12;
     const std::vector<Vote> votes = makeVotes(voters, polls);
@@ -92,6 +126,11 @@ int main(int argc, char** argv)
     const bool same = reference && reference->header == fast.header && reference->rows == fast.rows;
     std::printf("%s mode: the reference gives %s table\n", slower == Mode::Multiple ? "multiple-answer" : "single-answer",
                 same ? "the same" : "ANOTHER");
+    const double commandMs = timeCommand(votes, slower, 3);
+    const std::vector<Vote> large = makeVotes(200000, 1);
+    const double largeMs = timeCommand(large, Mode::Multiple, 1);
+    std::printf("large: %d votes of 200000 voters in 1 poll\n", int(large.size()));
+    std::printf("command %lld ms large %lld ms\n", std::llround(commandMs), std::llround(largeMs));
     std::printf("aggregate %lld ms reference %lld ms\n", std::llround(std::max(singleMs, multipleMs)),
                 std::llround(referenceMs));
     return same ? 0 : 1;

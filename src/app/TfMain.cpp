@@ -784,7 +784,11 @@ void TfMain::bCloseConnClick()
     }
     showWorkingArea(false);
     PageControl->setCurrentIndex(0);
+    // Nothing of the session stays on the status bar: neither the role nor
+    // the last field clicked.
     setStatusText(0, kClosed);
+    setStatusText(1, QString());
+    setStatusText(2, QString());
     m_supervisor->restartIdle();
     applyRole(QString());
     Q_EMIT loggedOut();
@@ -962,6 +966,6 @@ bool TfMain::recoverConnection(const QString& reason)
             Guard::showError(std::current_exception());
         }
     }
-    setStatusText(0, connected ? QStringLiteral("Stato della connessione remota: APERTA") : kClosed);
+    setStatusText(0, connected ? LoginService::openStateText(dm->connectionParams()) : kClosed);
     return connected;
 }

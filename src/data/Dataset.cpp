@@ -541,6 +541,10 @@ bool sameValue(const QVariant& a, const QVariant& b)
 
 DbError Dataset::untouched(const Change& c) const
 {
+    if (c.kind == ChangeKind::Delete)
+        return DbError(QStringLiteral("Il record della tabella %1 non esiste più: è già stato eliminato da un'altra "
+                                      "postazione. Ricaricare i dati.")
+                           .arg(m_name));
     const DbError gone(QStringLiteral("Il record della tabella %1 non esiste più: è stato modificato o "
                                       "cancellato da un'altra postazione. Annullare la modifica in corso e "
                                       "ricaricare i dati.")

@@ -7,6 +7,7 @@
 #include "data/Sql.h"
 
 #include <QSqlDriver>
+#include <QSet>
 #include <QSqlError>
 #include <QUuid>
 
@@ -296,6 +297,41 @@ int Tdm::execChunks(const QString& head, const QVariantList& keys, const QString
         affected += std::max(0, q.numRowsAffected());
     }
     return affected;
+}
+
+QVariantList Tdm::missingKeys(const KeyedRows& rows, const QVariantList& keys)
+{
+    QSet<qlonglong> found;
+    const QString head = QStringLiteral("SELECT %1 FROM %2 WHERE ")
+                             .arg(Sql::ident(rows.keyColumn), Sql::ident(rows.table)) +
+                         (rows.where.isEmpty() ? QString() : QStringLiteral("(") + rows.where + QStringLiteral(") AND ")) +
+                         Sql::ident(rows.keyColumn) + QStringLiteral(" in");
+    for (qsizetype i = 0; i < keys.size(); i += kKeyChunk) {
+        QStringList ids;
+        for (const QVariant& k : keys.mid(i, kKeyChunk))
+            ids << QString::number(k.toLongLong());
+        QSqlQuery q = FQ(head + QStringLiteral(" (") + ids.join(QLatin1Char(',')) + QStringLiteral(")"), rows.params);
+        while (q.next())
+            found.insert(q.value(0).toLongLong());
+    }
+    QVariantList missing;
+    for (const QVariant& k : keys)
+        if (!found.contains(k.toLongLong()))
+            missing << k;
+    return missing;
+}
+
+Tdm::KeyedResult Tdm::execForKeys(const KeyedRows& rows, const QString& head, const QVariantList& keys,
+                                  const QString& tail, const QVariantList& params)
+{
+    KeyedResult result;
+    if (keys.isEmpty())
+        return result;
+    Transaction tx{QLatin1String(kConn)};
+    result.missing = missingKeys(rows, keys);
+    result.affected = execChunks(head, keys, tail, params);
+    tx.commit();
+    return result;
 }
 
 bool Tdm::updateIfUnchanged(const QString& table, const QString& keyColumn, const QVariant& key,

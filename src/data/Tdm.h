@@ -151,6 +151,29 @@ public:
                    const QVariantList& params = {});
     static constexpr int kKeyChunk = 1000;
 
+    // The rows a keyed write is meant for: those of `table` whose `keyColumn`
+    // holds one of the keys and, when given, that `where` selects (its
+    // placeholders bound by `params`).
+    struct KeyedRows {
+        QString table;
+        QString keyColumn;
+        QString where;
+        QVariantList params;
+    };
+    // What a keyed write met: the rows it changed and the keys that had no
+    // row any more (deleted at another workstation), in the order given.
+    struct KeyedResult {
+        int affected = 0;
+        QVariantList missing;
+    };
+    // The keys among `keys` that have no row in `rows`, read in chunks inside
+    // the caller's transaction when there is one.
+    QVariantList missingKeys(const KeyedRows& rows, const QVariantList& keys);
+    // execForKeys that first reads, in the same transaction, which keys have
+    // no row any more: those the write could not touch.
+    KeyedResult execForKeys(const KeyedRows& rows, const QString& head, const QVariantList& keys,
+                            const QString& tail = {}, const QVariantList& params = {});
+
     // -- writes computed from loaded rows ---------------------------------------------
     using ColumnValue = ::ColumnValue;
     // Writes `set` into the row of `table` whose `keyColumn` holds `key`, but

@@ -5,9 +5,10 @@
 
 #include <QSqlQuery>
 
-int MemberStore::setHidden(const QVariantList& ids, bool hidden)
+Tdm::KeyedResult MemberStore::setHidden(const QVariantList& ids, bool hidden)
 {
-    return m_dm.execForKeys(hidden ? MemberQueries::kHideSql : MemberQueries::kShowSql, ids);
+    return m_dm.execForKeys({QStringLiteral("ISC"), QStringLiteral("ID"), {}, {}},
+                            hidden ? MemberQueries::kHideSql : MemberQueries::kShowSql, ids);
 }
 
 int MemberStore::count(const QString& sql, const QVariantList& params)

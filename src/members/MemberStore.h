@@ -3,7 +3,7 @@
 #include <QVariant>
 #include <QVariantList>
 
-class Tdm;
+#include "data/Tdm.h"
 
 // What the member commands ask the server and write past the member
 // dataset: the hidden mark of many members at once and the counts the
@@ -16,8 +16,9 @@ public:
     explicit MemberStore(Tdm& module) : m_dm(module) {}
 
     // Hides the members with these keys (NAS = 'N') or shows them again
-    // (NAS = NULL); returns the rows the server changed.
-    int setHidden(const QVariantList& ids, bool hidden);
+    // (NAS = NULL); returns the rows the server changed and the keys of
+    // members no longer there.
+    Tdm::KeyedResult setHidden(const QVariantList& ids, bool hidden);
 
     // Members of the grade, not hidden, paying, with the role (TI, TD).
     int payingCount(const QString& grade, const QString& role);

@@ -22,6 +22,7 @@
 #include "ui/GridRoutines.h"
 #include "ui/Guard.h"
 #include "ui/MessageService.h"
+#include "ui/MissingRows.h"
 #include "ui/ValueMenu.h"
 
 #include <QApplication>
@@ -387,6 +388,7 @@ void MembersTable::setSelectedHidden(bool hide)
     const QList<int> rows = selectedRows();
     if (m_ds->isEditing())
         m_ds->post();
+    QStringList missing;   // members deleted at another workstation meanwhile
     if (rows.isEmpty()) {
         Msg::box(QStringLiteral("Seleziona almeno un iscritto"), QStringLiteral("Folva Tresk: controllo selezione"),
                  MsgFlags::Warning);
@@ -394,7 +396,11 @@ void MembersTable::setSelectedHidden(bool hide)
         const QVariantList keys = m_ds->keysOf(rows);
         try {
             // The flag alone: hiding is no change of the member's data.
-            MemberStore(*m_dm).setHidden(keys, hide);
+            const Tdm::KeyedResult result = MemberStore(*m_dm).setHidden(keys, hide);
+            for (const QVariant& k : result.missing)
+                missing << MissingRows::rowName(*m_ds, {{QStringLiteral("ID"), k}},
+                                                {QStringLiteral("COGN"), QStringLiteral("NOME")}) +
+                               QStringLiteral(" (ID %1)").arg(k.toLongLong());
         } catch (...) {
             clearSelection();
             throw;
@@ -403,6 +409,8 @@ void MembersTable::setSelectedHidden(bool hide)
     clearSelection();
     m_ds->refresh();
     m_area.ContaIscritti();
+    MissingRows::report(int(rows.size()), missing, MissingRows::Action::Changed,
+                        QStringLiteral("Folva Tresk: controllo selezione"));
 }
 
 // -- postcode fix ---------------------------------------------------------------------------

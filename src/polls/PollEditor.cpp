@@ -15,6 +15,7 @@
 #include "ui/GridRoutines.h"
 #include "ui/Guard.h"
 #include "ui/MessageService.h"
+#include "ui/MissingRows.h"
 #include "ui/TextRoutines.h"
 
 #include <QDateEdit>
@@ -399,7 +400,7 @@ void PollEditor::bSalvaDatePOLLClick()
         return;
     }
     runOnSelected(QStringLiteral("Salvare le date sui sondaggi selezionati?"),
-                  [&](PollStore& store, const QVariantList& keys) { store.setDates(keys, start, end); });
+                  [&](PollStore& store, const QVariantList& keys) { return store.setDates(keys, start, end); });
 }
 
 // -- flags and aggregation number on the selected polls -----------------------------------------
@@ -407,27 +408,46 @@ void PollEditor::bSalvaDatePOLLClick()
 void PollEditor::runOnSelected(const QString& question, const Write& write)
 {
     m_window->requireAdmin();
-    const QVariantList keys = selectedOrWarn(DBGridPOLL, QStringLiteral("ID"), kSelectPoll);
+    Dataset& d = *m_dm->POLL;
+    const QList<int> rows = DBGridPOLL->selectedRows();
+    selectedOrWarn(DBGridPOLL, QStringLiteral("ID"), kSelectPoll);
     if (!confirm(question))
         throw Abort();
-    // A change in progress is written first, with its checks.
-    if (m_dm->POLL->isEditing())
-        m_dm->POLL->post();
+    // A change in progress is written first, with its checks: a new poll
+    // gets its key there, and the command acts on it too. Posting moves no
+    // row, so the selected rows are read after it.
+    if (d.isEditing())
+        d.post();
+    QVariantList keys;
+    for (int r : rows) {
+        const QVariant k = d.valueAt(r, QStringLiteral("ID"));
+        if (!k.isNull())
+            keys << k;
+    }
     // Flags, group number, both dates: no poll rule judges them, so one
     // keyed statement beside the dataset, then a reload (Tdm.h, bulk writes).
+    Tdm::KeyedResult result;
     try {
         PollStore store(*m_dm);
-        write(store, keys);
+        result = write(store, keys);
     } catch (...) {
         DBGridPOLL->clearSelection();
         throw;
     }
+    QStringList missing;
+    for (const QVariant& k : std::as_const(result.missing)) {
+        const QString title = MissingRows::rowName(d, {{QStringLiteral("ID"), k}}, {QStringLiteral("TIT")});
+        missing << (title.isEmpty() ? QString() : title + QLatin1Char(' ')) +
+                       QStringLiteral("(ID %1)").arg(k.toLongLong());
+    }
     reloadPolls();
+    MissingRows::report(int(keys.size()), missing, MissingRows::Action::Changed,
+                        QStringLiteral("FOLVA TRESK: sondaggi selezionati"));
 }
 
 void PollEditor::setFlags(const QString& field, bool yes, const QString& question)
 {
-    runOnSelected(question, [&](PollStore& store, const QVariantList& keys) { store.setFlag(keys, field, yes); });
+    runOnSelected(question, [&](PollStore& store, const QVariantList& keys) { return store.setFlag(keys, field, yes); });
 }
 
 void PollEditor::bPubblicatoClick(bool yes)
@@ -464,13 +484,13 @@ void PollEditor::bAttribuisciIDClick()
         return;
     }
     runOnSelected(QStringLiteral("Attribuire un indice di *ID aggregazione* ai sondaggi selezionati?"),
-                  [&](PollStore& store, const QVariantList& keys) { store.setGroupNumber(keys, *number); });
+                  [&](PollStore& store, const QVariantList& keys) { return store.setGroupNumber(keys, *number); });
 }
 
 void PollEditor::bCancellaIDClick()
 {
     runOnSelected(QStringLiteral("Sicuro di voler cancellare l'indice di *ID aggregazione* dai sondaggi selezionati?"),
-                  [](PollStore& store, const QVariantList& keys) { store.clearGroupNumber(keys); });
+                  [](PollStore& store, const QVariantList& keys) { return store.clearGroupNumber(keys); });
 }
 
 // -- role and session ------------------------------------------------------------------------
@@ -487,4 +507,15 @@ void PollEditor::resetSession()
 {
     eCurPoll->clear();
     DBGridPOLL->clearSelection();
+    // The next user finds the date and time pickers as the program starts.
+    for (QComboBox* hours : {cbOraAvvio, cbOraScadenza}) {
+        const QSignalBlocker block(hours);
+        hours->setCurrentIndex(-1);
+    }
+    DATASTART->clearMinimumDate();
+    DATASTART->setDate(QDate::currentDate());
+    TIMESTART->setTime(kDefaultTime);
+    TIMEEND->setTime(kDefaultTime);
+    cbDATAEND->clear();
+    cbDATAEND->setCurrentIndex(-1);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "data/Tdm.h"
 #include "ui/FormBuilder.h"
 
 #include <QComboBox>
@@ -103,8 +104,10 @@ private:
     void buildTitlePanels(QVBoxLayout* layout, QWidget* area);
     void buildStartRow(QVBoxLayout* layout, QWidget* area);
     void buildEndPanel(QVBoxLayout* layout, QWidget* area);
-    // Runs `write` on the keys of the selected polls after the question.
-    using Write = std::function<void(PollStore& store, const QVariantList& keys)>;
+    // Runs `write` on the keys of the selected polls after the question (a
+    // poll being typed is written first and counts with its new key); then
+    // reads the polls again and names those that were no longer there.
+    using Write = std::function<Tdm::KeyedResult(PollStore& store, const QVariantList& keys)>;
     void runOnSelected(const QString& question, const Write& write);
     void setFlags(const QString& field, bool yes, const QString& question);
     void reloadPolls();

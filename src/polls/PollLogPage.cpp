@@ -8,6 +8,7 @@
 #include "polls/PollPicker.h"
 #include "polls/PollQueries.h"
 #include "polls/PollStore.h"
+#include "ui/MissingRows.h"
 #include "polls/PollWidgets.h"
 #include "ui/Guard.h"
 
@@ -162,10 +163,21 @@ void PollLogPage::deleteSelected()
     QMap<qint64, QVariantList> byPoll;
     for (int i = 0; i < keys.size(); ++i)
         byPoll[polls.value(i).toLongLong()].append(keys[i]);
-    PollStore(*m_dm).deleteLogRows(QLatin1String(m_names.table), QLatin1String(m_names.key), byPoll);
+    const QMap<qint64, QVariantList> gone =
+        PollStore(*m_dm).deleteLogRows(QLatin1String(m_names.table), QLatin1String(m_names.key), byPoll);
+    // Rows another workstation deleted first are named while still loaded.
+    QStringList missing;
+    for (auto it = gone.cbegin(); it != gone.cend(); ++it)
+        for (const QVariant& k : it.value())
+            missing << MissingRows::rowName(*m_ds,
+                                            {{QStringLiteral("ID_POLL"), it.key()}, {QLatin1String(m_names.key), k}},
+                                            {QStringLiteral("COGN"), QStringLiteral("NOME")}) +
+                           QStringLiteral(" (sondaggio %1)").arg(it.key());
     m_ds->refresh();
     grid->clearSelection();
     count();
+    MissingRows::report(int(keys.size()), missing, MissingRows::Action::Deleted,
+                        QStringLiteral("FOLVA TRESK: righe selezionate"));
 }
 
 void PollLogPage::showPasswordsToggled(bool on)

@@ -15,6 +15,11 @@ inline const QString kAnswersOfPollSql =
 inline const QString kNoAnswersSql =
     QStringLiteral("SELECT * FROM POLLRIS WHERE ID_POLL IS NULL ORDER BY NUM");   // the answers of no poll: none
 
+// Whether a poll is there (bound: its ID); the same row locked until the
+// transaction ends.
+inline const QString kPollExistsSql = QStringLiteral("SELECT 1 FROM POLL WHERE ID = ?");
+inline const QString kLockPollSql = QStringLiteral("SELECT ID FROM POLL WHERE ID = ? WITH LOCK");
+
 // -- voters and archive log ---------------------------------------------------------
 inline const QString kVotersSql = QStringLiteral("SELECT * FROM POLLUSER ORDER BY DATA DESC");
 inline const QString kLogSql = QStringLiteral("SELECT * FROM POLLLOG ORDER BY DATA DESC");

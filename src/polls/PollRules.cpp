@@ -110,8 +110,19 @@ public:
     void beforePost(Dataset& d) override
     {
         m_owner.checkAnswer(d);
+        // Written at once (leaving the row), a new answer has no transaction
+        // of its own to hold its poll in: the poll is looked for just before.
+        if (d.state() == Dataset::State::Insert && !d.cachedUpdates())
+            m_owner.requirePoll(d.value(QStringLiteral("ID_POLL")), false);
         if (d.state() == Dataset::State::Insert && d.isNull(QStringLiteral("ID_RIS")))
             d.setValue(QStringLiteral("ID_RIS"), m_owner.m_dm->drawKey(QStringLiteral("GEN_POLLRIS")));
+    }
+    // A new answer written by the save routine: its poll is locked inside the
+    // save's transaction, so it cannot vanish between the check and the commit.
+    void beforeApply(Dataset&, Dataset::ApplyContext& change) override
+    {
+        if (change.kind() == Dataset::ChangeKind::Insert)
+            m_owner.requirePoll(change.value(QStringLiteral("ID_POLL")), true);
     }
     void beforeDelete(Dataset&) override
     {
@@ -222,14 +233,36 @@ void PollRules::deletePoll()
     // its question named the rows tied to it, deleted beside their datasets
     // and reloaded afterwards (Tdm.h, bulk writes).
     d.setCachedUpdates(true);
+    auto restore = [&] {
+        d.cancelUpdates();
+        d.setCachedUpdates(false);
+        d.gotoBookmark(id);   // back on the poll that stays
+    };
     try {
         d.remove();   // the question; the row leaves the list
         if (d.hasPendingUpdates())
             m_dm->applyHeld(d, [&] { PollStore(*m_dm).deleteRowsOfPoll(id); });
+    } catch (const DbError&) {
+        restore();
+        // Rolled back; a poll another workstation removed first is told as
+        // such (when the server cannot say, the first failure is told).
+        bool gone = false;
+        try {
+            gone = !PollStore(*m_dm).pollExists(id);
+        } catch (...) {
+        }
+        if (gone) {
+            Msg::box(QStringLiteral("Il sondaggio è già stato eliminato da un'altra postazione: l'elenco viene "
+                                    "ricaricato."),
+                     QStringLiteral("FOLVA TRESK: conferma cancellazione sondaggio"), MsgFlags::Warning);
+            d.refresh();
+            reloadAfterDelete();
+            Q_EMIT pollDeleted(id.toLongLong());
+            throw Abort();
+        }
+        throw;
     } catch (...) {
-        d.cancelUpdates();
-        d.setCachedUpdates(false);
-        d.gotoBookmark(id);   // back on the poll that stays
+        restore();
         throw;
     }
     d.setCachedUpdates(false);
@@ -332,6 +365,25 @@ QString PollRules::missingAnswerField(const Dataset& answers)
 void PollRules::checkAnswer(Dataset& answers) const
 {
     refuseIncomplete(missingAnswerField(answers), kAnswerFieldsText, focusAnswerField);
+}
+
+void PollRules::requirePoll(const QVariant& pollId, bool lock) const
+{
+    const QString gone = QStringLiteral("La risposta non è stata salvata: il sondaggio a cui appartiene è stato "
+                                        "eliminato da un'altra postazione. Ciò che è stato digitato resta nella scheda.");
+    PollStore store(*m_dm);
+    bool there = false;
+    try {
+        there = lock ? store.lockPoll(pollId) : store.pollExists(pollId);
+    } catch (const DbError& e) {
+        if (!e.isUpdateConflict())
+            throw;
+        throw DbError(QStringLiteral("La risposta non è stata salvata: il sondaggio a cui appartiene è stato "
+                                     "modificato o eliminato da un'altra postazione mentre veniva salvata. Riprova."),
+                      e);
+    }
+    if (!there)
+        throw AppError(gone, QStringLiteral("Folva: controllo sondaggi"));
 }
 
 void PollRules::SavePOLLRIS()

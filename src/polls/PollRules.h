@@ -90,6 +90,9 @@ private:
     // The save routine of the table after the check that there is a row.
     void save(Dataset& d, const QString& incompleteText);
     void checkAnswer(Dataset& answers) const;
+    // Refuses a new answer whose poll is no longer stored; `lock` holds the
+    // poll's row until the running transaction ends.
+    void requirePoll(const QVariant& pollId, bool lock) const;
     void guardAnswers(Dataset& answers);
     qint64 sumVotes(const Dataset& answers) const;
     void reloadAfterDelete();

@@ -5,7 +5,7 @@
 #include "data/DatasetModel.h"
 #include "data/Errors.h"
 #include "data/Tdm.h"
-#include "ui/BusyScope.h"
+#include "polls/AggregatedTable.h"
 #include "polls/PollPicker.h"
 #include "polls/PollQueries.h"
 #include "polls/PollWidgets.h"
@@ -16,6 +16,7 @@
 #include "ui/GridRoutines.h"
 #include "ui/Guard.h"
 #include "ui/MessageService.h"
+#include "ui/StringTableModel.h"
 #include "ui/ValueMenu.h"
 
 #include <QCheckBox>
@@ -29,7 +30,7 @@
 #include <QSplitter>
 #include <QStyle>
 #include <QStyledItemDelegate>
-#include <QTableWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -56,27 +57,6 @@ public:
         painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
         painter->restore();
     }
-};
-
-// For the span of an aggregation: the window paints, the progress counter
-// moves about ten times a second, and no input reaches anything but the
-// one live control ("Stop"). Input travels from the window to the widget
-// under the pointer (or with the focus); it is let through the window and
-// stopped at every widget but that one.
-class AggregationBusy : public BusyScope {
-public:
-    explicit AggregationBusy(QWidget* live) : m_live(live) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == m_live || watched->isWindowType())
-            return false;
-        return BusyScope::eventFilter(watched, event);
-    }
-
-private:
-    QWidget* m_live;
 };
 
 QLabel* counterLabel(const char* name, const QColor& colour, const QString& hint, QWidget* parent)
@@ -211,8 +191,11 @@ QWidget* PollVotesPage::buildTablePanel()
         bar->addWidget(w);
     bar->addStretch();
 
-    GridVoti = new QTableWidget(panel);
+    GridVoti = new QTableView(panel);
     GridVoti->setObjectName(QStringLiteral("GridVoti"));
+    GridVotiModel = new StringTableModel(GridVoti);
+    GridVotiModel->setObjectName(QStringLiteral("GridVotiModel"));
+    GridVoti->setModel(GridVotiModel);
     GridVoti->setEditTriggers(QAbstractItemView::NoEditTriggers);
     GridVoti->setSelectionBehavior(QAbstractItemView::SelectRows);
     GridVoti->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -230,6 +213,8 @@ QWidget* PollVotesPage::buildTablePanel()
     layout->addLayout(caption);
     layout->addLayout(bar);
     layout->addWidget(GridVoti, 1);
+
+    m_run = new AggregatedTable({GridVoti, GridVotiModel, LabelCurRis, LabelGridRow, bStopAggrega}, this);
 
     connect(bAutoSizeGridVoti, &QToolButton::clicked, this, Guard::wrap([this] { bAutoSizeGridVotiClick(); }));
     connect(bStopAggrega, &QPushButton::clicked, this, Guard::wrap([this] { bStopAggregaClick(); }));
@@ -342,63 +327,12 @@ void PollVotesPage::bCreaTabellaClick()
                      .arg(polls - VoteAggregation::kFilledPolls),
                  QStringLiteral("Folva: tabella dati aggregati"), MsgFlags::Warning);
 
-    std::optional<VoteAggregation::Table> table;
-    int reached = 0;
-    auto closing = [&] {
-        GridVoti->setUpdatesEnabled(true);
-        LabelCurRis->setText(QString::number(reached));
-        if (GridVoti->columnCount() < 2)
-            GridVoti->setColumnCount(2);
-        GridVoti->setHorizontalHeaderItem(0, new QTableWidgetItem(QStringLiteral("ID votante")));
-        GridVoti->setHorizontalHeaderItem(1, new QTableWidgetItem(QStringLiteral("Grado")));
-        bStopAggrega->setEnabled(false);
-        LabelGridRow->setText(QString::number(GridVoti->rowCount()));
-        UiRoutines::showSortIndicator(GridVoti, -1);   // a new table, in the order it was built
-        UiRoutines::AutoSizeStringGrid(GridVoti);
-        if (GridVoti->rowCount() == 0)
-            GridVoti->setRowCount(1);   // one empty row under the header
-    };
-    withClosing(
-        [&] {
-            AggregationBusy busy(bStopAggrega);
-            m_stop = false;
-            bStopAggrega->setEnabled(mode == Mode::Multiple);
-            UiRoutines::ClearStringGrid(GridVoti);
-            table = VoteAggregation::build(votes, mode, [&](int done) {
-                reached = done;
-                if (busy.due()) {
-                    LabelCurRis->setText(QString::number(done));
-                    LabelCurRis->repaint();
-                    busy.breathe();
-                }
-                return !m_stop;
-            });
-            if (table)
-                showTable(*table);
-        },
-        closing);
-    m_built = table.has_value();
-}
-
-void PollVotesPage::showTable(const VoteAggregation::Table& table)
-{
-    GridVoti->setUpdatesEnabled(false);
-    GridVoti->clearContents();
-    GridVoti->setRowCount(int(table.rows.size()));
-    GridVoti->setColumnCount(int(table.header.size()));
-    GridVoti->setHorizontalHeaderLabels(table.header);
-    for (int r = 0; r < table.rows.size(); ++r) {
-        const QStringList& row = table.rows[r];
-        for (int c = 0; c < row.size(); ++c)
-            if (!row[c].isEmpty())
-                GridVoti->setItem(r, c, new QTableWidgetItem(row[c]));
-    }
-    GridVoti->setUpdatesEnabled(true);
+    m_built = m_run->run(votes, mode);
 }
 
 void PollVotesPage::bStopAggregaClick()
 {
-    m_stop = true;
+    m_run->stop();
 }
 
 void PollVotesPage::GridVotiMouseUp(int x)
@@ -409,32 +343,31 @@ void PollVotesPage::GridVotiMouseUp(int x)
         return;
     // Only a point strictly inside a title counts, not the line between two.
     const int left = header->sectionViewportPosition(column);
-    if (x > left && x < left + header->sectionSize(column))
-        UiRoutines::SortGrid(GridVoti, column);
+    if (x > left && x < left + header->sectionSize(column)) {
+        GridVotiModel->sortByColumn(column);
+        UiRoutines::showSortIndicator(GridVoti, column);
+    }
 }
 
 void PollVotesPage::bAutoSizeGridVotiClick()
 {
-    UiRoutines::AutoSizeStringGrid(GridVoti, GridFit::By::User);
+    UiRoutines::AutoSizeDBGrid(GridVoti, GridFit::By::User);
 }
 
 void PollVotesPage::bExpToXLSClick()
 {
-    if (!m_built || GridVoti->rowCount() < 1) {
+    if (!m_built || GridVotiModel->rowCount() < 1) {
         Msg::plain(QStringLiteral("Prima di creare il file Excel devi creare la tabella con i dati aggregati."));
         return;
     }
     // Saved where the user chooses, out of the temporary folder that the
     // logout empties.
-    GridExport::SaveAndOpen(GridVoti, GridExport::documentsFolder(), opener);
+    GridExport::SaveAndOpen(GridVotiModel->table(), GridExport::documentsFolder(), opener);
 }
 
 void PollVotesPage::resetTable()
 {
-    GridVoti->clearContents();
-    GridVoti->setRowCount(kResetRows);
-    GridVoti->setColumnCount(kResetColumns);
-    UiRoutines::ClearStringGrid(GridVoti);
+    GridVotiModel->clear(kResetRows, kResetColumns);
     m_built = false;
     for (QLabel* l : {LabelCurRis, LabelNumPollVoti, LabelGridRow})
         l->setText(QStringLiteral("0"));

@@ -4,6 +4,7 @@
 #include <QVariant>
 #include <QWidget>
 
+class AggregatedTable;
 class DataGrid;
 class PollPicker;
 class PollsArea;
@@ -12,7 +13,8 @@ class QLabel;
 class QPoint;
 class QPushButton;
 class QSplitter;
-class QTableWidget;
+class QTableView;
+class StringTableModel;
 class QToolButton;
 class DbNavigator;
 class Tdm;
@@ -53,7 +55,8 @@ public:
     QPushButton* bCreaTabella = nullptr;
     QCheckBox* cboxMulti = nullptr;
     QPushButton* bExpToXLS = nullptr;
-    QTableWidget* GridVoti = nullptr;
+    QTableView* GridVoti = nullptr;
+    StringTableModel* GridVotiModel = nullptr;   // the table's cells
     QSplitter* splitter = nullptr;
 
     // What opens the written workbook (the desktop's program when empty).
@@ -98,10 +101,9 @@ private:
     QWidget* buildTablePanel();
     void loadVotes(const QString& sql, const QVariantList& params = {});
     void afterLoad();
-    void showTable(const VoteAggregation::Table& table);
 
     Shell* m_window;
     Tdm* m_dm;
-    bool m_stop = false;
+    AggregatedTable* m_run = nullptr;
     bool m_built = false;
 };

@@ -12,6 +12,7 @@
 #include "ui/DataGrid.h"
 #include "ui/Guard.h"
 #include "ui/MessageService.h"
+#include "ui/MissingRows.h"
 #include "ui/ValueMenu.h"
 
 #include <QStyle>
@@ -71,6 +72,23 @@ void SchoolCommands::writeToSelected(const QString& field, const QVariant& value
     if (rows.isEmpty()) {
         Msg::box(QStringLiteral("Seleziona uno o più scuole."), QStringLiteral("FOLVA TRESK: verifica scuole selezionate"),
                  MsgFlags::Warning);
+        return;
+    }
+    // Schools another workstation deleted since the list was loaded: all or
+    // none, as the save routine writes, so none is written; they are named
+    // and the list is read again.
+    const QVariantList gone = m_dm->missingKeys({QStringLiteral("SCU"), QStringLiteral("ID"), {}, {}}, d.keysOf(rows));
+    if (!gone.isEmpty()) {
+        QStringList missing;
+        for (const QVariant& k : gone)
+            missing << MissingRows::rowName(d, {{QStringLiteral("ID"), k}},
+                                            {QStringLiteral("NOME"), QStringLiteral("COMUNE")}) +
+                           QStringLiteral(" (ID %1)").arg(k.toLongLong());
+        d.refresh();
+        d.gotoBookmark(current);
+        m_tab.DBGridSCU->selectCurrentRow();
+        MissingRows::report(int(rows.size()), missing, MissingRows::Action::Refused,
+                            QStringLiteral("FOLVA TRESK: verifica scuole selezionate"));
         return;
     }
     // Every change is held, then written by the save routine in one

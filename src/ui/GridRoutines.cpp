@@ -14,6 +14,7 @@
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTableView>
+#include <QSet>
 #include <QTableWidget>
 #include <QToolButton>
 

@@ -92,7 +92,8 @@ TEST_F(ServerRecovery, StoppedAndRestartedServerIsReconnectedOnYesWithRowsIntact
     const QStringList texts = responder.boxTexts();
     ASSERT_EQ(texts.size(), 2) << texts.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(texts[0], QStringLiteral("Esegui nuovamente l'interrogazione al database."));
-    EXPECT_EQ(window->statusText(0), QStringLiteral("Stato della connessione remota: APERTA"));
+    // Connected again to the same database, which the status still names.
+    EXPECT_EQ(window->statusText(0), QStringLiteral("Stato della connessione remota: APERTA su ") + file);
     EXPECT_EQ(module->ISC->recordCount(), rows);
     Guard::run([&] { module->ISC->refresh(); });
     EXPECT_EQ(responder.boxTexts().size(), 2);

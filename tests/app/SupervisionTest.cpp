@@ -113,6 +113,8 @@ TEST_F(SupervisionTest, LostConnectionAsksAndYesReconnectsWithRowsIntact)
     tryLogin(QStringLiteral("admin"), QStringLiteral("test-adm"));
     const int rows = module->ISC->recordCount();
     ASSERT_GT(rows, 0);
+    const QString opened = window->statusText(0);   // "... APERTA su <database>"
+    ASSERT_TRUE(opened.startsWith(QStringLiteral("Stato della connessione remota: APERTA su "))) << opened.toStdString();
     const QString other = openOther();
     QSqlQuery kill(QSqlDatabase::database(other));
     ASSERT_TRUE(kill.exec(QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION")))
@@ -129,7 +131,7 @@ TEST_F(SupervisionTest, LostConnectionAsksAndYesReconnectsWithRowsIntact)
     const QString reason = texts[1].mid(question.size());
     EXPECT_TRUE(reason.contains(QStringLiteral("connection shutdown"))) << texts[1].toStdString();
     EXPECT_FALSE(reason.contains(QStringLiteral("si è interrotta"))) << texts[1].toStdString();
-    EXPECT_EQ(window->statusText(0), QStringLiteral("Stato della connessione remota: APERTA"));
+    EXPECT_EQ(window->statusText(0), opened);   // connected again, to the same database
     EXPECT_EQ(module->ISC->recordCount(), rows);
     Guard::run([&] { module->ISC->refresh(); });   // works again
     EXPECT_EQ(responder->boxTexts().size(), 2);

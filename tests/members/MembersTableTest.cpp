@@ -233,6 +233,22 @@ TEST_F(MembersTableTest, HideAndShowManySelectedMembersInChunks)
     EXPECT_EQ(count(), QStringLiteral("1"));
 }
 
+TEST_F(MembersTableTest, HidingMembersDeletedMeanwhileNamesThemAndHidesTheRest)
+{
+    login();
+    selectMembers({1, 2, 3});
+    module->FQ(QStringLiteral("DELETE FROM ISC WHERE ID = 3"));   // as another workstation would
+    table().NascondiIscrittiSelezionati();
+    ASSERT_EQ(responder->boxes().size(), 1);
+    EXPECT_TRUE(responder->last().text.startsWith(QStringLiteral("1 delle 3 righe selezionate non c'era più")))
+        << responder->last().text.toStdString();
+    EXPECT_TRUE(responder->last().text.contains(QStringLiteral("- rosati giulia (ID 3)")))
+        << responder->last().text.toStdString();
+    EXPECT_EQ(responder->last().flags, MsgFlags::Warning);
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM ISC WHERE NAS = 'N' AND ID IN (1, 2)")).toInt(), 2);
+    EXPECT_FALSE(isc().locate(QStringLiteral("ID"), 3));
+}
+
 TEST_F(MembersTableTest, HideShowAndPostcodeFixAreForAdministrators)
 {
     prepare({QStringLiteral("UPDATE ISC SET CAP = '1234' WHERE ID = 1")});

@@ -136,6 +136,42 @@ TEST_F(PollEditorTest, SaveDatesWritesTheComposedMomentsIntoTheSelectedPolls)
     EXPECT_EQ(e.TIMESTART->time().addSecs(3600).hour(), e.TIMEEND->time().hour());
 }
 
+TEST_F(PollEditorTest, LogoutLeavesNeitherTheSessionOnTheStatusBarNorThePickersChoices)
+{
+    showSubTab(0);
+    PollEditor& e = editor();
+    e.cbOraAvvio->setCurrentIndex(8);
+    e.cbOraAvvioScadenzaClick(e.cbOraAvvio, 8);
+    e.cbOraScadenza->setCurrentIndex(20);
+    e.cbOraAvvioScadenzaClick(e.cbOraScadenza, 20);
+    area().Tab6ContextPopup(QPoint(10, 10));   // the start can no longer be before today
+    e.DATASTART->setDate(QDate::currentDate().addDays(3));
+    e.cbDATAENDDropDown();
+    e.cbDATAEND->setCurrentIndex(4);
+    // The role, and the reference of the last field clicked.
+    QTest::mouseClick(e.QUE, Qt::LeftButton);
+    ASSERT_FALSE(window->statusText(1).isEmpty());
+    ASSERT_FALSE(window->statusText(2).isEmpty());
+
+    window->bCloseConn->click();
+    ASSERT_FALSE(window->isLoggedIn());
+    EXPECT_TRUE(window->statusText(1).isEmpty()) << window->statusText(1).toStdString();
+    EXPECT_TRUE(window->statusText(2).isEmpty()) << window->statusText(2).toStdString();
+    EXPECT_EQ(e.cbOraAvvio->currentIndex(), -1);
+    EXPECT_EQ(e.cbOraScadenza->currentIndex(), -1);
+    EXPECT_EQ(e.TIMESTART->time(), QTime(23, 0));
+    EXPECT_EQ(e.TIMEEND->time(), QTime(23, 0));
+    EXPECT_EQ(e.DATASTART->date(), QDate::currentDate());
+    EXPECT_LT(e.DATASTART->minimumDate(), QDate(1900, 1, 1));
+    EXPECT_EQ(e.cbDATAEND->currentIndex(), -1);
+    EXPECT_EQ(e.endMoment(), QDateTime());
+
+    // The next user starts from there.
+    login();
+    EXPECT_EQ(e.cbOraAvvio->currentIndex(), -1);
+    EXPECT_FALSE(window->statusText(1).isEmpty());
+}
+
 TEST_F(PollEditorTest, AnIncompletePollKeepsWhatWasTypedAndTheFocusGoesToTheMissingField)
 {
     window->show();

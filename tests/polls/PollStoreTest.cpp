@@ -58,7 +58,7 @@ TEST_F(PollStoreTest, WritesOnMorePollsThanTheServerListsAreChunkedAndAllOrNothi
 
     struct Case {
         const char* what;
-        std::function<int()> write;
+        std::function<Tdm::KeyedResult()> write;
         const char* writtenWhere;   // counted over the new polls
     };
     const Case cases[] = {
@@ -71,7 +71,9 @@ TEST_F(PollStoreTest, WritesOnMorePollsThanTheServerListsAreChunkedAndAllOrNothi
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(c.write(), 1200);
+        const Tdm::KeyedResult result = c.write();
+        EXPECT_EQ(result.affected, 1200);
+        EXPECT_TRUE(result.missing.isEmpty());
         EXPECT_EQ(countOf(QStringLiteral("SELECT COUNT(*) FROM POLL WHERE ID >= 1000 AND ") + QLatin1String(c.writtenWhere)),
                   1200);
     }
@@ -109,6 +111,26 @@ TEST_F(PollStoreTest, LogRowsAreDeletedByPollAndKeyInOneTransaction)
     store.deleteLogRows(QStringLiteral("POLLLOG"), QStringLiteral("ID_LOG"), {{2, {1, 4}}});
     EXPECT_EQ(countOf(QStringLiteral("SELECT COUNT(*) FROM POLLLOG")), 2);
     EXPECT_EQ(countOf(QStringLiteral("SELECT COUNT(*) FROM POLLLOG WHERE ID_LOG IN (2, 3)")), 2);
+}
+
+TEST_F(PollStoreTest, KeysWithoutARowAreReportedInTheOrderGivenAcrossChunks)
+{
+    QVariantList keys = addPolls(1200);
+    // Deleted meanwhile: one poll in each chunk; a key never stored at the end.
+    module->FQ(QStringLiteral("DELETE FROM POLL WHERE ID IN (1005, 2150)"));
+    keys << 5000;
+    PollStore store(*module);
+    const Tdm::KeyedResult result = store.setFlag(keys, QStringLiteral("PUB"), true);
+    EXPECT_EQ(result.affected, 1198);
+    EXPECT_EQ(result.missing, (QVariantList{1005, 2150, 5000}));
+
+    // Log rows by poll: member 3 never voted in poll 1, member 1 did in
+    // both polls; those of other polls do not count for the poll asked.
+    const QMap<qint64, QVariantList> gone =
+        store.deleteLogRows(QStringLiteral("POLLUSER"), QStringLiteral("ID_USER"), {{1, {1, 3, 11}}, {2, {1}}});
+    EXPECT_EQ(gone, (QMap<qint64, QVariantList>{{1, {3, 11}}}));
+    EXPECT_EQ(voters(1), (QStringList{QStringLiteral("2"), QStringLiteral("4"), QStringLiteral("9")}));
+    EXPECT_EQ(voters(2), (QStringList{QStringLiteral("2"), QStringLiteral("11")}));
 }
 
 } // namespace

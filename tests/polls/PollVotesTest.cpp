@@ -11,11 +11,12 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabBar>
+#include <QTableView>
 #include <QTemporaryDir>
-#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -30,15 +31,15 @@ protected:
     // The table as lines: the header, then each row, cells joined by "|".
     QStringList table() const
     {
-        const QTableWidget* g = page().GridVoti;
+        const QAbstractItemModel* g = page().GridVoti->model();
         QStringList lines, header;
         for (int c = 0; c < g->columnCount(); ++c)
-            header << (g->horizontalHeaderItem(c) ? g->horizontalHeaderItem(c)->text() : QString());
+            header << g->headerData(c, Qt::Horizontal).toString();
         lines << header.join(QLatin1Char('|'));
         for (int r = 0; r < g->rowCount(); ++r) {
             QStringList cells;
             for (int c = 0; c < g->columnCount(); ++c)
-                cells << (g->item(r, c) ? g->item(r, c)->text() : QString());
+                cells << g->index(r, c).data().toString();
             lines << cells.join(QLatin1Char('|'));
         }
         return lines;
@@ -188,7 +189,7 @@ TEST_F(PollVotesTest, MoreThanTwelvePollsWarnBeforeTheTwelveColumnTable)
     const QStringList t = table();
     // Polls 1, 2, 20 .. 32: 15 poll columns in text order; the three after
     // the twelfth (30, 31, 32) have their header only.
-    ASSERT_EQ(page().GridVoti->columnCount(), 17);
+    ASSERT_EQ(page().GridVoti->model()->columnCount(), 17);
     EXPECT_EQ(t[0].split(QLatin1Char('|')).mid(2),
               (QStringList{"1", "2", "20", "21", "22", "23", "24", "25", "26", "27", "28", "29", "30", "31", "32"}));
     const QStringList seven = t.filter(QRegularExpression(QStringLiteral("^7\\|"))).value(0).split(QLatin1Char('|'));
@@ -242,6 +243,57 @@ TEST_F(PollVotesTest, StopIsLiveWhileEverythingElseIsLockedAndLeavesNoTable)
     EXPECT_EQ(window->PageControl->currentIndex(), 0);
 }
 
+TEST_F(PollVotesTest, OnALargeVoteSetStopEndsTheRunAndAClickMadeMeanwhileIsDropped)
+{
+    module->FQ(QStringLiteral("EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < 60000) DO BEGIN "
+                              "INSERT INTO POLLVOTI (ID_ISC, ID_POLL, ID_RIS, GRADO) VALUES (:i + 100, 1 + MOD(:i, 2), "
+                              "1 + MOD(:i, 3), 1); i = i + 1; END END"));
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    showSubTab(2);
+    choose(page().cbSelPollByTitle3, QStringLiteral("TUTTI"));
+    ASSERT_EQ(votes().recordCount(), 60009);
+
+    // At the first breath of the run a click on the first tab is queued;
+    // once the counter has moved, "Stop".
+    QTabBar* tabs = window->PageControl->tabBar();
+    const QPointF at = tabs->tabRect(0).center();
+    bool queued = false;
+    QString stoppedAt;
+    QTimer ticker;
+    ticker.setInterval(0);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (!queued) {
+            queued = true;
+            for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+                QCoreApplication::postEvent(tabs, new QMouseEvent(type, at, tabs->mapToGlobal(at), Qt::LeftButton,
+                                                                  type == QEvent::MouseButtonPress ? Qt::LeftButton
+                                                                                                  : Qt::NoButton,
+                                                                  Qt::NoModifier));
+        } else if (stoppedAt.isEmpty() && page().LabelCurRis->text() != QStringLiteral("0")) {
+            stoppedAt = page().LabelCurRis->text();
+            QTest::mouseClick(page().bStopAggrega, Qt::LeftButton);
+        }
+    });
+    ticker.start();
+    aggregate(true);
+    ticker.stop();
+
+    EXPECT_TRUE(queued);
+    ASSERT_FALSE(stoppedAt.isEmpty());   // the counter moved and "Stop" was heard
+    EXPECT_FALSE(page().tableBuilt());
+    EXPECT_FALSE(page().bStopAggrega->isEnabled());
+    // Nothing of the run's input is delivered afterwards.
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(window->PageControl->currentIndex(), 5);
+
+    // Without "Stop" the same votes make the whole table.
+    aggregate(true);
+    EXPECT_TRUE(page().tableBuilt());
+    EXPECT_EQ(page().LabelGridRow->text(), QStringLiteral("60005"));
+}
+
 TEST_F(PollVotesTest, HeaderReleaseSortsByTheColumnUnderThePointer)
 {
     showSubTab(2);
@@ -250,8 +302,9 @@ TEST_F(PollVotesTest, HeaderReleaseSortsByTheColumnUnderThePointer)
     QHeaderView* h = page().GridVoti->horizontalHeader();
     auto column = [&](int c) {
         QStringList out;
-        for (int r = 0; r < page().GridVoti->rowCount(); ++r)
-            out << (page().GridVoti->item(r, c) ? page().GridVoti->item(r, c)->text() : QString());
+        const QAbstractItemModel* m = page().GridVoti->model();
+        for (int r = 0; r < m->rowCount(); ++r)
+            out << m->index(r, c).data().toString();
         return out;
     };
     const int gradeMiddle = h->sectionViewportPosition(1) + h->sectionSize(1) / 2;

@@ -74,17 +74,21 @@ TEST_F(SchoolMenusTest, TypeCodeGoesIntoTheSelectedSchoolsAloneInOneTransaction)
     EXPECT_EQ(responder->last().flags, 48);
     EXPECT_EQ(storedColumn("COD", {1, 2, 3, 4, 5, 6}), (QStringList{"<NULL>", "S", "S", "A", "S", "C"}));
 
-    // one school gone from the server: none of them changes
+    // one school gone from the server: none of them changes, the one gone is
+    // named and the list no longer shows it
     responder->clear();
     module->FQ(QStringLiteral("DELETE FROM SCU WHERE ID = 4"));
     selectSchools({3, 4, 6});
     choose(tab().cbCodScuola, QStringLiteral("P = Paritaria"));
     EXPECT_EQ(responder->boxes().size(), 1);
+    EXPECT_TRUE(responder->last().text.contains(QStringLiteral("CPIA TAVRENNA SAN FELICE DEL LAGO (ID 4)")))
+        << responder->last().text.toStdString();
     EXPECT_EQ(storedColumn("COD", {3, 6}), (QStringList{"S", "C"}));
-    for (int id : {3, 4, 6}) {
+    for (int id : {3, 6}) {
         ASSERT_TRUE(scu().locate(QStringLiteral("ID"), id));
         EXPECT_NE(scu().text(QStringLiteral("COD")), QStringLiteral("P")) << id;
     }
+    EXPECT_FALSE(scu().locate(QStringLiteral("ID"), 4));
     EXPECT_FALSE(scu().isEditing());
     EXPECT_FALSE(scu().cachedUpdates());
 }

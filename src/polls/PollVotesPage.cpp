@@ -347,7 +347,9 @@ void PollVotesPage::bCreaTabellaClick()
     int reached = 0;
     auto closing = [&] {
         GridVoti->setUpdatesEnabled(true);
-        LabelCurRis->setText(QString::number(reached));
+        // Written for rows processed only: over no votes it keeps its value.
+        if (reached > 0)
+            LabelCurRis->setText(QString::number(reached));
         if (GridVoti->columnCount() < 2)
             GridVoti->setColumnCount(2);
         GridVoti->setHorizontalHeaderItem(0, new QTableWidgetItem(QStringLiteral("ID votante")));

@@ -3,6 +3,7 @@
 // poll, the role and the showing of the tab.
 #include "PollsFixture.h"
 
+#include "data/Dataset.h"
 #include "ui/DbNavigator.h"
 #include "ui/Guard.h"
 
@@ -14,6 +15,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimeEdit>
+
+#include <functional>
 
 namespace {
 
@@ -61,6 +64,45 @@ TEST_F(PollEditorTest, FlagsAndAggregationNumberGoToTheSelectedPollsOnly)
         const QVariant written = stored(QStringLiteral("SELECT ID_AGG FROM POLL WHERE ID = 1"));
         EXPECT_EQ(shown.isNull(), written.isNull());
         EXPECT_EQ(shown.toInt(), written.toInt());
+    }
+}
+
+// The drop-downs show the current row's values, not the last one chosen:
+// each list against the value of its row, on every row of its dataset.
+TEST_F(PollEditorTest, DropDownsFollowTheCurrentRow)
+{
+    showSubTab(0);
+    const auto hour = [](const char* field) {
+        return [field](const Dataset& d) {
+            const QVariant v = d.value(QLatin1String(field));
+            return v.isNull() ? -1 : v.toDateTime().time().hour();
+        };
+    };
+    const auto number = [](const Dataset& d) {
+        const QVariant v = d.value(QStringLiteral("NUM"));
+        return v.isNull() ? -1 : v.toInt();
+    };
+    struct Case {
+        QComboBox* list;
+        Dataset* rows;
+        std::function<int(const Dataset&)> expected;
+    } cases[] = {
+        {editor().cbNumPoll, &polls(), number},
+        {editor().cbOraAvvio, &polls(), hour("DATASTART")},
+        {editor().cbOraScadenza, &polls(), hour("DATAEND")},
+        {answersTab().cbNumRis, &answers(), number},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list->objectName().toStdString());
+        ASSERT_GE(c.rows->recordCount(), 2);
+        for (int r = 0; r < c.rows->recordCount(); ++r) {
+            // A value chosen on another row must not stay on this one.
+            ASSERT_TRUE(c.rows->moveTo((r + 1) % c.rows->recordCount()));
+            c.list->setCurrentIndex(c.list->count() - 1);
+            ASSERT_TRUE(c.rows->moveTo(r));
+            const int want = c.expected(*c.rows);
+            EXPECT_EQ(c.list->currentIndex() < 0 ? -1 : c.list->currentData().toInt(), want) << "row " << r;
+        }
     }
 }
 

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -234,6 +235,38 @@ TEST_F(PollEditorTest, DeletingThePollClickedLastForgetsIt)
     EXPECT_TRUE(editor().eCurPoll->text().isEmpty());
     // The voters' list and its counter no longer count the poll's voters.
     EXPECT_EQ(voters().counter->text(), QStringLiteral("3"));
+}
+
+// The SI/NO buttons are green or red and bold for an administrator, and look
+// like any disabled button for a collaborator.
+TEST_F(PollEditorTest, FlagButtonsLookDisabledForACollaborator)
+{
+    const auto coloured = [](QPushButton* b) {
+        const QImage image = b->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                const bool green = c.green() > 100 && c.red() < 60 && c.blue() < 60;
+                const bool red = c.red() > 200 && c.green() < 60 && c.blue() < 60;
+                count += green || red;
+            }
+        return count;
+    };
+    for (const bool administrator : {true, false}) {
+        SCOPED_TRACE(administrator ? "administrator" : "collaborator");
+        if (!administrator) {
+            window->bCloseConn->click();
+            loginCollaborator();
+        }
+        showSubTab(0);
+        for (QPushButton* b : {editor().bPubblicatoSI, editor().bPubblicatoNO, editor().bVisibileSI, editor().bVisibileNO}) {
+            SCOPED_TRACE(b->objectName().toStdString());
+            EXPECT_EQ(b->isEnabled(), administrator);
+            EXPECT_EQ(b->font().bold(), administrator);
+            EXPECT_EQ(coloured(b) > 0, administrator);
+        }
+    }
 }
 
 TEST_F(PollEditorTest, CollaboratorIsRefusedEveryChangeInTheHandler)

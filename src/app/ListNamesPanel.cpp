@@ -128,7 +128,7 @@ public:
     void beforeDelete(Dataset&) override
     {
         refuseUnlessAdmin(m_isAdmin);
-        if (!Msg::ask(QStringLiteral("Eliminare la descrizione delle liste selezionata?"),
+        if (!Msg::askDestructive(QStringLiteral("Eliminare la descrizione delle liste selezionata?"),
                       QStringLiteral("FOLVA TRESK: conferma eliminazione descrizione liste")))
             throw Abort();
     }

@@ -38,9 +38,13 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
+#include <QMessageBox>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 TfMain* fMain = nullptr;
 
@@ -451,14 +455,14 @@ void TfMain::restoreGeometryFromSettings()
 
 void TfMain::closeEvent(QCloseEvent* event)
 {
-    // An edit in progress is saved first; one that cannot be saved keeps the
-    // window open, with what was typed, after its message.
-    bool saved = false;
+    // An edit in progress is saved or dropped as the user says; one that
+    // cannot be saved, or "Annulla", keeps the window open with what was typed.
+    bool settled = false;
     Guard::run([&] {
-        postPendingEdits();
-        saved = true;
+        settlePendingEdits();
+        settled = true;
     });
-    if (!saved) {
+    if (!settled) {
         event->ignore();
         return;
     }
@@ -530,14 +534,29 @@ void TfMain::orderBarsForKeyboard()
         setTabOrder(chain[i - 1], chain[i]);
 }
 
-void TfMain::scaleContents(int percent)
+void TfMain::scaleStep(bool grow)
 {
     const QFont f = font();
     const qreal size = f.pointSizeF() > 0 ? f.pointSizeF() : f.pixelSize() * 72.0 / logicalDpiY();
-    // Scaling down stops where text would no longer be readable.
-    if (percent < 100 && size * percent / 100.0 < 7.0)
-        return;
-    UiRoutines::ScaleBy(this, percent, 100);
+    double factor = grow ? 1.1 : 0.9;
+    if (grow) {
+        // A window as high as the work area grows no further, but contents
+        // made smaller always grow back, up to their starting size.
+        const QScreen* s = screen();
+        const bool room = s && s->availableGeometry().height() > frameGeometry().height();
+        if (!room) {
+            if (m_scale >= 1.0)
+                return;
+            factor = std::min(factor, 1.0 / m_scale);
+        }
+    } else if (size * factor < 7.0) {
+        return;   // scaling down stops where text would no longer be readable
+    }
+    constexpr int kBase = 10000;
+    UiRoutines::ScaleBy(this, int(std::lround(factor * kBase)), kBase);
+    m_scale *= factor;
+    if (std::abs(m_scale - 1.0) < 1e-6)
+        m_scale = 1.0;
     placeLoginBox();
 }
 
@@ -546,26 +565,28 @@ bool TfMain::scalingKey(QObject* watched, QEvent* event)
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() != Qt::Key_Plus && key->key() != Qt::Key_Minus)
-        return false;
-    // Exactly Ctrl, on the numeric keypad.
-    const Qt::KeyboardModifiers mods = key->modifiers();
-    if (!mods.testFlag(Qt::KeypadModifier) || (mods & ~Qt::KeypadModifier) != Qt::ControlModifier)
-        return false;
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || widget->window() != this)
         return false;
-    // The press is taken from the focused control; the window scales when
-    // the key goes up.
-    if (event->type() == QEvent::KeyRelease && !key->isAutoRepeat()) {
-        if (key->key() == Qt::Key_Plus) {
-            const QScreen* s = screen();
-            if (s && s->availableGeometry().height() > frameGeometry().height())
-                scaleContents(110);
-        } else {
-            scaleContents(90);
-        }
+    const bool plusOrMinus = key->key() == Qt::Key_Plus || key->key() == Qt::Key_Minus;
+    // The step acts when the first key of the pair goes up, Ctrl or the
+    // keypad key alike.
+    if (event->type() == QEvent::KeyRelease) {
+        if (key->isAutoRepeat() || !m_pendingScale || (!plusOrMinus && key->key() != Qt::Key_Control))
+            return false;
+        const bool grow = m_pendingScale > 0;
+        m_pendingScale = 0;
+        scaleStep(grow);
+        return plusOrMinus;
     }
+    if (!plusOrMinus)
+        return false;
+    // Exactly Ctrl, on the numeric keypad: the press is taken from the
+    // focused control.
+    const Qt::KeyboardModifiers mods = key->modifiers();
+    if (!mods.testFlag(Qt::KeypadModifier) || (mods & ~Qt::KeypadModifier) != Qt::ControlModifier)
+        return false;
+    m_pendingScale = key->key() == Qt::Key_Plus ? 1 : -1;
     return true;
 }
 
@@ -771,9 +792,9 @@ void TfMain::bLoginAutomaticoClick()
 
 void TfMain::bCloseConnClick()
 {
-    // Nothing typed is dropped silently: an edit that cannot be saved stops
-    // the logout after its message, and the session goes on as it was.
-    postPendingEdits();
+    // Nothing typed is dropped without a question: "Annulla", or an edit that
+    // cannot be saved, stops the logout and the session goes on as it was.
+    settlePendingEdits();
     eUSN->clear();
     ePSW->clear();
     m_loggedIn = false;
@@ -813,6 +834,30 @@ void TfMain::setSaveRoutine(Dataset* dataset, std::function<void()> routine)
     m_saveRoutines.append({dataset, std::move(routine)});
 }
 
+void TfMain::settlePendingEdits()
+{
+    if (!dm)
+        return;
+    QList<Dataset*> editing;
+    for (Dataset* d : dm->serverDatasets())
+        if (d->isActive() && d->isEditing())
+            editing << d;
+    if (editing.isEmpty())
+        return;
+    switch (Msg::box(QStringLiteral("Salvare le modifiche in corso?"), QStringLiteral("Folva: modifiche in corso"),
+                     MsgFlags::QuestionYesNoCancel)) {
+    case QMessageBox::Yes:
+        postPendingEdits();
+        return;
+    case QMessageBox::No:
+        for (Dataset* d : std::as_const(editing))
+            d->cancel();
+        return;
+    default:
+        throw Abort();
+    }
+}
+
 void TfMain::postPendingEdits()
 {
     if (!dm)
@@ -836,7 +881,7 @@ void TfMain::postPendingEdits()
 
 void TfMain::Forzachiusuraprogramma1Click()
 {
-    if (!Msg::ask(QStringLiteral("Forzare la chiusura del programma?"), QStringLiteral("Folva: conferma chiusura programma"),
+    if (!Msg::askDestructive(QStringLiteral("Forzare la chiusura del programma?"), QStringLiteral("Folva: conferma chiusura programma"),
                   MsgFlags::Question))
         return;
     terminate();
@@ -890,7 +935,7 @@ void TfMain::CloseAllConnClick()
         return;
     }
     requireAdmin();
-    if (!Msg::ask(QStringLiteral("Chiudere tutte le altre connessioni degli utenti al database?\n\r"
+    if (!Msg::askDestructive(QStringLiteral("Chiudere tutte le altre connessioni degli utenti al database?\n\r"
                                  "Chi sta lavorando con il gestionale perderà le modifiche non salvate."),
                   QStringLiteral("FOLVA TRESK: chiusura connessioni"), MsgFlags::WarningYesNo))
         return;

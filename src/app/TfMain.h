@@ -143,6 +143,11 @@ public:
     // routine, before the session or the window ends; the first failure is
     // thrown (the row stays in edit with what was typed).
     void postPendingEdits();
+    // Every way out of the session or the window (Chiudi, Esci, the close
+    // box) comes here first: with edits in progress it asks whether to save
+    // them ("Sì": postPendingEdits), drop them ("No") or stay ("Annulla",
+    // a silent stop).
+    void settlePendingEdits();
 
     // Ends the program at once (no logout, no geometry saved).
     std::function<void()> terminate;
@@ -177,7 +182,8 @@ private:
     void applyRole(const QString& role);
     void showWorkingArea(bool on);
     void setLoginBusy(bool busy);
-    void scaleContents(int percent);
+    // One step of Ctrl + keypad plus (grow) or minus (shrink).
+    void scaleStep(bool grow);
     // Ctrl + keypad plus or minus, whichever control has the focus.
     bool scalingKey(QObject* watched, QEvent* event);
     void showLoginFailure(std::exception_ptr failure);
@@ -196,6 +202,11 @@ private:
     QString m_role;
     bool m_loggedIn = false;
     bool m_firstShow = true;
+    // The contents' size against the one they started with (1 = as built).
+    double m_scale = 1.0;
+    // The step a Ctrl + keypad key asked for (+1 grow, -1 shrink, 0 none),
+    // taken when the first key of the pair goes up.
+    int m_pendingScale = 0;
 };
 
 extern TfMain* fMain;

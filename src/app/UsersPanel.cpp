@@ -114,7 +114,7 @@ void UserRules::beforeDelete(Dataset& ds)
                  kDeleteTitle, MsgFlags::Warning);
         throw Abort();
     }
-    if (!Msg::ask(QStringLiteral("Eliminare l'utente selezionato?"), kDeleteTitle))
+    if (!Msg::askDestructive(QStringLiteral("Eliminare l'utente selezionato?"), kDeleteTitle))
         throw Abort();
 }
 

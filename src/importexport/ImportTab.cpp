@@ -375,7 +375,7 @@ void ImportTab::AggiornaDaDbNazionale()
 {
     m_window->requireAdmin();
     checkNationalLayout();
-    if (!Msg::ask(QStringLiteral("Procedere con l'aggiornamento dati degli iscritti già registrati?\n\r\n\r"
+    if (!Msg::askDestructive(QStringLiteral("Procedere con l'aggiornamento dati degli iscritti già registrati?\n\r\n\r"
                                  "N.B. Saranno aggiornati quei dati, che possono cambiare nel tempo, degli iscritti con lo "
                                  "stesso CF."),
                   kConfirmTitle, MsgFlags::Question))

@@ -3,6 +3,7 @@
 #include "data/Errors.h"
 #include "settings/TSettings.h"
 #include "ui/FocusColours.h"
+#include "ui/FormBuilder.h"
 #include "ui/Guard.h"
 #include "ui/MessageService.h"
 
@@ -196,22 +197,17 @@ void MailAccountsPanel::layOut()
     top->addWidget(m_bPulisci);
     top->addWidget(m_eDefAccount);
 
+    // Each caption stands right above the field it names.
     auto* grid = new QGridLayout;
-    grid->addWidget(new QLabel(QStringLiteral(" Server SMTP * (es. smtps.aruba.it)                 Porta * (es. 465)"), this),
-                    0, 0, 1, 3);
-    grid->addWidget(m_eServer, 1, 0);
-    grid->addWidget(m_ePort, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral(" Nome utente *                                              Password *"), this),
-                    2, 0, 1, 3);
-    grid->addWidget(m_eUser, 3, 0);
-    grid->addWidget(m_ePassword, 3, 1);
-    grid->addWidget(m_bMostraPsw, 3, 2);
-    grid->addWidget(new QLabel(QStringLiteral(" Indirizzo e-mail visualizzato dal destinatario *  "
-                                              "Mittente visualizzato dal destinatario *  "),
-                               this),
-                    4, 0, 1, 3);
-    grid->addWidget(m_eFromAddress, 5, 0);
-    grid->addWidget(m_eFromName, 5, 1, 1, 2);
+    FormBuilder::addCaptioned(grid, 0,
+                              {{QStringLiteral(" Server SMTP * (es. smtps.aruba.it)"), {m_eServer}},
+                               {QStringLiteral("Porta * (es. 465)"), {m_ePort}}});
+    FormBuilder::addCaptioned(grid, 2,
+                              {{QStringLiteral(" Nome utente *"), {m_eUser}},
+                               {QStringLiteral("Password *"), {m_ePassword, m_bMostraPsw}}});
+    FormBuilder::addCaptioned(grid, 4,
+                              {{QStringLiteral(" Indirizzo e-mail visualizzato dal destinatario *"), {m_eFromAddress}},
+                               {QStringLiteral("Mittente visualizzato dal destinatario *"), {m_eFromName}}});
     grid->setColumnStretch(0, 3);
     grid->setColumnStretch(1, 2);
 
@@ -315,7 +311,7 @@ void MailAccountsPanel::saveAccount(int account)
         return;
     }
     const int n = account == 1 ? 1 : 2;
-    if (!Msg::ask(QStringLiteral("Salvare i dati inseriti come account %1 ?").arg(n),
+    if (!Msg::askDestructive(QStringLiteral("Salvare i dati inseriti come account %1 ?").arg(n),
                   QStringLiteral("FOLVA TRESK: conferma registrazione account %1").arg(n)))
         return;
     m_accounts.save(n, p);

@@ -434,7 +434,7 @@ void MailArchiveArea::bEliminaMsgClick()
                  QStringLiteral("FOLVA TRESK: controllo righe selezionate"), MsgFlags::Information);
         return;
     }
-    if (!Msg::ask(QStringLiteral("Eliminare il messaggio selezionato?"), QStringLiteral("FOLVA TRESK: richiesta di conferma")))
+    if (!Msg::askDestructive(QStringLiteral("Eliminare il messaggio selezionato?"), QStringLiteral("FOLVA TRESK: richiesta di conferma")))
         return;
 
     std::exception_ptr failure;

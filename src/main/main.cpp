@@ -11,7 +11,9 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    // Qt's own dialogs and standard buttons speak Italian too.
+    // Qt's own dialogs, standard buttons and calendars speak Italian too,
+    // before any widget is made.
+    UiRoutines::useItalianLocale();
     UiRoutines::installQtTranslation();
     // The settings object comes first: the window reads its geometry from it.
     TSettings settings;

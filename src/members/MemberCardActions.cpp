@@ -257,7 +257,7 @@ void MemberCardActions::bAggiornaGradoScolasticoClick()
 
 void MemberCardActions::AggiornaGradoScolasticoTutti()
 {
-    if (!Msg::ask(QStringLiteral("Procedere con l'aggiornamento del *Grado scolastico* in base al confronto con il "
+    if (!Msg::askDestructive(QStringLiteral("Procedere con l'aggiornamento del *Grado scolastico* in base al confronto con il "
                                  "campo *Ruolo-Qualifica* degli iscritti visualizzati?\n\r\n\r"
                                  "N.B. I campi non confrontabili o vuoti saranno saltati."),
                   kConfirmTitle, MsgFlags::Question))
@@ -368,7 +368,7 @@ void MemberCardActions::bAggiornaComuneAliasClick()
 
 void MemberCardActions::AggiornaComuneAliasTutti()
 {
-    if (!Msg::ask(QStringLiteral("Procedere con l'aggiornamento dei campi *Comune* e *Alias istituto* mediante "
+    if (!Msg::askDestructive(QStringLiteral("Procedere con l'aggiornamento dei campi *Comune* e *Alias istituto* mediante "
                                  "confronto con il campo *Ufficio* degli iscritti selezionati?\n\r\n\r"
                                  "N.B. I campi non confrontabili o vuoti saranno saltati."),
                   kConfirmTitle, MsgFlags::Question))

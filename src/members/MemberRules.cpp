@@ -51,7 +51,7 @@ public:
     void beforeDelete(Dataset&) override
     {
         m_window->requireAdmin();
-        if (!Msg::ask(QStringLiteral("Eliminare l'iscritto selezionato?"),
+        if (!Msg::askDestructive(QStringLiteral("Eliminare l'iscritto selezionato?"),
                       QStringLiteral("FOLVA TRESK: conferma eliminazione iscritto"), MsgFlags::Question))
             throw Abort();
     }

@@ -57,7 +57,7 @@ void WebCredentials::bGeneraCredenzialiClick()
         return;
     }
     m_card.window()->requireAdmin();
-    if (!Msg::ask(QStringLiteral("Generare nuove credenziali per %1 ?\n\r\n\r"
+    if (!Msg::askDestructive(QStringLiteral("Generare nuove credenziali per %1 ?\n\r\n\r"
                                  "N.B. Eventuali credenziali già inserite verranno sovrascritte.")
                       .arg(memberLabel()),
                   QStringLiteral("Folva: conferma inserimento nuove credenziali"), MsgFlags::Question))
@@ -97,7 +97,7 @@ void WebCredentials::bCancellaCredenzialiClick()
         return;
     }
     m_card.window()->requireAdmin();
-    if (!Msg::ask(QStringLiteral("Cancellare le credenziali di %1 ?").arg(memberLabel()),
+    if (!Msg::askDestructive(QStringLiteral("Cancellare le credenziali di %1 ?").arg(memberLabel()),
                   QStringLiteral("Folva: conferma modifiche"), MsgFlags::WarningYesNo))
         return;
     Dataset* isc = m_card.members();

@@ -41,7 +41,9 @@ bool AggregatedTable::run(const std::vector<VoteAggregation::Vote>& votes, VoteA
     int reached = 0;
     bool built = false;
     auto closing = [&] {
-        m_w.current->setText(QString::number(reached));
+        // Written for rows processed only: over no votes it keeps its value.
+        if (reached > 0)
+            m_w.current->setText(QString::number(reached));
         m_w.stop->setEnabled(false);
         m_w.rows->setText(QString::number(model.rowCount()));
         if (model.rowCount() == 0)

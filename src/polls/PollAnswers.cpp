@@ -100,6 +100,7 @@ void PollAnswers::build(ContextMenuKeeper* keeper, QWidget* tab)
     connect(bPrevPoll, &QToolButton::clicked, this, Guard::wrap([this] { bNavPollClick(true); }));
     connect(bNextPoll, &QToolButton::clicked, this, Guard::wrap([this] { bNavPollClick(false); }));
     connect(cbNumRis, &QComboBox::activated, this, [this](int i) { Guard::run([&] { cbNumRisClick(i); }); });
+    followCurrentRow(cbNumRis, m_dm->POLLRIS, [](const Dataset& d) { return d.value(QStringLiteral("NUM")); });
     connect(bSalvaPOLLRIS, &QPushButton::clicked, this, Guard::wrap([this] { bSalvaPOLLRISClick(); }));
     connect(m_rules, &PollRules::answersLoaded, this, [this] {
         SommaVoti();

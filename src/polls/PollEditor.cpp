@@ -19,6 +19,7 @@
 #include "ui/TextRoutines.h"
 
 #include <QDateEdit>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -46,11 +47,34 @@ QTimeEdit* timeEdit(const char* name, const QString& hint, QWidget* parent)
     return t;
 }
 
+// Green or red bold text while the button can be used; a disabled one (a
+// collaborator's) looks like any other disabled button.
+class FlagButtonLook : public QObject {
+public:
+    explicit FlagButtonLook(QPushButton* button) : QObject(button) { button->installEventFilter(this); update(button); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::EnabledChange)
+            update(static_cast<QPushButton*>(watched));
+        return false;
+    }
+
+private:
+    static void update(QPushButton* button)
+    {
+        QFont f = button->font();
+        f.setBold(button->isEnabled());
+        button->setFont(f);
+    }
+};
+
 QPushButton* flagButton(const char* name, bool yes, const QString& hint, QWidget* parent)
 {
     QPushButton* b = button(name, yes ? QStringLiteral("SI") : QStringLiteral("NO"), hint, parent);
-    b->setStyleSheet(yes ? QStringLiteral("color: rgb(0, 128, 0); font-weight: bold;")
-                         : QStringLiteral("color: rgb(255, 0, 0); font-weight: bold;"));
+    b->setStyleSheet(yes ? QStringLiteral("QPushButton:enabled { color: rgb(0, 128, 0); }")
+                         : QStringLiteral("QPushButton:enabled { color: rgb(255, 0, 0); }"));
+    new FlagButtonLook(b);
     return b;
 }
 
@@ -131,6 +155,16 @@ void PollEditor::build()
 
     connect(bSaveTitlePOLL, &QPushButton::clicked, this, Guard::wrap([this] { bSaveTitlePOLLClick(); }));
     connect(cbNumPoll, &QComboBox::activated, this, [this](int i) { Guard::run([&] { cbNumPollClick(i); }); });
+    // The lists show the current poll's values, not the last one chosen.
+    followCurrentRow(cbNumPoll, m_dm->POLL, [](const Dataset& d) { return d.value(QStringLiteral("NUM")); });
+    const auto hourOf = [](const char* field) {
+        return [field](const Dataset& d) {
+            const QVariant v = d.value(QLatin1String(field));
+            return v.isNull() ? QVariant() : QVariant(v.toDateTime().time().hour());
+        };
+    };
+    followCurrentRow(cbOraAvvio, m_dm->POLL, hourOf("DATASTART"));
+    followCurrentRow(cbOraScadenza, m_dm->POLL, hourOf("DATAEND"));
     connect(PUB, &QLineEdit::textChanged, this, [this] { PUBChange(); });
     connect(VIS, &QLineEdit::textChanged, this, [this] { PUBChange(); });
     connect(bPubblicatoSI, &QPushButton::clicked, this, Guard::wrap([this] { bPubblicatoClick(true); }));

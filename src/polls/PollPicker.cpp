@@ -53,8 +53,16 @@ ValueMenu* PollPicker::cbSelPollByTitleClick()
         return nullptr;
     ValueMenu* menu = m_keeper->newMenu(m_tab, m_polls->bookmark());
     const QIcon icon = style()->standardIcon(QStyle::SP_FileDialogDetailedView);
-    if (m_withAll)
-        menu->addValue(QStringLiteral("TUTTI"), kAll, icon);
+    if (m_withAll) {
+        // The all-polls entry, in italics and set apart from the titles, so
+        // that a poll titled "TUTTI" is never taken for it.
+        QAction* all = menu->addValue(QStringLiteral("TUTTI"), kAll, icon);
+        QFont italic = all->font();
+        italic.setItalic(true);
+        all->setFont(italic);
+        all->setToolTip(QStringLiteral("Tutti i sondaggi"));
+        menu->addSeparator();
+    }
     for (const Entry& e : entries(*m_polls))
         menu->addValue(e.title, e.key, icon);
     menu->setHandler([this](const QVariant& key) { Guard::run([&] { Q_EMIT chosen(key.toLongLong()); }); });

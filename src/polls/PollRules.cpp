@@ -67,7 +67,7 @@ public:
                      QStringLiteral("FOLVA TRESK: conferma cancellazione sondaggio"), MsgFlags::Warning);
             throw Abort();
         }
-        if (!Msg::ask(QStringLiteral("Eliminare il sondaggio selezionato?\n\r\n\rN.B. Eliminando il sondaggio selezionato "
+        if (!Msg::askDestructive(QStringLiteral("Eliminare il sondaggio selezionato?\n\r\n\rN.B. Eliminando il sondaggio selezionato "
                                      "saranno cancellati anche tutti i dati ad esso collegati (risposte e voti ottenuti, "
                                      "votanti e sondaggi visionati.)"),
                       QStringLiteral("FOLVA TRESK: conferma cancellazione sondaggio"), MsgFlags::Question))
@@ -126,7 +126,7 @@ public:
     }
     void beforeDelete(Dataset&) override
     {
-        if (!Msg::ask(QStringLiteral("Eliminare la risposta selezionata?"),
+        if (!Msg::askDestructive(QStringLiteral("Eliminare la risposta selezionata?"),
                       QStringLiteral("Folva: conferma cancellazione risposta"), MsgFlags::Question))
             throw Abort();
     }

@@ -76,6 +76,21 @@ QComboBox* numberList(const char* name, int from, int to, const QString& placeho
     return c;
 }
 
+void followCurrentRow(QComboBox* list, Dataset* dataset, std::function<QVariant(const Dataset&)> value)
+{
+    auto sync = [list, dataset, value = std::move(value)] {
+        const QVariant v = dataset->isActive() && dataset->recNo() >= 0 ? value(*dataset) : QVariant();
+        bool number = false;
+        const int n = v.toInt(&number);
+        list->setCurrentIndex(v.isNull() || !number ? -1 : list->findData(n));
+    };
+    QObject::connect(dataset, &Dataset::currentChanged, list, sync);
+    QObject::connect(dataset, &Dataset::rowChanged, list, sync);
+    QObject::connect(dataset, &Dataset::reset, list, sync);
+    QObject::connect(dataset, &Dataset::stateChanged, list, sync);
+    sync();
+}
+
 QToolButton* stepButton(const char* name, bool previous, QWidget* parent)
 {
     auto* b = new QToolButton(parent);
@@ -107,7 +122,7 @@ QVariantList selectedOrWarn(const DataGrid* grid, const QString& field, const QS
 
 bool confirm(const QString& question)
 {
-    return Msg::ask(question, QStringLiteral("FOLVA TRESK: richiesta di conferma"), MsgFlags::Question);
+    return Msg::askDestructive(question, QStringLiteral("FOLVA TRESK: richiesta di conferma"), MsgFlags::Question);
 }
 
 void readAgain(Dataset& dataset)

@@ -45,6 +45,10 @@ QComboBox* numberList(const char* name, int from, int to, const QString& placeho
                       QWidget* parent);
 // The button that steps to the previous or the next poll.
 QToolButton* stepButton(const char* name, bool previous, QWidget* parent);
+// Keeps a number list on the item `value` gives for the dataset's current
+// row (none when it gives no number or one the list lacks): when the row,
+// its values, its state or the rows change.
+void followCurrentRow(QComboBox* list, Dataset* dataset, std::function<QVariant(const Dataset&)> value);
 // The "|=|" button of a grid.
 QToolButton* fitButton(const char* name, DataGrid* grid, QWidget* parent);
 

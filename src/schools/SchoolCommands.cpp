@@ -232,7 +232,7 @@ void SchoolCommands::OnClickInserisciComuneIstitutoHandler(const QVariant& data)
 void SchoolCommands::bUppercaseDenIstClick()
 {
     m_window->requireAdmin();
-    if (!Msg::ask(QStringLiteral("Trasformare tutte le denominazioni degli istituti in maiuscolo e togliere le virgolette?"),
+    if (!Msg::askDestructive(QStringLiteral("Trasformare tutte le denominazioni degli istituti in maiuscolo e togliere le virgolette?"),
                   QStringLiteral("Folva: conferma modifiche"), MsgFlags::WarningYesNo))
         return;
     Dataset& d = schools();

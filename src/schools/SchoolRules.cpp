@@ -24,7 +24,7 @@ public:
     void beforeDelete(Dataset&) override
     {
         m_window->requireAdmin();
-        if (!Msg::ask(m_question, m_title, MsgFlags::Question))
+        if (!Msg::askDestructive(m_question, m_title, MsgFlags::Question))
             throw Abort();
     }
     void afterDelete(Dataset&) override

@@ -12,7 +12,7 @@ QList<Municipality> MunicipalityList::byName(const QString& name) const
     if (wanted.isEmpty())
         return found;
     for (const Municipality& row : m_rows) {
-        if (row.name == wanted)
+        if (row.name.compare(wanted, Qt::CaseInsensitive) == 0)
             found.append(row);
     }
     return found;

@@ -10,8 +10,8 @@ class MunicipalityLookup {
 public:
     virtual ~MunicipalityLookup() = default;
 
-    // Every municipality whose name equals the text, leading and trailing
-    // blanks of the text ignored: whole value, case and inner blanks as typed.
+    // Every municipality whose name equals the text, in any case, leading
+    // and trailing blanks of the text ignored; inner blanks as typed.
     virtual QList<Municipality> byName(const QString& name) const = 0;
     // The municipality with exactly this cadastral code.
     virtual std::optional<Municipality> byCode(const QString& cadastralCode) const = 0;

@@ -119,7 +119,7 @@ TaxCodeActions::Outcome TaxCodeActions::GeneraCF(const Municipality& birthPlace)
     if (!stored.isEmpty() && stored != code) {
         if (isHomocodeVariant(stored, code)) {
             keepStored = true;
-        } else if (!Msg::ask(QStringLiteral("Il codice fiscale memorizzato * %1 * è diverso da quello calcolato * %2 *."
+        } else if (!Msg::askDestructive(QStringLiteral("Il codice fiscale memorizzato * %1 * è diverso da quello calcolato * %2 *."
                                             "\n\rVuoi sostituirlo?")
                                  .arg(stored, code),
                              u8(kConfirmTitle), MsgFlags::Question)) {

@@ -149,6 +149,11 @@ void bindSplitButton(QToolButton* button, std::function<void()> open, QObject* c
     new SplitArrowFilter(button, owner, std::move(open));
 }
 
+void useItalianLocale()
+{
+    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+}
+
 bool installQtTranslation()
 {
     auto* translator = new QTranslator(QCoreApplication::instance());

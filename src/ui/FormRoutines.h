@@ -29,5 +29,11 @@ bool onSplitArrow(const QToolButton* button, const QPoint& pos);
 // Qt's translations folder and installs it in the application; false when it
 // cannot be found.
 bool installQtTranslation();
+// Makes Italian the locale of every widget that takes one from Qt, whatever
+// the process locale: the calendars that drop from date fields (Italian
+// months and weekdays, Monday first), Qt's own dialogs and the types of the
+// file dialog. The program's own values keep their fixed formats
+// (ValueFormat), which read no locale.
+void useItalianLocale();
 
 } // namespace UiRoutines

@@ -1,9 +1,13 @@
 #include "ui/MessageService.h"
 
+#include "ui/FileDialog.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+
+#include <memory>
 
 namespace {
 
@@ -51,6 +55,8 @@ public:
             no->setText(QStringLiteral("No"));
         if (auto* cancel = mb.button(QMessageBox::Cancel))
             cancel->setText(QStringLiteral("Annulla"));
+        if (call.defaultAnswer && mb.button(QMessageBox::StandardButton(call.defaultAnswer)))
+            first = QMessageBox::StandardButton(call.defaultAnswer);
         mb.setDefaultButton(first);
 
         QApplication::setOverrideCursor(Qt::ArrowCursor);
@@ -83,21 +89,18 @@ public:
 
     QString path(const MsgCall& call) override
     {
-        QWidget* parent = QApplication::activeWindow();
+        FileDialog::Kind kind = FileDialog::Kind::Open;
         switch (call.kind) {
-        case MsgCall::OpenFile:
-            return QFileDialog::getOpenFileName(parent, call.title, call.dir, call.filter);
-        case MsgCall::SaveFile:
-            // Exports replace an existing file without a second question.
-            return QFileDialog::getSaveFileName(parent, call.title, call.dir, call.filter, nullptr,
-                                                QFileDialog::DontConfirmOverwrite);
-        case MsgCall::Folder:
-            return QFileDialog::getExistingDirectory(parent, call.title, QString(),
-                                                     QFileDialog::ShowDirsOnly);
-        case MsgCall::Box:
-            break;
+        case MsgCall::OpenFile: kind = FileDialog::Kind::Open; break;
+        case MsgCall::SaveFile: kind = FileDialog::Kind::Save; break;   // exports replace a file without asking
+        case MsgCall::Folder: kind = FileDialog::Kind::Folder; break;
+        case MsgCall::Box: return {};
         }
-        return {};
+        std::unique_ptr<QFileDialog> dialog(
+            FileDialog::create(kind, QApplication::activeWindow(), call.title, call.dir, call.filter));
+        if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+            return {};
+        return dialog->selectedFiles().constFirst();
     }
 };
 
@@ -109,16 +112,21 @@ MessageResponder& current()
     return g_responder ? *g_responder : static_cast<MessageResponder&>(g_dialogs);
 }
 
-} // namespace
-
-int MessageService::box(const QString& text, const QString& title, int flags)
+MsgCall boxCall(const QString& text, const QString& title, int flags)
 {
     MsgCall call;
     call.kind = MsgCall::Box;
     call.title = title;
     call.text = text;
     call.flags = flags;
-    return current().box(call);
+    return call;
+}
+
+} // namespace
+
+int MessageService::box(const QString& text, const QString& title, int flags)
+{
+    return current().box(boxCall(text, title, flags));
 }
 
 bool MessageService::ask(const QString& text, const QString& title, int flags)
@@ -126,14 +134,17 @@ bool MessageService::ask(const QString& text, const QString& title, int flags)
     return box(text, title, flags) == QMessageBox::Yes;
 }
 
+bool MessageService::askDestructive(const QString& text, const QString& title, int flags)
+{
+    MsgCall call = boxCall(text, title, flags);
+    call.defaultAnswer = QMessageBox::No;
+    return current().box(call) == QMessageBox::Yes;
+}
+
 int MessageService::choose(const QString& text, const QString& title, const QStringList& buttons, int defaultButton,
                            int flags)
 {
-    MsgCall call;
-    call.kind = MsgCall::Box;
-    call.title = title;
-    call.text = text;
-    call.flags = flags;
+    MsgCall call = boxCall(text, title, flags);
     call.buttons = buttons;
     call.defaultButton = defaultButton;
     const int answer = current().box(call);

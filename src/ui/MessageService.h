@@ -16,6 +16,7 @@ namespace MsgFlags {
 constexpr int Plain = 0;
 constexpr int Error = 16;
 constexpr int Question = 36;
+constexpr int QuestionYesNoCancel = 35;
 constexpr int Warning = 48;
 constexpr int WarningYesNo = 52;
 constexpr int Information = 64;
@@ -34,6 +35,9 @@ struct MsgCall {
     // The answer is the index of the button pressed.
     QStringList buttons;
     int defaultButton = 0;
+    // A box with standard buttons: the one that has the focus (Enter), as a
+    // QMessageBox::StandardButton; 0 for the box's first button.
+    int defaultAnswer = 0;
 };
 
 // Answers the service's requests. The default one shows real dialogs; tests
@@ -53,6 +57,9 @@ public:
     static int box(const QString& text, const QString& title, int flags);
     // A Yes/No box (36 unless other flags are given); true for "Sì".
     static bool ask(const QString& text, const QString& title, int flags = MsgFlags::Question);
+    // The question before deleting or overwriting something: a Yes/No box
+    // whose default button is "No", so that Enter never destroys anything.
+    static bool askDestructive(const QString& text, const QString& title, int flags = MsgFlags::Question);
     // A question with buttons of its own (`buttons`, left to right; the
     // default one has the focus): returns the index of the button pressed.
     // Closing the box any other way answers the last button.

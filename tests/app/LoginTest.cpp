@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -206,12 +207,13 @@ TEST_F(LoginTest, LogoutEmptiesTheTemporaryFolderButKeepsItsSubfolders)
     EXPECT_TRUE(window->eUSN->text().isEmpty());
 }
 
-TEST_F(LoginTest, ChiudiEsciTheCloseBoxAndTheDesktopsSignalsSaveAPendingEditFirst)
+TEST_F(LoginTest, ChiudiEsciTheCloseBoxAndTheDesktopsSignalsAskWhetherToSaveAPendingEdit)
 {
-    struct Case {
+    struct Command {
         const char* what;
-        std::function<void()> command;
+        std::function<void()> run;
         bool logsOut;
+        bool staysVisible;
     };
     // The desktop's signals reach the window from the event loop, through
     // "Esci": waited for until the window closed or a box came, a few
@@ -224,45 +226,69 @@ TEST_F(LoginTest, ChiudiEsciTheCloseBoxAndTheDesktopsSignalsSaveAPendingEditFirs
         while (window->isVisible() && responder->boxes().isEmpty() && waited.elapsed() < 5000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     };
-    const Case commands[] = {
-        {"Chiudi", [this] { window->bCloseConn->click(); }, true},
-        {"Esci", [this] { window->Esci1->trigger(); }, true},
-        {"close box", [this] { window->close(); }, false},
-        {"SIGTERM", [&] { signal(SIGTERM); }, true},
-        {"SIGHUP", [&] { signal(SIGHUP); }, true},
+    const Command commands[] = {
+        {"Chiudi", [this] { window->bCloseConn->click(); }, true, true},
+        {"Esci", [this] { window->Esci1->trigger(); }, true, false},
+        {"close box", [this] { window->close(); }, false, false},
+        {"SIGTERM", [&] { signal(SIGTERM); }, true, false},
+        {"SIGHUP", [&] { signal(SIGHUP); }, true, false},
+    };
+    // The answer, whether the save is refused (the row deleted meanwhile at
+    // another workstation), whether the command goes through, and what the
+    // database holds afterwards.
+    struct Answer {
+        const char* what;
+        int button;
+        bool refused;
+        bool leaves;
+        bool stored;
+    };
+    const Answer answers[] = {
+        {"Sì", QMessageBox::Yes, false, true, true},
+        {"Sì, refused", QMessageBox::Yes, true, false, false},
+        {"No", QMessageBox::No, false, true, false},
+        {"Annulla", QMessageBox::Cancel, false, false, false},
     };
     const QString typed = QStringLiteral("scritto a mano");
-    for (const Case& c : commands) {
-        for (const bool refused : {false, true}) {
-            SCOPED_TRACE(std::string(c.what) + (refused ? ", refused" : ", saved"));
+    for (const Command& c : commands) {
+        for (const Answer& a : answers) {
+            SCOPED_TRACE(std::string(c.what) + ", " + a.what);
             window->show();
             login();
             Dataset& isc = *module->ISC;
             isc.first();
             const QVariant id = isc.value(QStringLiteral("ID"));
+            const QVariant before = isc.value(QStringLiteral("NOTE"));
             isc.edit();
             isc.setValue(QStringLiteral("NOTE"), typed);
-            if (refused)   // deleted meanwhile at another workstation
+            if (a.refused)
                 module->FQ(QStringLiteral("DELETE FROM ISC WHERE ID = ?"), {id});
 
-            c.command();
-            if (refused) {
-                ASSERT_EQ(responder->boxes().size(), 1);
-                EXPECT_EQ(responder->last().flags, 16);
-                EXPECT_TRUE(window->isLoggedIn());
-                EXPECT_TRUE(window->isVisible());
+            responder->clear();
+            responder->answer(a.button);
+            c.run();
+            const QList<MsgCall> boxes = responder->boxes();
+            ASSERT_EQ(boxes.size(), a.refused ? 2 : 1) << responder->boxTexts().join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(boxes[0].text, QStringLiteral("Salvare le modifiche in corso?"));
+            EXPECT_EQ(boxes[0].flags, MsgFlags::QuestionYesNoCancel);
+            if (a.refused)
+                EXPECT_EQ(boxes[1].flags, MsgFlags::Error);
+            EXPECT_EQ(window->isLoggedIn(), !(a.leaves && c.logsOut));
+            EXPECT_EQ(window->isVisible(), !a.leaves || c.staysVisible);
+            if (a.leaves) {
+                EXPECT_FALSE(isc.isActive() && isc.isEditing());
+            } else {
+                // Still in the session, the row in edit with what was typed.
                 EXPECT_TRUE(module->isConnected());
                 EXPECT_TRUE(isc.isEditing());
                 EXPECT_EQ(isc.text(QStringLiteral("NOTE")), typed);
                 isc.cancel();
-            } else {
-                EXPECT_TRUE(responder->boxes().isEmpty()) << responder->boxTexts().join(QLatin1Char('|')).toStdString();
-                EXPECT_EQ(window->isLoggedIn(), !c.logsOut);
-                EXPECT_EQ(window->isVisible(), QLatin1String(c.what) == QLatin1String("Chiudi")) << c.what;
-                if (!module->isConnected())
-                    module->connectServer(db.params());
-                EXPECT_EQ(stored(QStringLiteral("SELECT NOTE FROM ISC WHERE ID = ?"), {id}).toString(), typed);
             }
+            if (!module->isConnected())
+                module->connectServer(db.params());
+            if (!a.refused)
+                EXPECT_EQ(stored(QStringLiteral("SELECT NOTE FROM ISC WHERE ID = ?"), {id}).toString(),
+                          a.stored ? typed : before.toString());
             window->bCloseConn->click();
             ASSERT_FALSE(window->isLoggedIn());
         }

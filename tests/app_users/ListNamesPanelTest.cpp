@@ -130,6 +130,7 @@ TEST_F(ListNamesPanelTest, CtrlDelDeletesThePickedRowAfterTheQuestion)
     QTest::keyClick(grid(), Qt::Key_Delete, Qt::ControlModifier);
     ASSERT_EQ(r.boxes().size(), 1);
     EXPECT_EQ(r.last().text, QStringLiteral("Eliminare la descrizione delle liste selezionata?"));
+    EXPECT_EQ(r.last().defaultAnswer, QMessageBox::No);   // "No" has the focus
     EXPECT_EQ(r.last().title, QStringLiteral("FOLVA TRESK: conferma eliminazione descrizione liste"));
     EXPECT_EQ(r.last().flags, 36);
     EXPECT_EQ(rows(), 2);

@@ -241,6 +241,7 @@ TEST_F(UsersPanelTest, LastAdministratorIsNeitherDeletedNorDemoted)
     nav("navDelete")->click();
     ASSERT_EQ(r.boxes().size(), 1);
     EXPECT_EQ(r.last().text, QStringLiteral("Eliminare l'utente selezionato?"));
+    EXPECT_EQ(r.last().defaultAnswer, QMessageBox::No);   // "No" has the focus
     EXPECT_EQ(r.last().title, QStringLiteral("FOLVA TRESK: conferma eliminazione utente"));
     EXPECT_EQ(r.last().flags, 36);
     EXPECT_EQ(users(), 1);

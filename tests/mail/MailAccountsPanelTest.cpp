@@ -3,7 +3,9 @@
 #include "mail/MailAccountsPanel.h"
 #include "ui/ScopedResponder.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -81,6 +83,37 @@ TEST_F(MailAccountsPanelTest, ControlsCarryTheirNames)
     opt.initFrom(edit("eMailPsw"));
     EXPECT_EQ(edit("eMailPsw")->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, &opt, edit("eMailPsw")),
               0x2022);
+}
+
+// Every caption stands right above the field it names, starting where it starts.
+TEST_F(MailAccountsPanelTest, EachCaptionStandsOverItsField)
+{
+    panel->resize(900, 500);
+    QApplication::processEvents();
+    const struct {
+        const char* caption;
+        const char* field;
+    } pairs[] = {
+        {"Server SMTP", "eMailSMPT"},        {"Porta", "eMailPort"},
+        {"Nome utente", "eMailUsn"},         {"Password", "eMailPsw"},
+        {"Indirizzo e-mail", "eMailFromAddress"}, {"Mittente", "eMailFromName"},
+    };
+    const QList<QLabel*> labels = panel->findChildren<QLabel*>();
+    for (const auto& p : pairs) {
+        SCOPED_TRACE(p.caption);
+        QLabel* label = nullptr;
+        for (QLabel* l : labels)
+            if (l->text().trimmed().startsWith(QLatin1String(p.caption)))
+                label = label ? nullptr : l;   // exactly one caption names the field
+        ASSERT_NE(label, nullptr);
+        QLineEdit* field = edit(p.field);
+        EXPECT_EQ(label->buddy(), field);
+        const QRect l = label->geometry();
+        const QRect f = field->geometry();
+        EXPECT_LE(std::abs(l.left() - f.left()), 2);
+        EXPECT_LE(l.bottom(), f.top());
+        EXPECT_LT(f.top() - l.bottom(), f.height());
+    }
 }
 
 TEST_F(MailAccountsPanelTest, SaveAsksThenWritesTheProfile)

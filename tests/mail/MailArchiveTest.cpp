@@ -1,6 +1,7 @@
 // The e-mail archive of tab 5 in the running program.
 #include "MailArchiveFixture.h"
 
+#include <QMessageBox>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -167,6 +168,7 @@ TEST_F(MailArchiveTest, DeleteAsksOnceAndRemovesTheSelectedShownMessages)
     archive->bEliminaMsg->click();
     ASSERT_EQ(responder->boxes().size(), 1);
     EXPECT_EQ(responder->last().text, QStringLiteral("Eliminare il messaggio selezionato?"));
+    EXPECT_EQ(responder->last().defaultAnswer, QMessageBox::No);   // "No" has the focus
     EXPECT_EQ(responder->last().title, QStringLiteral("FOLVA TRESK: richiesta di conferma"));
     EXPECT_EQ(responder->last().flags, 36);
     EXPECT_EQ(storedIds(), QList<int>({4, 10, 11, 12, 13, 14, 15}));

@@ -288,6 +288,7 @@ TEST_F(MemberRulesTest, DeleteAsksFirstAndLeavesTheCursorOnTheNewLastRow)
     ASSERT_EQ(responder->boxes().size(), 1);
     EXPECT_EQ(responder->last().text, QStringLiteral("Eliminare l'iscritto selezionato?"));
     EXPECT_EQ(responder->last().title, QStringLiteral("FOLVA TRESK: conferma eliminazione iscritto"));
+    EXPECT_EQ(responder->last().defaultAnswer, QMessageBox::No);   // "No" has the focus
     EXPECT_EQ(responder->last().flags, 36);
     EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM ISC WHERE ID = ?"), {id}).toInt(), 1);
 

@@ -2,6 +2,8 @@
 
 #include "members/WebCredentials.h"
 
+#include <QMessageBox>
+
 #include <deque>
 
 namespace {
@@ -28,6 +30,7 @@ TEST_F(MemberCardCredentialsTest, GenerateAsksThenSavesEightDigitValues)
     ASSERT_EQ(responder->boxes().size(), 1);
     EXPECT_EQ(responder->last().text, QStringLiteral("Generare nuove credenziali per FERRARI CHIARA ?\n\r\n\r"
                                                      "N.B. Eventuali credenziali già inserite verranno sovrascritte."));
+    EXPECT_EQ(responder->last().defaultAnswer, QMessageBox::No);   // "No" has the focus
     EXPECT_EQ(responder->last().title, QStringLiteral("Folva: conferma inserimento nuove credenziali"));
     EXPECT_EQ(responder->last().flags, 36);
 
@@ -84,6 +87,7 @@ TEST_F(MemberCardCredentialsTest, ClearAsksWithTheWarningAndEmptiesBoth)
     responder->answerYes();
     card().bCancellaCredenziali->click();
     EXPECT_EQ(responder->last().text, QStringLiteral("Cancellare le credenziali di D'ANGELO NICCOLÒ ?"));
+    EXPECT_EQ(responder->last().defaultAnswer, QMessageBox::No);   // "No" has the focus
     EXPECT_EQ(responder->last().title, QStringLiteral("Folva: conferma modifiche"));
     EXPECT_EQ(responder->last().flags, 52);
     EXPECT_EQ(storedText(4, QStringLiteral("USN")), QStringLiteral("<NULL>"));

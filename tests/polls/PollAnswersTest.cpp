@@ -64,7 +64,7 @@ TEST_F(PollAnswersTest, PickerOffersEachTitleOnceAndChoosesByKey)
     menu->close();   // no choice: the current poll stays
     EXPECT_EQ(polls().bookmark(), current);
     EXPECT_EQ(captions(voters().picker->cbSelPollByTitleClick()),
-              (QStringList{QStringLiteral("TUTTI"), QStringLiteral("Assemblea di fine anno"),
+              (QStringList{QStringLiteral("TUTTI"), QString() /* the separator */, QStringLiteral("Assemblea di fine anno"),
                            QStringLiteral("Contratto integrativo: priorità"), mobility,
                            QStringLiteral("Spazi && aule"), QStringLiteral("TUTTI")}));
 

@@ -3,17 +3,21 @@
 // poll, the role and the showing of the tab.
 #include "PollsFixture.h"
 
+#include "data/Dataset.h"
 #include "ui/DbNavigator.h"
 #include "ui/Guard.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimeEdit>
+
+#include <functional>
 
 namespace {
 
@@ -61,6 +65,45 @@ TEST_F(PollEditorTest, FlagsAndAggregationNumberGoToTheSelectedPollsOnly)
         const QVariant written = stored(QStringLiteral("SELECT ID_AGG FROM POLL WHERE ID = 1"));
         EXPECT_EQ(shown.isNull(), written.isNull());
         EXPECT_EQ(shown.toInt(), written.toInt());
+    }
+}
+
+// The drop-downs show the current row's values, not the last one chosen:
+// each list against the value of its row, on every row of its dataset.
+TEST_F(PollEditorTest, DropDownsFollowTheCurrentRow)
+{
+    showSubTab(0);
+    const auto hour = [](const char* field) {
+        return [field](const Dataset& d) {
+            const QVariant v = d.value(QLatin1String(field));
+            return v.isNull() ? -1 : v.toDateTime().time().hour();
+        };
+    };
+    const auto number = [](const Dataset& d) {
+        const QVariant v = d.value(QStringLiteral("NUM"));
+        return v.isNull() ? -1 : v.toInt();
+    };
+    struct Case {
+        QComboBox* list;
+        Dataset* rows;
+        std::function<int(const Dataset&)> expected;
+    } cases[] = {
+        {editor().cbNumPoll, &polls(), number},
+        {editor().cbOraAvvio, &polls(), hour("DATASTART")},
+        {editor().cbOraScadenza, &polls(), hour("DATAEND")},
+        {answersTab().cbNumRis, &answers(), number},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list->objectName().toStdString());
+        ASSERT_GE(c.rows->recordCount(), 2);
+        for (int r = 0; r < c.rows->recordCount(); ++r) {
+            // A value chosen on another row must not stay on this one.
+            ASSERT_TRUE(c.rows->moveTo((r + 1) % c.rows->recordCount()));
+            c.list->setCurrentIndex(c.list->count() - 1);
+            ASSERT_TRUE(c.rows->moveTo(r));
+            const int want = c.expected(*c.rows);
+            EXPECT_EQ(c.list->currentIndex() < 0 ? -1 : c.list->currentData().toInt(), want) << "row " << r;
+        }
     }
 }
 
@@ -228,6 +271,38 @@ TEST_F(PollEditorTest, DeletingThePollClickedLastForgetsIt)
     EXPECT_TRUE(editor().eCurPoll->text().isEmpty());
     // The voters' list and its counter no longer count the poll's voters.
     EXPECT_EQ(voters().counter->text(), QStringLiteral("3"));
+}
+
+// The SI/NO buttons are green or red and bold for an administrator, and look
+// like any disabled button for a collaborator.
+TEST_F(PollEditorTest, FlagButtonsLookDisabledForACollaborator)
+{
+    const auto coloured = [](QPushButton* b) {
+        const QImage image = b->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                const bool green = c.green() > 100 && c.red() < 60 && c.blue() < 60;
+                const bool red = c.red() > 200 && c.green() < 60 && c.blue() < 60;
+                count += green || red;
+            }
+        return count;
+    };
+    for (const bool administrator : {true, false}) {
+        SCOPED_TRACE(administrator ? "administrator" : "collaborator");
+        if (!administrator) {
+            window->bCloseConn->click();
+            loginCollaborator();
+        }
+        showSubTab(0);
+        for (QPushButton* b : {editor().bPubblicatoSI, editor().bPubblicatoNO, editor().bVisibileSI, editor().bVisibileNO}) {
+            SCOPED_TRACE(b->objectName().toStdString());
+            EXPECT_EQ(b->isEnabled(), administrator);
+            EXPECT_EQ(b->font().bold(), administrator);
+            EXPECT_EQ(coloured(b) > 0, administrator);
+        }
+    }
 }
 
 TEST_F(PollEditorTest, CollaboratorIsRefusedEveryChangeInTheHandler)

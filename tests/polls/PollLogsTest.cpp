@@ -2,6 +2,9 @@
 // their counters, the delete of the selected rows and the masked passwords.
 #include "PollsFixture.h"
 
+#include "ui/ValueMenu.h"
+
+#include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
@@ -51,6 +54,34 @@ TEST_F(PollLogsTest, CountersFollowTheListShownAlsoAbove255Rows)
         showSubTab(c.tab);
         EXPECT_EQ(c.page->counter->text(), c.tab == 4 ? QStringLiteral("3") : QStringLiteral("1"));
     }
+}
+
+// The all-polls entry cannot be taken for a poll titled "TUTTI": it comes
+// first, in italics and set apart, and each entry carries its own key.
+TEST_F(PollLogsTest, TheAllPollsEntryIsSetApartFromAPollTitledTutti)
+{
+    module->FQ(QStringLiteral("UPDATE POLL SET TIT = 'TUTTI' WHERE ID = 2"));
+    showSubTab(4);
+    polls().refresh();
+    ValueMenu* menu = voters().picker->cbSelPollByTitleClick();
+    ASSERT_NE(menu, nullptr);
+    const QList<QAction*> actions = menu->actions();
+    ASSERT_GE(actions.size(), 3);
+    EXPECT_EQ(actions[0]->data().toLongLong(), PollPicker::kAll);
+    EXPECT_TRUE(actions[0]->font().italic());
+    EXPECT_TRUE(actions[1]->isSeparator());
+    QList<QAction*> titled;
+    for (QAction* a : actions.mid(2))
+        if (a->text() == QLatin1String("TUTTI"))
+            titled << a;
+    ASSERT_EQ(titled.size(), 1);
+    EXPECT_EQ(titled[0]->data().toLongLong(), 2);
+    EXPECT_FALSE(titled[0]->font().italic());
+    // Choosing the poll shows its rows, not every poll's.
+    titled[0]->trigger();
+    for (int r = 0; r < voters().dataset()->recordCount(); ++r)
+        EXPECT_EQ(voters().dataset()->valueAt(r, QStringLiteral("ID_POLL")).toInt(), 2);
+    menu->close();
 }
 
 TEST_F(PollLogsTest, DeletingSelectedRowsTakesExactlyThoseRows)

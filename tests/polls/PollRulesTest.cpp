@@ -9,6 +9,7 @@
 #include "polls/PollRules.h"
 #include "ui/ScopedResponder.h"
 
+#include <QMessageBox>
 #include <QDateTime>
 
 namespace {
@@ -264,6 +265,7 @@ TEST_F(PollRulesTest, DeletingAPollTakesEverythingTiedToItOrNothing)
     rules->deletePoll();
     EXPECT_EQ(responder.boxes().size(), 1);
     EXPECT_EQ(responder.last().title, QStringLiteral("FOLVA TRESK: conferma cancellazione sondaggio"));
+    EXPECT_EQ(responder.last().defaultAnswer, QMessageBox::No);   // "No" has the focus
     EXPECT_EQ(rowsOfPoll(3), 0);
     EXPECT_EQ(rowsOfPoll(2), pollTwo);
 }
@@ -278,6 +280,7 @@ TEST_F(PollRulesTest, DeletingAnAnswerAsksAndTheTotalFollows)
     responder.answerYes();
     answers().remove();
     EXPECT_EQ(responder.last().title, QStringLiteral("Folva: conferma cancellazione risposta"));
+    EXPECT_EQ(responder.last().defaultAnswer, QMessageBox::No);   // "No" has the focus
     EXPECT_EQ(rules->voteTotal(), 2);
     EXPECT_EQ(column(QStringLiteral("P")), QStringList({"50,00", "50,00"}));
 }

@@ -145,6 +145,42 @@ TEST_F(MainWindowTest, CtrlKeypadPlusAndMinusScaleTheWholeWindowWhateverHasTheFo
     expectScaled(before, 1.0);
 }
 
+TEST_F(MainWindowTest, ContentsShrunkAtFullScreenHeightGrowBackToTheirStartingSize)
+{
+    showWindow(700, 450);
+    window->resize(700, window->screen()->availableGeometry().height() + 50);
+    auto* status = window->statusPanel(0);
+    const auto measures = [&] {
+        return QList<qreal>{status->font().pointSizeF(), window->eUSN->font().pointSizeF(),
+                            qreal(window->FloatPanel->width()), qreal(status->minimumWidth())};
+    };
+    const QList<qreal> start = measures();
+    const Qt::KeyboardModifiers keypadCtrl = Qt::ControlModifier | Qt::KeypadModifier;
+    QWidget* field = window->eUSN;
+
+    // The step is taken whichever key of the pair goes up first: here Ctrl,
+    // then the keypad key (nothing more happens then).
+    for (int i = 0; i < 2; ++i) {
+        QTest::keyPress(field, Qt::Key_Minus, keypadCtrl);
+        QTest::keyRelease(field, Qt::Key_Control, Qt::KeypadModifier);
+        QTest::keyRelease(field, Qt::Key_Minus, Qt::KeypadModifier);
+    }
+    EXPECT_NEAR(measures()[0], start[0] * 0.81, 0.05);
+
+    // Ctrl + keypad plus grows them back up to the start, and no further.
+    QList<qreal> now = measures();
+    for (int press = 0; press < 6; ++press) {
+        QTest::keyClick(field, Qt::Key_Plus, keypadCtrl);
+        const QList<qreal> after = measures();
+        if (after == now)
+            break;
+        now = after;
+    }
+    for (int i = 0; i < start.size(); ++i)
+        EXPECT_NEAR(now[i], start[i], i < 2 ? 0.05 : 3.0) << "measure " << i;
+    EXPECT_EQ(field->property("text").toString(), QString());   // no "+" or "-" typed
+}
+
 TEST_F(MainWindowTest, MembersGridShowsEveryTitleAndDateWholeAndNoColumnTakesHalfTheGrid)
 {
     using namespace MemberQueries;

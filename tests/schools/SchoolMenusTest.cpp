@@ -4,6 +4,7 @@
 
 #include "taxcode/ComuniDatabase.h"
 
+#include <QMessageBox>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QStyle>
@@ -243,6 +244,7 @@ TEST_F(SchoolMenusTest, AliasNormalisationChangesEverySchoolAndReloadsTheListAsI
     ASSERT_EQ(responder->boxes().size(), 1);
     EXPECT_EQ(responder->last().text,
               QStringLiteral("Trasformare tutte le denominazioni degli istituti in maiuscolo e togliere le virgolette?"));
+    EXPECT_EQ(responder->last().defaultAnswer, QMessageBox::No);   // "No" has the focus
     EXPECT_EQ(responder->last().title, QStringLiteral("Folva: conferma modifiche"));
     EXPECT_EQ(responder->last().flags, 52);
     EXPECT_EQ(storedSchool(6, "NOME"), QStringLiteral("\"ic\" montevalle"));

@@ -7,6 +7,7 @@
 #include "ui/DbNavigator.h"
 #include "ui/GridRoutines.h"
 
+#include <QMessageBox>
 #include <QHeaderView>
 
 namespace {
@@ -159,6 +160,7 @@ TEST_F(SchoolsTabTest, DeleteAsksClearsTheSelectionAndLeavesTheCounter)
     tab().NavScuAdm->click(DbNavigator::Delete);
     ASSERT_EQ(responder->boxes().size(), 1);
     EXPECT_EQ(responder->last().text, QStringLiteral("Eliminare la scuola selezionata?"));
+    EXPECT_EQ(responder->last().defaultAnswer, QMessageBox::No);   // "No" has the focus
     EXPECT_EQ(responder->last().title, QStringLiteral("Folva: conferma eliminazione scuola"));
     EXPECT_EQ(responder->last().flags, 36);
     EXPECT_EQ(storedSchool(3, "ID"), QStringLiteral("3"));

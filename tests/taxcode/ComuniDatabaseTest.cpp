@@ -44,14 +44,28 @@ TEST_F(ComuniDatabaseTest, LoadsTheWholeTableAndLooksUpExactly)
     EXPECT_EQ(module->COMUNI->totalCount(), 21);
 
     const MunicipalityList rows = loadedMunicipalities();
-    EXPECT_EQ(codes(rows.byName(QStringLiteral("ROMA"))), QStringList{"H501"});
-    EXPECT_EQ(codes(rows.byName(QStringLiteral(" ROMA  "))), QStringList{"H501"});
-    EXPECT_EQ(codes(rows.byName(QString::fromUtf8("FORLÌ"))), QStringList{"D704"});
-    EXPECT_EQ(codes(rows.byName(QStringLiteral("L'AQUILA"))), QStringList{"A345"});
-    EXPECT_EQ(codes(rows.byName(QStringLiteral("CASTRO"))), (QStringList{"C337", "M261"}));
-    EXPECT_TRUE(rows.byName(QStringLiteral("Roma")).isEmpty());
-    EXPECT_TRUE(rows.byName(QStringLiteral("FORLI")).isEmpty());
-    EXPECT_TRUE(rows.byName(QString::fromUtf8("SAN  DONÀ DI PIAVE")).isEmpty());
+    // The name as a user types it: any case, blanks around it; accents and
+    // inner blanks count.
+    const struct {
+        const char* typed;
+        QStringList codes;
+    } lookups[] = {
+        {"ROMA", {"H501"}},
+        {" ROMA  ", {"H501"}},
+        {"roma", {"H501"}},
+        {"  Roma ", {"H501"}},
+        {"FORLÌ", {"D704"}},
+        {"forlì", {"D704"}},
+        {"L'AQUILA", {"A345"}},
+        {" l'Aquila", {"A345"}},
+        {"CASTRO", {"C337", "M261"}},
+        {"castro", {"C337", "M261"}},
+        {"FORLI", {}},
+        {"SAN  DONÀ DI PIAVE", {}},
+        {"   ", {}},
+    };
+    for (const auto& l : lookups)
+        EXPECT_EQ(codes(rows.byName(QString::fromUtf8(l.typed))), l.codes) << l.typed;
 
     // CHAR columns come back without padding.
     const auto qz = rows.byCode(QStringLiteral("X005"));

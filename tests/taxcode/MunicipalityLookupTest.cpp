@@ -27,13 +27,16 @@ QStringList codes(const QList<Municipality>& list)
     return result;
 }
 
-TEST(MunicipalityLookupTest, ByNameIsExactButIgnoresOuterBlanks)
+TEST(MunicipalityLookupTest, ByNameIgnoresCaseAndOuterBlanksOnly)
 {
     EXPECT_EQ(codes(kTable.byName("ROMA")), QStringList{"H501"});
     EXPECT_EQ(codes(kTable.byName("  ROMA ")), QStringList{"H501"});
     EXPECT_EQ(codes(kTable.byName(QString::fromUtf8("FORLÌ"))), QStringList{"D704"});
     EXPECT_EQ(codes(kTable.byName("CASTRO")), (QStringList{"C345", "M261"}));
-    EXPECT_TRUE(kTable.byName("Roma").isEmpty());
+    // Any case, as a user types it.
+    EXPECT_EQ(codes(kTable.byName("Roma")), QStringList{"H501"});
+    EXPECT_EQ(codes(kTable.byName(" roma ")), QStringList{"H501"});
+    EXPECT_EQ(codes(kTable.byName(QString::fromUtf8("forlì"))), QStringList{"D704"});
     EXPECT_TRUE(kTable.byName("FORLI").isEmpty());
     EXPECT_TRUE(kTable.byName("SAN  TEODORO").isEmpty());
     EXPECT_TRUE(kTable.byName("ROM").isEmpty());

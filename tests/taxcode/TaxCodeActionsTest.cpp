@@ -128,7 +128,6 @@ TEST_F(TaxCodeActionsTest, StopsWithNothingWritten)
         {{"ROSSI", "  ", "M", {1980, 1, 1}, "ROMA", "RM", "OLD"}, missing, 48},
         {{nullptr, "MARIO", "M", {1980, 1, 1}, "ROMA", "RM", "OLD"}, missing, 48},
         {{"ROSSI", "MARIO", "M", {1980, 1, 1}, nullptr, "RM", "OLD"}, missing, 48},
-        {{"ROSSI", "MARIO", "M", {1980, 1, 1}, "Roma", "RM", "OLD"}, notFound, 48},
         {{"ROSSI", "MARIO", "M", {1980, 1, 1}, "SAN  DONÀ DI PIAVE", "VE", "OLD"}, notFound, 48},
         {{"ROSSI", "MARIO", "M", {1980, 1, 1}, "ROM", "RM", "OLD"}, notFound, 48},
         // no letter at all in the surname: the code cannot be computed

@@ -1,12 +1,16 @@
 #include "ui/FormRoutines.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCoreApplication>
+#include <QDateEdit>
+#include <QDateTimeEdit>
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
@@ -23,6 +27,41 @@ TEST(QtTranslation, StandardButtonsAndTheFileDialogSpeakItalian)
     EXPECT_EQ(box.button(QDialogButtonBox::Save)->text(), QStringLiteral("Salva"));
     for (const char* text : {"Look in:", "File &name:"})
         EXPECT_NE(QCoreApplication::translate("QFileDialog", text), QLatin1String(text)) << text;
+}
+
+// The calendars that drop from date fields speak Italian and start the week
+// on Monday, whatever the process locale.
+TEST(QtTranslation, CalendarsOfDateFieldsAreItalianWhateverTheProcessLocale)
+{
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    useItalianLocale();
+    QDateEdit date(QDate(2026, 12, 3));
+    QDateTimeEdit dateTime(QDateTime(QDate(2026, 12, 3), QTime(9, 0)));
+    for (QDateTimeEdit* field : {static_cast<QDateTimeEdit*>(&date), &dateTime}) {
+        field->setCalendarPopup(true);
+        QCalendarWidget* calendar = field->calendarWidget();
+        ASSERT_TRUE(calendar);
+        calendar->setSelectedDate(QDate(2026, 12, 3));
+        calendar->show();
+        EXPECT_EQ(calendar->firstDayOfWeek(), Qt::Monday);
+        auto* month = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
+        ASSERT_TRUE(month);
+        EXPECT_EQ(month->text().toLower(), QStringLiteral("dicembre"));
+        auto* days = calendar->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
+        ASSERT_TRUE(days);
+        // The weekday titles, left to right (after the week numbers, if
+        // shown): Monday to Sunday, in Italian.
+        QStringList titles;
+        for (int c = 0; c < days->model()->columnCount(); ++c) {
+            const QString t = days->model()->index(0, c).data().toString().toLower();
+            if (!t.isEmpty())
+                titles << t.left(3);
+        }
+        EXPECT_EQ(titles, (QStringList{"lun", "mar", "mer", "gio", "ven", "sab", "dom"}));
+        calendar->hide();
+    }
+    QLocale::setDefault(previous);
 }
 
 TEST(SplitButton, TheButtonAndItsArrowRunOneHandler)

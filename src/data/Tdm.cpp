@@ -4,6 +4,7 @@
 #include "data/Errors.h"
 #include "data/Sql.h"
 
+#include <QHash>
 #include <QSqlError>
 #include <QUuid>
 
@@ -41,18 +42,31 @@ QSqlDatabase openDatabase(const QString& name, const ConnectionParams& p)
 
 // -- Transaction -------------------------------------------------------------------
 
+namespace {
+QHash<QString, int>& openTransactions()
+{
+    static QHash<QString, int> open;
+    return open;
+}
+} // namespace
+
+bool Transaction::isOpen(const QString& connectionName)
+{
+    return openTransactions().value(connectionName) > 0;
+}
+
 Transaction::Transaction(const QString& connectionName) : m_conn(connectionName)
 {
     QSqlDatabase db = QSqlDatabase::database(m_conn, false);
     if (!db.transaction())
         throw Sql::error(db.lastError(), QStringLiteral("Impossibile avviare la transazione."));
     m_open = true;
+    ++openTransactions()[m_conn];
 }
 
 Transaction::~Transaction()
 {
-    if (m_open)
-        QSqlDatabase::database(m_conn, false).rollback();
+    rollback();
 }
 
 void Transaction::commit()
@@ -61,13 +75,16 @@ void Transaction::commit()
     if (!db.commit())
         throw Sql::error(db.lastError(), QStringLiteral("Impossibile confermare la transazione."));
     m_open = false;
+    --openTransactions()[m_conn];
 }
 
 void Transaction::rollback()
 {
-    if (m_open)
-        QSqlDatabase::database(m_conn, false).rollback();
+    if (!m_open)
+        return;
+    QSqlDatabase::database(m_conn, false).rollback();
     m_open = false;
+    --openTransactions()[m_conn];
 }
 
 // -- Tdm -----------------------------------------------------------------------------

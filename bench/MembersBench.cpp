@@ -391,6 +391,13 @@ int measure(int n, const QString& file)
                          }));
         load = std::min(load, millis([&] { isc.open(sql); }));
     }
+    const bool trace = qEnvironmentVariableIsSet("FOLVA_BENCH_TRACE");
+    auto traceMemory = [&](const char* step) {
+        if (trace)
+            std::printf("  [trace] after %s: rss %.1f MB, hwm %.1f MB\n", step, mb(statusKb("VmRSS")),
+                        mb(statusKb("VmHWM")));
+    };
+    traceMemory("the loads");
     const double radio = best(3, [&] {
         area.searchBar()->Radio[0]->click();
         settle();
@@ -436,6 +443,7 @@ int measure(int n, const QString& file)
             settle();
         });
     };
+    traceMemory("the keystrokes");
     const double sortText = sortOn("RCOM");
     const double sortDate = sortOn("NDATA");
     const double sortName = sortOn("COGN");
@@ -459,6 +467,7 @@ int measure(int n, const QString& file)
         settle();
     });
     const int afterHide = isc.recordCount();
+    traceMemory("the sorts and the hide");
     area.filterPanel()->preparePopMenu();
     area.filterPanel()->item(14)->trigger();   // NASCOSTI
     settle();

@@ -416,6 +416,7 @@ DatasetLoader::Result DatasetLoader::load(const QString& connectionName, const Q
                 out.fields.push_back(c);
             out.rows.reset(out.fields);
             fetch.fetchInto(out.rows);
+            out.rows.squeeze();
             return out;
         }
     }
@@ -477,4 +478,5 @@ void DatasetLoader::loadQuery(QSqlQuery& query, const std::vector<FieldDef>& add
     }
     if (query.lastError().isValid())
         throw Sql::error(query.lastError());
+    out.rows.squeeze();
 }

@@ -69,6 +69,19 @@ void RowStore::reserve(std::size_t rows)
     }
 }
 
+void RowStore::squeeze()
+{
+    for (Column& c : m_columns) {
+        c.nulls.shrink_to_fit();
+        c.numbers.shrink_to_fit();
+        c.reals.shrink_to_fit();
+        c.others.shrink_to_fit();
+        c.ids.shrink_to_fit();
+        c.starts.shrink_to_fit();
+        c.arena.shrink_to_fit();
+    }
+}
+
 std::uint32_t RowStore::stringCount(int column) const
 {
     return std::uint32_t(m_columns[std::size_t(column)].starts.size() - 1);

@@ -58,6 +58,9 @@ public:
     // Empties the store and sets its columns.
     void reset(const std::vector<FieldDef>& fields);
     void reserve(std::size_t rows);
+    // Gives back the room the columns grew into beyond their rows (after a
+    // load).
+    void squeeze();
 
     int rowCount() const { return m_rows; }
     int columnCount() const { return int(m_columns.size()); }

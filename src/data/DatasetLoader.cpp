@@ -300,6 +300,18 @@ void DirectFetch::fetchInto(RowStore& store)
         }
     });
 
+    // However the fetch ends, the filler is told and waited for.
+    struct Join {
+        RowBlocks& blocks;
+        std::thread& thread;
+        ~Join()
+        {
+            blocks.finish();
+            if (thread.joinable())
+                thread.join();
+        }
+    } join{blocks, filler};
+
     ISC_STATUS rc = 0;
     std::vector<char> block;
     std::size_t inBlock = 0;

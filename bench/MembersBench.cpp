@@ -36,10 +36,13 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+
+#include <ibase.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -264,6 +267,55 @@ double best(int runs, const std::function<void()>& action)
     return m;
 }
 
+// The floor through Firebird's own client library: the same statement, on
+// the same attachment, prepared, executed and fetched forward-only into the
+// client's buffers, nothing kept.
+double clientFetch(const QSqlDatabase& db, const QString& sql)
+{
+    const QVariant h = db.driver()->handle();
+    isc_db_handle attachment = *static_cast<const isc_db_handle*>(h.constData());
+    ISC_STATUS_ARRAY status;
+    isc_tr_handle tr = 0;
+    isc_stmt_handle stmt = 0;
+    static const char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version,
+                               isc_tpb_nowait};
+    QElapsedTimer t;
+    t.start();
+    if (isc_start_transaction(status, &tr, 1, &attachment, short(sizeof tpb), tpb)
+        || isc_dsql_allocate_statement(status, &attachment, &stmt)) {
+        std::fprintf(stderr, "client fetch: no transaction or statement\n");
+        return 1e300;
+    }
+    std::vector<char> da(XSQLDA_LENGTH(1));
+    auto* sqlda = reinterpret_cast<XSQLDA*>(da.data());
+    sqlda->version = SQLDA_VERSION1;
+    sqlda->sqln = 1;
+    const QByteArray text = sql.toUtf8();
+    isc_dsql_prepare(status, &tr, &stmt, 0, text.constData(), SQL_DIALECT_V6, sqlda);
+    const short n = sqlda->sqld;
+    da.assign(XSQLDA_LENGTH(n), 0);
+    sqlda = reinterpret_cast<XSQLDA*>(da.data());
+    sqlda->version = SQLDA_VERSION1;
+    sqlda->sqln = n;
+    isc_dsql_describe(status, &stmt, SQL_DIALECT_V6, sqlda);
+    std::vector<std::vector<char>> buffers(static_cast<std::size_t>(n));
+    std::vector<short> nulls(static_cast<std::size_t>(n));
+    for (short i = 0; i < n; ++i) {
+        XSQLVAR& v = sqlda->sqlvar[i];
+        buffers[std::size_t(i)].resize(std::size_t(v.sqllen) + 8);
+        v.sqldata = buffers[std::size_t(i)].data();
+        v.sqlind = &nulls[std::size_t(i)];
+    }
+    isc_dsql_execute(status, &tr, &stmt, SQL_DIALECT_V6, nullptr);
+    long rows = 0;
+    while (isc_dsql_fetch(status, &stmt, SQL_DIALECT_V6, sqlda) == 0)
+        ++rows;
+    isc_dsql_free_statement(status, &stmt, DSQL_drop);
+    isc_commit_transaction(status, &tr);
+    const double ms = t.nsecsElapsed() / 1e6;
+    return rows > 0 ? ms : 1e300;
+}
+
 void settle()
 {
     QCoreApplication::processEvents();
@@ -325,8 +377,9 @@ int measure(int n, const QString& file)
 
     // The default list: the member list against a bare fetch that keeps nothing.
     const QString sql = MemberQueries::kDefaultSql;
-    double fetch = 1e300, load = 1e300;
+    double fetch = 1e300, load = 1e300, client = 1e300;
     for (int i = 0; i < 3; ++i) {
+        client = std::min(client, clientFetch(module.conn(), sql));
         fetch = std::min(fetch, millis([&] {
                              QSqlQuery q(module.conn());
                              q.setForwardOnly(true);
@@ -338,6 +391,13 @@ int measure(int n, const QString& file)
                          }));
         load = std::min(load, millis([&] { isc.open(sql); }));
     }
+    const bool trace = qEnvironmentVariableIsSet("FOLVA_BENCH_TRACE");
+    auto traceMemory = [&](const char* step) {
+        if (trace)
+            std::printf("  [trace] after %s: rss %.1f MB, hwm %.1f MB\n", step, mb(statusKb("VmRSS")),
+                        mb(statusKb("VmHWM")));
+    };
+    traceMemory("the loads");
     const double radio = best(3, [&] {
         area.searchBar()->Radio[0]->click();
         settle();
@@ -383,6 +443,7 @@ int measure(int n, const QString& file)
             settle();
         });
     };
+    traceMemory("the keystrokes");
     const double sortText = sortOn("RCOM");
     const double sortDate = sortOn("NDATA");
     const double sortName = sortOn("COGN");
@@ -406,6 +467,7 @@ int measure(int n, const QString& file)
         settle();
     });
     const int afterHide = isc.recordCount();
+    traceMemory("the sorts and the hide");
     area.filterPanel()->preparePopMenu();
     area.filterPanel()->item(14)->trigger();   // NASCOSTI
     settle();
@@ -425,8 +487,9 @@ int measure(int n, const QString& file)
 
     std::printf("  members %d, shown by the default list %d\n", n, shown);
     std::printf("  login (all datasets, counters, grid)     %9.1f ms\n", login);
-    std::printf("  bare forward-only fetch (floor)          %9.1f ms\n", fetch);
-    std::printf("  load into the member list                %9.1f ms   (%.2f x the floor)\n", load, load / fetch);
+    std::printf("  C-client forward-only fetch (floor)      %9.1f ms\n", client);
+    std::printf("  Qt-driver forward-only fetch             %9.1f ms   (%.2f x the floor)\n", fetch, fetch / client);
+    std::printf("  load into the member list                %9.1f ms   (%.2f x the floor)\n", load, load / client);
     std::printf("  radio TUTTI (load, count, fit, paint)    %9.1f ms\n", radio);
     std::printf("  search keystrokes M / MA / MAR           %6.1f / %.1f / %.1f ms   (worst %.1f ms, %d found)\n", keys[0],
                 keys[1], keys[2], keyWorst, found);
@@ -437,18 +500,15 @@ int measure(int n, const QString& file)
     std::printf("  peak memory (VmHWM)                      %9.1f MB   (%.1f MB before the login, %.1f MB after a bare "
                 "fetch)\n",
                 mb(peak), mb(before), mb(engine));
-    // This machine's targets: the load within 1.3 times the bare fetch; a
-    // keystroke within 16 ms at 20,000 members and 50 ms at 100,000; a sort
-    // within 150 ms and a peak under 300 MB at 100,000.
+    // The targets: the load within 1.10 times the C-client floor; a
+    // keystroke within 12 ms and a title click within 30 ms; the peak under
+    // 90 MB at 20,000 members and 150 MB at 100,000.
     const double sortWorst = std::max({sortText, sortDate, sortName});
+    const double peakLimit = n <= 20000 ? 90.0 : 150.0;
     auto verdict = [](bool ok) { return ok ? "met" : "MISSED"; };
-    std::printf("  targets: load %s", verdict(load <= 1.3 * fetch));
-    if (n <= 20000)
-        std::printf(", keystroke %s", verdict(keyWorst <= 16.0));
-    if (n >= 100000)
-        std::printf(", keystroke %s, sort %s, peak %s", verdict(keyWorst <= 50.0), verdict(sortWorst <= 150.0),
-                    verdict(mb(peak) < 300.0));
-    std::printf("\n");
+    std::printf("  targets: load %s, keystroke %s, sort %s, peak %s\n", verdict(load <= 1.10 * client),
+                verdict(keyWorst <= 12.0), verdict(sortWorst <= 30.0), verdict(mb(peak) <= peakLimit));
+    std::printf("load %.2fx keystroke %.1f ms sort %.1f ms peak %.1f MB\n", load / client, keyWorst, sortWorst, mb(peak));
     std::fflush(stdout);
 
     window.bCloseConn->click();
@@ -495,6 +555,7 @@ int main(int argc, char** argv)
     for (const QString& a : args)
         if (a.toInt() > 0)
             sizes << a.toInt();
+    std::sort(sizes.begin(), sizes.end());   // the summary line of the largest comes last
     if (sizes.isEmpty()) {
         std::fprintf(stderr, "usage: members_bench N [N...]   (e.g. members_bench 20000 100000)\n");
         return 1;

@@ -49,7 +49,7 @@ int newestStoreRow(const Dataset& ds)
     int best = -1;
     QDateTime bestStamp;
     for (int r = 0; r < ds.totalCount(); ++r) {
-        const QDateTime stamp = ds.storeRow(r).value(f).toDateTime();
+        const QDateTime stamp = ds.storeValue(r, f).toDateTime();
         if (!stamp.isValid())
             continue;   // the row of an insert not yet stamped
         if (best < 0 || stamp > bestStamp) {
@@ -79,7 +79,7 @@ QStringList currentListNames(const Dataset& listedes)
     for (int k = 1; k <= ListNamesPanel::kLists; ++k) {
         const int f = listedes.fieldIndex(nameField(k));
         if (f >= 0)
-            names[k - 1] = Dataset::displayText(listedes.storeRow(row).value(f));
+            names[k - 1] = Dataset::displayText(listedes.storeValue(row, f));
     }
     return names;
 }

@@ -141,30 +141,20 @@ void Dataset::load()
     // reload never drops what was typed (a refused post stops the reload).
     if (isEditing())
         post();
-    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     if (!db.isValid() || !db.isOpen())
         throw DbError(QStringLiteral("La connessione al database non è aperta."));
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    std::optional<DatasetLoader> loader;
+    DatasetLoader::Result loaded;
     try {
         // The statement and the reading of its rows wait on the server
         // together, as one bounded call.
-        DbCall::run(db.driver(), [&] {
-            Sql::exec(q, m_sql, m_params);
-            loader.emplace(q, m_calcFields);
-            loader->reuse(m_fields, m_rows, m_keyNames);
-            loader->run();
-        });
+        DbCall::run(db.driver(), [&] { loaded = DatasetLoader::load(db, m_sql, m_params, m_calcFields); });
     } catch (const DbError& e) {
-        if (loader)
-            throw;
         throw DbError(QStringLiteral("Impossibile leggere i dati della tabella %1.\n%2").arg(m_name, e.message()),
                       e.serverCode(), e.serverText());
     }
-
-    m_fields = loader->takeFields();
-    m_rows = loader->takeRows();
+    m_fields = std::move(loaded.fields);
+    m_rows = std::move(loaded.rows);
     m_log.clear();
     m_keys.clear();
     for (const QString& k : m_keyNames) {
@@ -172,9 +162,15 @@ void Dataset::load()
         if (i >= 0)
             m_keys.append(i);
     }
-    if (m_rules)
-        for (Row& r : m_rows)
-            m_rules->calcFields(*this, r);
+    // The rules fill the calculated fields of every row loaded.
+    const bool calculated = std::any_of(m_fields.begin(), m_fields.end(),
+                                        [](const FieldDef& f) { return f.calculated && !f.deferred; });
+    if (m_rules && calculated)
+        for (int r = 0; r < m_rows.rowCount(); ++r) {
+            Row row = m_rows.row(r);
+            m_rules->calcFields(*this, row);
+            m_rows.setRow(r, row);
+        }
     rebuildView();
     // The old position may lie past the rows now loaded.
     if (m_current >= recordCount())
@@ -185,7 +181,7 @@ void Dataset::close()
 {
     if (!isActive())
         return;
-    m_rows.clear();
+    m_rows = RowStore();
     m_view.clear();
     m_log.clear();
     m_buffer.clear();
@@ -313,7 +309,7 @@ QVariant Dataset::value(int fieldIndex) const
         return {};
     if (isEditing())
         return m_buffer.value(fieldIndex);
-    return m_rows[m_view[m_current]].value(fieldIndex);
+    return m_rows.value(m_view[m_current], fieldIndex);
 }
 
 QVariant Dataset::value(const QString& field) const
@@ -380,7 +376,7 @@ QVariant Dataset::valueAt(int shownRow, int fieldIndex) const
         return {};
     if (shownRow == m_current && isEditing())
         return m_buffer.value(fieldIndex);
-    return m_rows[m_view[shownRow]].value(fieldIndex);
+    return m_rows.value(m_view[shownRow], fieldIndex);
 }
 
 QVariant Dataset::valueAt(int shownRow, const QString& field) const
@@ -400,12 +396,12 @@ QVariant Dataset::readDeferred(int shownRow, int fieldIndex) const
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     if (!db.isValid() || !db.isOpen())
         throw DbError(QStringLiteral("La connessione al database non è aperta."));
-    const Row& row = m_rows[m_view[shownRow]];
+    const int row = m_view[shownRow];
     QStringList where;
     QVariantList params;
     for (int k : m_keys) {
         where << Sql::ident(m_fields[k].name) + QStringLiteral(" = ?");
-        params << row.value(k);
+        params << m_rows.value(row, k);
     }
     QSqlQuery q(db);
     Sql::query(q, QStringLiteral("SELECT %1 FROM %2 WHERE %3")
@@ -433,7 +429,7 @@ void Dataset::edit()
     if (m_rules)
         m_rules->beforeEdit(*this);
     m_editStoreRow = m_view[m_current];
-    m_buffer = m_rows[m_editStoreRow];
+    m_buffer = m_rows.row(m_editStoreRow);
     m_changed = QList<bool>(fieldCount(), false);
     setState(State::Edit);
 }
@@ -450,8 +446,8 @@ void Dataset::insert()
     for (const FieldDef& f : m_fields)
         r.append(QVariant(f.type));
     const int pos = m_current < 0 ? 0 : m_current;
-    m_rows.push_back(r);
-    m_editStoreRow = int(m_rows.size()) - 1;
+    m_rows.append(r);
+    m_editStoreRow = m_rows.rowCount() - 1;
     m_view.insert(m_view.begin() + pos, m_editStoreRow);
     m_buffer = r;
     m_changed = QList<bool>(fieldCount(), false);
@@ -490,15 +486,15 @@ QString Dataset::inputError(const QString& field) const
     return i < 0 ? QString() : m_inputErrors.value(i);
 }
 
-QVariant Dataset::keyOf(const Row& row) const
+QVariant Dataset::keyOf(int storeRow) const
 {
     if (m_keys.isEmpty())
         return {};
     if (m_keys.size() == 1)
-        return row.value(m_keys.first());
+        return m_rows.value(storeRow, m_keys.first());
     QVariantList k;
     for (int i : m_keys)
-        k << row.value(i);
+        k << m_rows.value(storeRow, i);
     return k;
 }
 
@@ -605,7 +601,8 @@ void Dataset::takeStoredValues(const DbError& conflict)
 {
     if (!conflict.isSaveConflict() || m_keys.isEmpty())
         return;
-    for (Row& loaded : m_rows) {
+    for (int r = 0; r < m_rows.rowCount(); ++r) {
+        Row loaded = m_rows.row(r);
         if (keyOf(loaded) != conflict.rowKey())
             continue;
         for (const FieldConflict& f : conflict.conflicts()) {
@@ -613,6 +610,7 @@ void Dataset::takeStoredValues(const DbError& conflict)
             if (i >= 0)
                 loaded[i] = normalised(i, f.stored);
         }
+        m_rows.setRow(r, loaded);
         return;
     }
 }
@@ -629,7 +627,7 @@ void Dataset::post()
     Change c;
     c.kind = m_state == State::Insert ? ChangeKind::Insert : ChangeKind::Update;
     c.storeRow = m_editStoreRow;
-    c.original = m_rows[m_editStoreRow];
+    c.original = m_rows.row(m_editStoreRow);
     c.values = m_buffer;
     c.changed = m_changed;
     c.guarded = m_changed;
@@ -659,7 +657,7 @@ void Dataset::post()
             throw told;
         }
     }
-    m_rows[m_editStoreRow] = m_buffer;
+    m_rows.setRow(m_editStoreRow, m_buffer);
     m_buffer.clear();
     m_editStoreRow = -1;
     setState(State::Browse);
@@ -671,7 +669,7 @@ void Dataset::post()
 void Dataset::discardInsertedRow()
 {
     const int storeRow = m_editStoreRow;
-    m_rows.erase(m_rows.begin() + storeRow);
+    m_rows.erase(storeRow);
     m_view.erase(std::remove(m_view.begin(), m_view.end(), storeRow), m_view.end());
     for (int& v : m_view)
         if (v > storeRow)
@@ -721,7 +719,7 @@ void Dataset::remove()
     Change c;
     c.kind = ChangeKind::Delete;
     c.storeRow = -1;
-    c.original = m_rows[storeRow];
+    c.original = m_rows.row(storeRow);
     c.shownRow = m_current;
     if (m_cached) {
         auto same = std::find_if(m_log.begin(), m_log.end(), [&](const Change& x) { return x.storeRow == storeRow; });
@@ -737,7 +735,7 @@ void Dataset::remove()
     } else {
         writeChange(c);
     }
-    m_rows.erase(m_rows.begin() + storeRow);
+    m_rows.erase(storeRow);
     m_view.erase(m_view.begin() + m_current);
     for (int& v : m_view)
         if (v > storeRow)
@@ -770,7 +768,7 @@ int Dataset::applyUpdates()
             ApplyContext ctx(*this, c.kind, c.values, c.changed);
             m_rules->beforeApply(*this, ctx);
             if (c.storeRow >= 0)
-                m_rows[c.storeRow] = c.values;
+                m_rows.setRow(c.storeRow, c.values);
         }
         try {
             writeChange(c);
@@ -799,11 +797,11 @@ void Dataset::cancelUpdates()
     for (auto it = m_log.rbegin(); it != m_log.rend(); ++it) {
         switch (it->kind) {
         case ChangeKind::Update:
-            m_rows[it->storeRow] = it->original;
+            m_rows.setRow(it->storeRow, it->original);
             break;
         case ChangeKind::Insert: {
             const int s = it->storeRow;
-            m_rows.erase(m_rows.begin() + s);
+            m_rows.erase(s);
             m_view.erase(std::remove(m_view.begin(), m_view.end(), s), m_view.end());
             for (int& v : m_view)
                 if (v > s)
@@ -811,9 +809,9 @@ void Dataset::cancelUpdates()
             break;
         }
         case ChangeKind::Delete:
-            m_rows.push_back(it->original);
-            if (rowPasses(it->original))
-                m_view.insert(m_view.begin() + std::clamp(it->shownRow, 0, recordCount()), int(m_rows.size()) - 1);
+            m_rows.append(it->original);
+            if (rowPasses(m_rows.rowCount() - 1))
+                m_view.insert(m_view.begin() + std::clamp(it->shownRow, 0, recordCount()), m_rows.rowCount() - 1);
             break;
         }
     }
@@ -832,15 +830,15 @@ void Dataset::restorePendingToEdit()
     m_log.pop_back();
     cancelUpdates();
     if (last.kind == ChangeKind::Delete) {
-        m_rows.push_back(last.original);
-        m_view.insert(m_view.begin() + std::clamp(last.shownRow, 0, recordCount()), int(m_rows.size()) - 1);
+        m_rows.append(last.original);
+        m_view.insert(m_view.begin() + std::clamp(last.shownRow, 0, recordCount()), m_rows.rowCount() - 1);
         notifyReset();
         setCurrent(std::clamp(last.shownRow, 0, recordCount() - 1), true);
         return;
     }
     // The store shows the row as stored; the edit buffer holds what was typed.
     const int storeRow = last.storeRow;
-    m_rows[storeRow] = last.original;
+    m_rows.setRow(storeRow, last.original);
     const auto it = std::find(m_view.begin(), m_view.end(), storeRow);
     const int shown = it == m_view.end() ? -1 : int(it - m_view.begin());
     if (shown >= 0)
@@ -855,25 +853,31 @@ void Dataset::restorePendingToEdit()
 
 // -- filter, sort, bookmarks ----------------------------------------------------
 
-bool Dataset::rowPasses(const Row& row) const
+bool Dataset::rowPasses(int storeRow) const
 {
-    return !m_filtered || !m_filter || m_filter(row);
+    return !m_filtered || !m_filter || m_filter(m_rows.ref(storeRow));
 }
 
 void Dataset::rebuildView()
 {
     m_view.clear();
-    m_view.reserve(m_rows.size());
-    for (std::size_t i = 0; i < m_rows.size(); ++i)
-        if (rowPasses(m_rows[i]))
-            m_view.push_back(int(i));
+    const int n = m_rows.rowCount();
+    m_view.reserve(std::size_t(n));
+    if (!m_filtered || !m_filter) {
+        for (int i = 0; i < n; ++i)
+            m_view.push_back(i);
+    } else {
+        for (int i = 0; i < n; ++i)
+            if (m_filter(m_rows.ref(i)))
+                m_view.push_back(i);
+    }
     QList<int> columns;
     for (const QString& n : m_sortNames) {
         const int i = fieldIndex(n);
         if (i >= 0)
             columns << i;
     }
-    DatasetSorter::sort(m_view, m_rows, m_fields, columns);
+    DatasetSorter::sort(m_view, m_rows, columns);
 }
 
 void Dataset::setFilter(Predicate predicate)
@@ -917,7 +921,7 @@ QVariant Dataset::bookmark() const
 {
     if (m_current < 0 || m_state == State::Insert)
         return {};
-    return keyOf(m_rows[m_view[m_current]]);
+    return keyOf(m_view[m_current]);
 }
 
 bool Dataset::gotoBookmark(const QVariant& mark)
@@ -925,7 +929,7 @@ bool Dataset::gotoBookmark(const QVariant& mark)
     if (!mark.isValid() || m_keys.isEmpty())
         return false;
     for (int i = 0; i < recordCount(); ++i)
-        if (keyOf(m_rows[m_view[i]]) == mark) {
+        if (keyOf(m_view[i]) == mark) {
             moveTo(i);
             return true;
         }
@@ -936,7 +940,7 @@ bool Dataset::locate(const QString& field, const QVariant& value)
 {
     const int f = fieldIndexOrThrow(field);
     for (int i = 0; i < recordCount(); ++i)
-        if (DatasetSorter::compare(m_rows[m_view[i]][f], value) == 0) {
+        if (DatasetSorter::compare(m_rows.value(m_view[i], f), value) == 0) {
             moveTo(i);
             return true;
         }
@@ -950,7 +954,7 @@ QVariantList Dataset::keysOf(const QList<int>& shownRows) const
         return keys;
     for (int r : shownRows)
         if (r >= 0 && r < recordCount())
-            keys << m_rows[m_view[r]].value(m_keys.first());
+            keys << m_rows.value(m_view[r], m_keys.first());
     return keys;
 }
 

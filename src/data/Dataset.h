@@ -1,5 +1,6 @@
 #pragma once
 #include "data/Errors.h"
+#include "data/RowStore.h"
 
 #include <QHash>
 #include <QList>
@@ -46,6 +47,8 @@ public:
     enum class State { Inactive, Browse, Edit, Insert };
     enum class ChangeKind { Insert, Update, Delete };
     using Row = QList<QVariant>;
+    // A stored row as filters read it (value(), at(), isNull(), text()).
+    using RowRef = RowStore::Ref;
 
     // What the rules may read and write on the row being applied.
     class ApplyContext {
@@ -64,7 +67,7 @@ public:
         QList<bool>& m_changed;
     };
 
-    using Predicate = std::function<bool(const Row&)>;
+    using Predicate = std::function<bool(const RowRef&)>;
 
     explicit Dataset(const QString& name, QObject* parent = nullptr);
     ~Dataset() override;
@@ -107,7 +110,7 @@ public:
 
     // -- rows shown and the current row ------------------------------------
     int recordCount() const { return int(m_view.size()); }
-    int totalCount() const { return int(m_rows.size()); }
+    int totalCount() const { return m_rows.rowCount(); }
     bool isEmpty() const { return m_view.empty(); }
     int recNo() const { return m_current; }  // shown index, -1 when there is none
     bool bof() const { return m_current <= 0; }
@@ -134,7 +137,12 @@ public:
     // server); for any other field it is valueAt(). Throws DbError.
     QVariant readDeferred(int shownRow, int fieldIndex) const;
     int storeRowOf(int shownRow) const { return m_view[shownRow]; }
-    const Row& storeRow(int storeRow) const { return m_rows[storeRow]; }
+    // A stored row as it was loaded or last posted (a copy), and one value
+    // of it; neither sees the edit buffer.
+    Row storeRow(int storeRow) const { return m_rows.row(storeRow); }
+    QVariant storeValue(int storeRow, int fieldIndex) const { return m_rows.value(storeRow, fieldIndex); }
+    // Every loaded row, column by column (searches and sorts read it).
+    const RowStore& store() const { return m_rows; }
 
     // -- editing -------------------------------------------------------------
     void edit();
@@ -232,12 +240,12 @@ private:
     void setState(State s);
     void runCalc(Row& row) const;
     QVariant normalised(int fieldIndex, const QVariant& v) const;
-    bool rowPasses(const Row& row) const;
+    bool rowPasses(int storeRow) const;
     void writeChange(const Change& c);      // executes one change on the server
     // Why an UPDATE touched no row: gone, or changed elsewhere on guarded fields.
     DbError untouched(const Change& c) const;
     void discardInsertedRow();
-    QVariant keyOf(const Row& row) const;
+    QVariant keyOf(int storeRow) const;   // the key of a stored row
 
     QString m_name;
     QString m_connection;
@@ -249,7 +257,7 @@ private:
     std::vector<FieldDef> m_fields;
     std::vector<FieldDef> m_calcFields;   // declared before the first open
 
-    std::vector<Row> m_rows;     // store
+    RowStore m_rows;             // store
     std::vector<int> m_view;     // shown rows -> store rows
     int m_current = -1;
     State m_state = State::Inactive;

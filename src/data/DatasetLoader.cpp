@@ -1,10 +1,26 @@
 #include "data/DatasetLoader.h"
 #include "data/Sql.h"
+#include "data/Tdm.h"
 
 #include <QDate>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <ibase.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <cstring>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -13,18 +29,374 @@ constexpr int kSqlText = 452;
 // BLOB (SQL_BLOB); the schema keeps only text in blobs.
 constexpr int kSqlBlob = 520;
 
-// A column's text pool: after this many values, a pool that kept more than a
-// quarter of them is dropped; no pool grows beyond the second limit.
-constexpr int kPoolTrial = 2048;
-constexpr int kPoolLimit = 65536;
+std::atomic<bool> g_direct{true};
 
-bool isIntegerKey(QMetaType type)
+// -- the direct fetch ---------------------------------------------------------------
+
+// The day Firebird counts its dates from (17/11/1858) as a julian day.
+constexpr qint64 kFirebirdEpoch = 2400001;
+
+QString serverText(const ISC_STATUS* status)
 {
-    const int t = type.id();
-    return t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::Short;
+    QString text;
+    char buf[512];
+    const ISC_STATUS* p = status;
+    while (fb_interpret(buf, sizeof buf, &p)) {
+        if (!text.isEmpty())
+            text += QLatin1Char('\n');
+        text += QString::fromUtf8(buf);
+    }
+    return text;
+}
+
+// One statement fetched through the client library: its own read-only
+// transaction and statement handle, both released however the fetch ends.
+class DirectFetch {
+public:
+    explicit DirectFetch(isc_db_handle db) : m_db(db) {}
+    ~DirectFetch()
+    {
+        ISC_STATUS_ARRAY s;
+        if (m_stmt)
+            isc_dsql_free_statement(s, &m_stmt, DSQL_drop);
+        if (m_tr)
+            isc_commit_transaction(s, &m_tr);
+    }
+    DirectFetch(const DirectFetch&) = delete;
+    DirectFetch& operator=(const DirectFetch&) = delete;
+
+    // Prepares `sql`; false when a column has a type the fetch does not read.
+    bool prepare(const QByteArray& sql);
+    std::vector<FieldDef> fields() const;
+    void fetchInto(RowStore& store);
+
+private:
+    [[noreturn]] void fail() const
+    {
+        throw Sql::error(QSqlError(QString(), serverText(m_status), QSqlError::StatementError,
+                                   QString::number(isc_sqlcode(m_status))));
+    }
+    bool readable(const XSQLVAR& v) const;
+
+    isc_db_handle m_db;
+    isc_tr_handle m_tr = 0;
+    isc_stmt_handle m_stmt = 0;
+    ISC_STATUS_ARRAY m_status{};
+    std::unique_ptr<char[]> m_sqlda;
+    std::unique_ptr<char[]> m_buffer;
+    std::vector<short> m_nulls;
+
+    XSQLDA* da() const { return reinterpret_cast<XSQLDA*>(m_sqlda.get()); }
+};
+
+bool DirectFetch::readable(const XSQLVAR& v) const
+{
+    switch (v.sqltype & ~1) {
+    case SQL_TEXT:
+    case SQL_VARYING:
+        return v.sqlsubtype != 1;   // CHARACTER SET OCTETS comes back as bytes
+    case SQL_SHORT:
+    case SQL_LONG:
+    case SQL_INT64:
+        return v.sqlscale == 0;
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_TYPE_DATE:
+    case SQL_TYPE_TIME:
+    case SQL_TIMESTAMP:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool DirectFetch::prepare(const QByteArray& sql)
+{
+    static const char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version,
+                               isc_tpb_nowait};
+    if (isc_start_transaction(m_status, &m_tr, 1, &m_db, short(sizeof tpb), tpb))
+        fail();
+    if (isc_dsql_allocate_statement(m_status, &m_db, &m_stmt))
+        fail();
+    m_sqlda.reset(new char[XSQLDA_LENGTH(1)]());
+    da()->version = SQLDA_VERSION1;
+    da()->sqln = 1;
+    if (isc_dsql_prepare(m_status, &m_tr, &m_stmt, 0, sql.constData(), SQL_DIALECT_V6, da()))
+        fail();
+    const short n = da()->sqld;
+    if (n > 1) {
+        m_sqlda.reset(new char[XSQLDA_LENGTH(n)]());
+        da()->version = SQLDA_VERSION1;
+        da()->sqln = n;
+        if (isc_dsql_describe(m_status, &m_stmt, SQL_DIALECT_V6, da()))
+            fail();
+    }
+    std::size_t size = 0;
+    for (short i = 0; i < n; ++i) {
+        XSQLVAR& v = da()->sqlvar[i];
+        if (!readable(v))
+            return false;
+        size = (size + 7) & ~std::size_t(7);
+        size += std::size_t(v.sqllen) + ((v.sqltype & ~1) == SQL_VARYING ? 2 : 0);
+    }
+    m_buffer.reset(new char[size + 8]);
+    m_nulls.assign(std::size_t(n), 0);
+    std::size_t at = 0;
+    for (short i = 0; i < n; ++i) {
+        XSQLVAR& v = da()->sqlvar[i];
+        at = (at + 7) & ~std::size_t(7);
+        v.sqldata = m_buffer.get() + at;
+        v.sqlind = &m_nulls[std::size_t(i)];
+        v.sqltype |= 1;   // every column reports its NULLs
+        at += std::size_t(v.sqllen) + ((v.sqltype & ~1) == SQL_VARYING ? 2 : 0);
+    }
+    return true;
+}
+
+std::vector<FieldDef> DirectFetch::fields() const
+{
+    // As the Qt driver describes them: the column's alias, its type, its
+    // length in bytes (four per character in the connection's UTF8).
+    std::vector<FieldDef> out;
+    for (short i = 0; i < da()->sqld; ++i) {
+        const XSQLVAR& v = da()->sqlvar[i];
+        FieldDef d;
+        d.name = QString::fromUtf8(v.aliasname, v.aliasname_length).simplified();
+        switch (v.sqltype & ~1) {
+        case SQL_TEXT:
+        case SQL_VARYING: d.type = QMetaType::fromType<QString>(); break;
+        case SQL_SHORT:
+        case SQL_LONG: d.type = QMetaType::fromType<int>(); break;
+        case SQL_INT64: d.type = QMetaType::fromType<qlonglong>(); break;
+        case SQL_FLOAT:
+        case SQL_DOUBLE: d.type = QMetaType::fromType<double>(); break;
+        case SQL_TYPE_DATE: d.type = QMetaType::fromType<QDate>(); break;
+        case SQL_TYPE_TIME: d.type = QMetaType::fromType<QTime>(); break;
+        case SQL_TIMESTAMP: d.type = QMetaType::fromType<QDateTime>(); break;
+        }
+        d.isChar = (v.sqltype & ~1) == SQL_TEXT;
+        d.length = d.type.id() == QMetaType::QString ? int(v.sqllen) / 4 : 0;
+        out.push_back(d);
+    }
+    return out;
+}
+
+// The fetch runs in the calling thread and hands the rows over in blocks,
+// each cell as a length (-1: NULL) and its bytes, numbers as 8 bytes; a
+// second thread puts them into the store meanwhile, so that filling the
+// store costs little more than the fetch itself.
+namespace {
+
+class RowBlocks {
+public:
+    static constexpr std::size_t kRows = 512;
+    static constexpr std::size_t kQueued = 16;
+
+    void push(std::vector<char>&& block)
+    {
+        std::unique_lock lock(m_mutex);
+        m_room.wait(lock, [&] { return m_blocks.size() < kQueued || m_stopped; });
+        if (m_stopped)
+            return;
+        m_blocks.push_back(std::move(block));
+        m_ready.notify_one();
+    }
+    void finish()
+    {
+        std::lock_guard lock(m_mutex);
+        m_done = true;
+        m_ready.notify_one();
+    }
+    // Stops taking blocks (the consumer has failed).
+    void stop()
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopped = true;
+        m_blocks.clear();
+        m_room.notify_all();
+    }
+    bool pop(std::vector<char>& block)
+    {
+        std::unique_lock lock(m_mutex);
+        m_ready.wait(lock, [&] { return !m_blocks.empty() || m_done; });
+        if (m_blocks.empty())
+            return false;
+        block = std::move(m_blocks.front());
+        m_blocks.pop_front();
+        m_room.notify_one();
+        return true;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_ready, m_room;
+    std::deque<std::vector<char>> m_blocks;
+    bool m_done = false;
+    bool m_stopped = false;
+};
+
+template <typename T>
+void putRaw(std::vector<char>& out, const T& v)
+{
+    const std::size_t at = out.size();
+    out.resize(at + sizeof v);
+    std::memcpy(out.data() + at, &v, sizeof v);
+}
+
+template <typename T>
+T getRaw(const char*& p)
+{
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    p += sizeof v;
+    return v;
 }
 
 } // namespace
+
+void DirectFetch::fetchInto(RowStore& store)
+{
+    if (isc_dsql_execute(m_status, &m_tr, &m_stmt, SQL_DIALECT_V6, nullptr))
+        fail();
+    const short n = da()->sqld;
+    std::vector<int> types(static_cast<std::size_t>(n));
+    for (short i = 0; i < n; ++i)
+        types[std::size_t(i)] = da()->sqlvar[i].sqltype & ~1;
+
+    RowBlocks blocks;
+    std::exception_ptr failed;
+    std::thread filler([&] {
+        try {
+            std::vector<char> block;
+            while (blocks.pop(block)) {
+                const char* p = block.data();
+                const char* end = p + block.size();
+                while (p < end) {
+                    store.beginRow();
+                    for (short i = 0; i < n; ++i) {
+                        const qint32 len = getRaw<qint32>(p);
+                        if (len < 0) {
+                            store.putNull(i);
+                            continue;
+                        }
+                        switch (types[std::size_t(i)]) {
+                        case SQL_TEXT:
+                        case SQL_VARYING:
+                            store.putUtf8(i, p, std::size_t(len));
+                            p += len;
+                            break;
+                        case SQL_FLOAT:
+                        case SQL_DOUBLE: store.putReal(i, getRaw<double>(p)); break;
+                        default: store.putNumber(i, getRaw<qint64>(p)); break;
+                        }
+                    }
+                    for (int i = n; i < store.columnCount(); ++i)
+                        store.putNull(i);
+                }
+            }
+        } catch (...) {
+            failed = std::current_exception();
+            blocks.stop();
+        }
+    });
+
+    // However the fetch ends, the filler is told and waited for.
+    struct Join {
+        RowBlocks& blocks;
+        std::thread& thread;
+        ~Join()
+        {
+            blocks.finish();
+            if (thread.joinable())
+                thread.join();
+        }
+    } join{blocks, filler};
+
+    ISC_STATUS rc = 0;
+    std::vector<char> block;
+    std::size_t inBlock = 0;
+    while ((rc = isc_dsql_fetch(m_status, &m_stmt, SQL_DIALECT_V6, da())) == 0) {
+        for (short i = 0; i < n; ++i) {
+            const XSQLVAR& v = da()->sqlvar[i];
+            if (*v.sqlind < 0) {
+                putRaw<qint32>(block, -1);
+                continue;
+            }
+            const char* p = v.sqldata;
+            switch (types[std::size_t(i)]) {
+            case SQL_TEXT: {
+                std::size_t len = std::size_t(v.sqllen);
+                while (len > 0 && p[len - 1] == ' ')
+                    --len;
+                putRaw<qint32>(block, qint32(len));
+                block.insert(block.end(), p, p + len);
+                break;
+            }
+            case SQL_VARYING: {
+                short len;
+                std::memcpy(&len, p, sizeof len);
+                putRaw<qint32>(block, len);
+                block.insert(block.end(), p + 2, p + 2 + len);
+                break;
+            }
+            case SQL_SHORT: putRaw<qint32>(block, 0); putRaw<qint64>(block, getRaw<short>(p)); break;
+            case SQL_LONG: putRaw<qint32>(block, 0); putRaw<qint64>(block, getRaw<ISC_LONG>(p)); break;
+            case SQL_INT64: putRaw<qint32>(block, 0); putRaw<qint64>(block, getRaw<ISC_INT64>(p)); break;
+            case SQL_FLOAT: putRaw<qint32>(block, 0); putRaw<double>(block, double(getRaw<float>(p))); break;
+            case SQL_DOUBLE: putRaw<qint32>(block, 0); putRaw<double>(block, getRaw<double>(p)); break;
+            case SQL_TYPE_DATE:
+                putRaw<qint32>(block, 0);
+                putRaw<qint64>(block, kFirebirdEpoch + getRaw<ISC_DATE>(p));
+                break;
+            case SQL_TYPE_TIME:
+                putRaw<qint32>(block, 0);
+                putRaw<qint64>(block, qint64(getRaw<ISC_TIME>(p)) / 10);
+                break;
+            case SQL_TIMESTAMP: {
+                const ISC_TIMESTAMP x = getRaw<ISC_TIMESTAMP>(p);
+                putRaw<qint32>(block, 0);
+                putRaw<qint64>(block, (kFirebirdEpoch + x.timestamp_date) * qint64(86400000)
+                                          + qint64(x.timestamp_time) / 10);
+                break;
+            }
+            }
+        }
+        if (++inBlock == RowBlocks::kRows) {
+            blocks.push(std::move(block));
+            block = {};
+            block.reserve(64 * 1024);
+            inBlock = 0;
+        }
+    }
+    if (!block.empty())
+        blocks.push(std::move(block));
+    blocks.finish();
+    filler.join();
+    if (failed)
+        std::rethrow_exception(failed);
+    if (rc != 100)
+        fail();
+}
+
+std::optional<isc_db_handle> attachmentOf(const QSqlDatabase& db)
+{
+    if (!db.driver())
+        return std::nullopt;
+    const QVariant h = db.driver()->handle();
+    if (!h.isValid() || h.metaType() != QMetaType::fromType<isc_db_handle>())
+        return std::nullopt;
+    const isc_db_handle handle = *static_cast<const isc_db_handle*>(h.constData());
+    if (!handle)
+        return std::nullopt;
+    return handle;
+}
+
+} // namespace
+
+void DatasetLoader::setDirectFetch(bool on)
+{
+    g_direct = on;
+}
 
 QVariant DatasetLoader::blobText(const QVariant& v)
 {
@@ -39,18 +411,41 @@ QString DatasetLoader::rightTrimmed(const QString& s)
     return n == s.size() ? s : s.left(n);
 }
 
-DatasetLoader::DatasetLoader(QSqlQuery& query, const std::vector<FieldDef>& added) : m_query(query)
+DatasetLoader::Result DatasetLoader::load(const QSqlDatabase& db, const QString& sql, const QVariantList& params,
+                                          const std::vector<FieldDef>& added)
 {
-    describe(added);
+    const QString connectionName = db.connectionName();
+    if (!db.isValid() || !db.isOpen())
+        throw DbError(QStringLiteral("La connessione al database non è aperta."));
+    Result out;
+    const auto attachment = attachmentOf(db);
+    if (g_direct && params.isEmpty() && attachment && !Transaction::isOpen(connectionName)) {
+        qCDebug(lcSql).noquote() << sql;
+        DirectFetch fetch(*attachment);
+        if (fetch.prepare(sql.toUtf8())) {
+            out.fields = fetch.fields();
+            for (const FieldDef& c : added)
+                out.fields.push_back(c);
+            out.rows.reset(out.fields);
+            fetch.fetchInto(out.rows);
+            out.rows.squeeze();
+            return out;
+        }
+    }
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    Sql::exec(q, sql, params);
+    loadQuery(q, added, out);
+    return out;
 }
 
-void DatasetLoader::describe(const std::vector<FieldDef>& added)
+void DatasetLoader::loadQuery(QSqlQuery& query, const std::vector<FieldDef>& added, Result& out)
 {
-    const QSqlRecord rec = m_query.record();
-    m_stored = rec.count();
-    m_fields.reserve(std::size_t(m_stored) + added.size());
-    m_columns.resize(std::size_t(m_stored));
-    for (int i = 0; i < m_stored; ++i) {
+    enum class Kind { Plain, Char, Blob };
+    const QSqlRecord rec = query.record();
+    const int stored = rec.count();
+    std::vector<Kind> kinds(std::size_t(stored), Kind::Plain);
+    for (int i = 0; i < stored; ++i) {
         const QSqlField f = rec.field(i);
         FieldDef d;
         d.name = f.name();
@@ -62,141 +457,38 @@ void DatasetLoader::describe(const std::vector<FieldDef>& added)
         // A text BLOB has no declared length (the driver gives the size of
         // its id); other texts their length in characters (UTF8: 4 bytes).
         d.length = d.type.id() == QMetaType::QString && !blob ? int(f.length()) / 4 : 0;
-        if (blob)
-            m_columns[i].kind = Kind::Blob;
-        else if (d.isChar)
-            m_columns[i].kind = Kind::Char;
-        else if (d.type.id() == QMetaType::QString)
-            m_columns[i].kind = Kind::Text;
-        m_fields.push_back(d);
+        kinds[std::size_t(i)] = blob ? Kind::Blob : (d.isChar ? Kind::Char : Kind::Plain);
+        out.fields.push_back(d);
     }
     for (const FieldDef& c : added)
-        m_fields.push_back(c);
-}
-
-void DatasetLoader::reuse(const std::vector<FieldDef>& fields, const std::vector<Row>& rows, const QStringList& keyNames)
-{
-    m_previous = nullptr;
-    m_keyColumn = -1;
-    m_previousRow.clear();
-    if (keyNames.size() != 1 || rows.empty() || fields.size() != m_fields.size())
-        return;
-    for (int i = 0; i < m_stored; ++i) {
-        const FieldDef& was = fields[std::size_t(i)];
-        const FieldDef& is = m_fields[std::size_t(i)];
-        if (was.name != is.name || was.type != is.type || was.isChar != is.isChar)
-            return;
-        if (m_keyColumn < 0 && is.name.compare(keyNames.first(), Qt::CaseInsensitive) == 0)
-            m_keyColumn = i;
-    }
-    if (m_keyColumn < 0 || !isIntegerKey(m_fields[std::size_t(m_keyColumn)].type)) {
-        m_keyColumn = -1;
-        return;
-    }
-    m_previous = &rows;
-    m_previousRow.reserve(qsizetype(rows.size()));
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        const QVariant& k = rows[r].at(m_keyColumn);
-        if (!k.isNull())
-            m_previousRow.insert(k.toLongLong(), int(r));
-    }
-}
-
-void DatasetLoader::run()
-{
-    while (m_query.next()) {
-        if (m_previous) {
-            const QVariant k = m_query.value(m_keyColumn);
-            const auto it = k.isNull() ? m_previousRow.constEnd() : m_previousRow.constFind(k.toLongLong());
-            if (it != m_previousRow.constEnd() && sameAsStored((*m_previous)[std::size_t(*it)])) {
-                m_rows.push_back((*m_previous)[std::size_t(*it)]);
+        out.fields.push_back(c);
+    out.rows.reset(out.fields);
+    while (query.next()) {
+        out.rows.beginRow();
+        for (int i = 0; i < stored; ++i) {
+            const QVariant v = query.value(i);
+            if (v.isNull()) {
+                out.rows.putNull(i);
                 continue;
             }
+            switch (kinds[std::size_t(i)]) {
+            case Kind::Blob: out.rows.putVariant(i, blobText(v)); break;
+            case Kind::Char:
+                if (v.typeId() == QMetaType::QString) {
+                    QStringView s = *static_cast<const QString*>(v.constData());
+                    while (!s.isEmpty() && s.back() == QLatin1Char(' '))
+                        s.chop(1);
+                    out.rows.putText(i, s);
+                    break;
+                }
+                [[fallthrough]];
+            case Kind::Plain: out.rows.putVariant(i, v); break;
+            }
         }
-        m_rows.push_back(readRow());
+        for (int i = stored; i < int(out.fields.size()); ++i)
+            out.rows.putNull(i);
     }
-    if (m_query.lastError().isValid())
-        throw Sql::error(m_query.lastError());
-}
-
-bool DatasetLoader::sameAsStored(const Row& old) const
-{
-    for (int i = 0; i < m_stored; ++i) {
-        const QVariant v = m_query.value(i);
-        const QVariant& o = old.at(i);
-        if (v.isNull() || o.isNull()) {
-            if (v.isNull() != o.isNull())
-                return false;
-            continue;
-        }
-        if (v.typeId() != o.typeId())
-            return false;
-        switch (v.typeId()) {
-        case QMetaType::QString: {
-            QStringView a = *static_cast<const QString*>(v.constData());
-            if (m_columns[std::size_t(i)].kind == Kind::Char)
-                while (!a.isEmpty() && a.back() == QLatin1Char(' '))
-                    a.chop(1);
-            if (a != *static_cast<const QString*>(o.constData()))
-                return false;
-            break;
-        }
-        case QMetaType::Int:
-            if (v.toInt() != o.toInt())
-                return false;
-            break;
-        case QMetaType::QDate:
-            if (*static_cast<const QDate*>(v.constData()) != *static_cast<const QDate*>(o.constData()))
-                return false;
-            break;
-        default:
-            if (v != o)
-                return false;
-        }
-    }
-    return true;
-}
-
-DatasetLoader::Row DatasetLoader::readRow()
-{
-    Row r;
-    r.reserve(int(m_fields.size()));
-    for (int i = 0; i < m_stored; ++i) {
-        QVariant v = m_query.value(i);
-        Column& c = m_columns[std::size_t(i)];
-        if (v.isNull())
-            r.append(c.kind == Kind::Blob ? QVariant(QMetaType::fromType<QString>()) : std::move(v));
-        else if (c.kind == Kind::Blob)
-            r.append(blobText(v));
-        else if (c.kind == Kind::Plain || v.typeId() != QMetaType::QString)
-            r.append(std::move(v));
-        else if (c.pooling)
-            r.append(pooled(c, *static_cast<const QString*>(v.constData())));
-        else
-            r.append(c.kind == Kind::Char ? QVariant(rightTrimmed(v.toString())) : std::move(v));
-    }
-    for (std::size_t i = std::size_t(m_stored); i < m_fields.size(); ++i)
-        r.append(QVariant(m_fields[i].type));
-    return r;
-}
-
-QVariant DatasetLoader::pooled(Column& c, const QString& text)
-{
-    QVariant stored;
-    const auto found = c.pool.constFind(text);
-    if (found != c.pool.constEnd()) {
-        stored = QVariant(*found);
-    } else {
-        const QString kept = c.kind == Kind::Char ? rightTrimmed(text) : text;
-        c.pool.insert(text, kept);
-        stored = QVariant(kept);
-    }
-    if (++c.seen == kPoolTrial && c.pool.size() > c.seen / 4) {
-        c.pooling = false;   // mostly distinct: pooling would only cost
-        c.pool = {};
-    } else if (c.pool.size() > kPoolLimit) {
-        c.pooling = false;
-        c.pool = {};
-    }
-    return stored;
+    if (query.lastError().isValid())
+        throw Sql::error(query.lastError());
+    out.rows.squeeze();
 }

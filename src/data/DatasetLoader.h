@@ -1,10 +1,11 @@
 #pragma once
+#include <QSqlDatabase>
 #include "data/Dataset.h"
+#include "data/RowStore.h"
 
-#include <QHash>
 #include <QString>
-#include <QStringList>
 #include <QVariant>
+#include <QVariantList>
 
 #include <vector>
 
@@ -12,33 +13,34 @@ class QSqlQuery;
 
 // Reads the result of a dataset's list statement into the rows the dataset
 // keeps: the fields the result declares, then the dataset's own calculated
-// and deferred ones, and every row's values as the store holds them.
+// and deferred ones, and every row's values, column by column (RowStore).
 //
 // - CHAR(n) text is right-trimmed; text BLOBs become text; a NULL is a null
 //   of its field's type.
-// - Text values that repeat (codes, towns, schools, names) share one copy; a
-//   column whose values turn out to be mostly distinct stops being pooled.
-// - A row that comes back exactly as the previous load had it is shared with
-//   that load instead of being built again, so that a reload costs little
-//   more memory than the rows that changed.
+// - A statement without parameters, outside any transaction the program has
+//   open on the connection, is fetched through Firebird's client library on
+//   the driver's own attachment, in a read-only transaction of its own: the
+//   values go from the client's buffers straight into the store. Any other
+//   statement (parameters, a transaction open, a column type the direct
+//   fetch does not read) goes through the Qt driver.
 class DatasetLoader {
 public:
-    using Row = Dataset::Row;
+    struct Result {
+        std::vector<FieldDef> fields;
+        RowStore rows;
+    };
 
-    // `query` has run; `added` are the fields the dataset adds after the
-    // statement's columns (NULL in every loaded row).
-    DatasetLoader(QSqlQuery& query, const std::vector<FieldDef>& added);
+    // Runs `sql` on the connection `db` and reads every row; `added` are the
+    // fields the dataset adds after the statement's columns (NULL in every
+    // loaded row). Throws DbError with the server's reason. The connection
+    // is taken as an object, not by name: the bounded call runs this on a
+    // thread that may not look connections up.
+    static Result load(const QSqlDatabase& db, const QString& sql, const QVariantList& params,
+                       const std::vector<FieldDef>& added);
 
-    // Rows of the previous load (`fields`, `rows`) that come back unchanged
-    // are shared. Only a dataset keyed by one integer field, whose stored
-    // fields are the same as before, shares rows.
-    void reuse(const std::vector<FieldDef>& fields, const std::vector<Row>& rows, const QStringList& keyNames);
-
-    // Reads every row; throws DbError when the server fails halfway.
-    void run();
-
-    std::vector<FieldDef> takeFields() { return std::move(m_fields); }
-    std::vector<Row> takeRows() { return std::move(m_rows); }
+    // How statements are fetched: through the client library where it can
+    // (the default), or always through the Qt driver.
+    static void setDirectFetch(bool on);
 
     // A text BLOB as the driver hands it over (bytes in the connection's
     // UTF8, or already text).
@@ -47,26 +49,5 @@ public:
     static QString rightTrimmed(const QString& s);
 
 private:
-    enum class Kind { Plain, Text, Char, Blob };
-    struct Column {
-        Kind kind = Kind::Plain;
-        bool pooling = true;
-        int seen = 0;
-        QHash<QString, QString> pool;   // as fetched -> as stored
-    };
-
-    void describe(const std::vector<FieldDef>& added);
-    bool sameAsStored(const Row& old) const;
-    Row readRow();
-    QVariant pooled(Column& c, const QString& text);
-
-    QSqlQuery& m_query;
-    std::vector<FieldDef> m_fields;
-    int m_stored = 0;                 // the fields the statement gives
-    std::vector<Column> m_columns;    // one per stored field
-    std::vector<Row> m_rows;
-
-    const std::vector<Row>* m_previous = nullptr;
-    int m_keyColumn = -1;
-    QHash<qint64, int> m_previousRow;   // key -> index into *m_previous
+    static void loadQuery(QSqlQuery& query, const std::vector<FieldDef>& added, Result& out);
 };

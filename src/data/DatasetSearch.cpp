@@ -1,17 +1,5 @@
 #include "data/DatasetSearch.h"
 
-namespace {
-
-// The text of a value without copying it when it already is one.
-inline const QString& textOf(const QVariant& v, QString& scratch)
-{
-    if (v.typeId() == QMetaType::QString)
-        return *static_cast<const QString*>(v.constData());
-    scratch = v.toString();
-    return scratch;
-}
-
-} // namespace
 
 DatasetSearch::DatasetSearch(Dataset& dataset, QList<Field> fields, std::function<void(int)> showCount)
     : m_ds(dataset), m_fields(std::move(fields)), m_showCount(std::move(showCount))
@@ -97,25 +85,24 @@ Dataset::Predicate DatasetSearch::predicate(int f, Match match, const QString& t
     const QString upper = text.toUpper();
     const QString lower = text.toLower();
     auto test = [f](auto&& check) {
-        return [f, check](const Dataset::Row& row) {
-            const QVariant& v = row.at(f);
-            if (v.isNull())
+        return [f, check](const Dataset::RowRef& row) {
+            if (row.isNull(f))
                 return false;
             QString scratch;
-            return check(textOf(v, scratch));
+            return check(row.text(f, scratch));
         };
     };
     switch (match) {
     case Match::UpperOrLower:
-        return test([upper, lower](const QString& s) { return s.startsWith(upper) || s.startsWith(lower); });
+        return test([upper, lower](QStringView s) { return s.startsWith(upper) || s.startsWith(lower); });
     case Match::Upper:
-        return test([upper](const QString& s) { return s.startsWith(upper); });
+        return test([upper](QStringView s) { return s.startsWith(upper); });
     case Match::Lower:
-        return test([lower](const QString& s) { return s.startsWith(lower); });
+        return test([lower](QStringView s) { return s.startsWith(lower); });
     case Match::AsTyped:
-        return test([text](const QString& s) { return s.startsWith(text); });
+        return test([text](QStringView s) { return s.startsWith(text); });
     case Match::ContainsUpper:
         break;
     }
-    return test([upper](const QString& s) { return s.contains(upper); });
+    return test([upper](QStringView s) { return s.contains(upper); });
 }

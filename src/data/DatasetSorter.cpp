@@ -5,6 +5,7 @@
 #include <QTime>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -14,55 +15,77 @@ int threeWay(const T& x, const T& y)
     return x < y ? -1 : (x > y ? 1 : 0);
 }
 
-// The values one field gives the comparisons, side by side, one per shown
-// row, so that the sort never goes back to the rows: text folded once per
-// row, dates and numbers as plain integers.
-struct SortKeys {
-    enum Kind { Text, Number, Real, Other } kind = Other;
-    int column = -1;
-    std::vector<unsigned char> null;
-    std::vector<QString> text;
-    std::vector<qint64> number;
-    std::vector<double> real;
-
-    SortKeys(int field, QMetaType type, std::size_t n);
-    void read(std::size_t i, const QVariant& v);
-};
-
-SortKeys::SortKeys(int field, QMetaType type, std::size_t n) : column(field), null(n)
+// A double as an integer of the same order.
+qint64 orderedBits(double d)
 {
-    switch (type.id()) {
-    case QMetaType::QString: kind = Text; text.resize(n); break;
-    case QMetaType::Int:
-    case QMetaType::Short:
-    case QMetaType::LongLong:
-    case QMetaType::QDate:
-    case QMetaType::QDateTime:
-    case QMetaType::QTime: kind = Number; number.resize(n); break;
-    case QMetaType::Double:
-    case QMetaType::Float: kind = Real; real.resize(n); break;
-    default: kind = Other; break;
-    }
+    if (d == 0)
+        d = 0;   // -0 and +0 are equal
+    qint64 bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    return bits < 0 ? -(bits & 0x7fffffffffffffffLL) : bits;
 }
 
-void SortKeys::read(std::size_t i, const QVariant& v)
+// What one field gives the comparisons, one entry per shown row: text as its
+// rank among the column's strings (each distinct string folded once),
+// numbers, dates and times as plain integers, so that the sort itself never
+// converts a value.
+struct SortKeys {
+    int column = -1;
+    bool other = false;                 // compared as values (no plain key)
+    std::vector<unsigned char> null;
+    std::vector<qint64> key;
+
+    SortKeys(const RowStore& rows, const std::vector<int>& view, int field);
+};
+
+// The rank of each string of a text column in the sort's order (equal
+// folded texts share a rank).
+std::vector<qint64> textRanks(const RowStore& rows, int column)
 {
-    if (v.isNull()) {
-        null[i] = 1;
+    const std::uint32_t n = rows.stringCount(column);
+    std::vector<QString> folded(n);
+    for (std::uint32_t id = 0; id < n; ++id)
+        folded[id] = DatasetSorter::sortKey(rows.string(column, id).toString());
+    std::vector<std::uint32_t> ids(n);
+    for (std::uint32_t id = 0; id < n; ++id)
+        ids[id] = id;
+    std::sort(ids.begin(), ids.end(), [&](std::uint32_t a, std::uint32_t b) { return folded[a] < folded[b]; });
+    std::vector<qint64> rank(n);
+    qint64 r = 0;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        if (i > 0 && folded[ids[i]] != folded[ids[i - 1]])
+            ++r;
+        rank[ids[i]] = r;
+    }
+    return rank;
+}
+
+SortKeys::SortKeys(const RowStore& rows, const std::vector<int>& view, int field) : column(field)
+{
+    const std::size_t n = view.size();
+    null.resize(n);
+    const RowStore::Kind kind = rows.kind(field);
+    if (kind == RowStore::Kind::Other) {
+        other = true;
+        for (std::size_t i = 0; i < n; ++i)
+            null[i] = rows.isNull(view[i], field);
         return;
     }
-    switch (kind) {
-    case Text: text[i] = DatasetSorter::sortKey(v.toString()); break;
-    case Real: real[i] = v.toDouble(); break;
-    case Other: break;
-    case Number:
-        switch (v.typeId()) {
-        case QMetaType::QDate: number[i] = v.toDate().toJulianDay(); break;
-        case QMetaType::QDateTime: number[i] = v.toDateTime().toMSecsSinceEpoch(); break;
-        case QMetaType::QTime: number[i] = v.toTime().msecsSinceStartOfDay(); break;
-        default: number[i] = v.toLongLong(); break;
+    key.resize(n);
+    std::vector<qint64> rank;
+    if (kind == RowStore::Kind::Text)
+        rank = textRanks(rows, field);
+    for (std::size_t i = 0; i < n; ++i) {
+        const int r = view[i];
+        if (rows.isNull(r, field)) {
+            null[i] = 1;
+            continue;
         }
-        break;
+        switch (kind) {
+        case RowStore::Kind::Text: key[i] = rank[rows.stringId(r, field)]; break;
+        case RowStore::Kind::Real: key[i] = orderedBits(rows.real(r, field)); break;
+        default: key[i] = rows.number(r, field); break;
+        }
     }
 }
 
@@ -102,43 +125,53 @@ QString DatasetSorter::sortKey(const QString& s)
     return d.toUpper();
 }
 
-void DatasetSorter::sort(std::vector<int>& view, const std::vector<Dataset::Row>& rows,
-                         const std::vector<FieldDef>& fields, const QList<int>& columns)
+void DatasetSorter::sort(std::vector<int>& view, const RowStore& rows, const QList<int>& columns)
 {
     const std::size_t n = view.size();
     if (columns.isEmpty() || n < 2)
         return;
     std::vector<SortKeys> keys;
     keys.reserve(columns.size());
-    for (int column : columns) {
-        SortKeys& key = keys.emplace_back(column, fields[column].type, n);
-        for (std::size_t i = 0; i < n; ++i)
-            key.read(i, rows[view[i]].at(column));
-    }
-    const auto before = [&](int a, int b) {
-        for (const SortKeys& key : keys) {
-            const bool an = key.null[a], bn = key.null[b];
-            if (an || bn) {
-                if (an != bn)
-                    return an;   // no value first
-                continue;
-            }
-            int r = 0;
-            switch (key.kind) {
-            case SortKeys::Text: r = key.text[a].compare(key.text[b]); break;
-            case SortKeys::Number: r = threeWay(key.number[a], key.number[b]); break;
-            case SortKeys::Real: r = threeWay(key.real[a], key.real[b]); break;
-            case SortKeys::Other: r = compare(rows[view[a]].at(key.column), rows[view[b]].at(key.column)); break;
-            }
-            if (r != 0)
-                return r < 0;
-        }
-        return false;
-    };
+    for (int column : columns)
+        keys.emplace_back(rows, view, column);
+
     std::vector<int> order(n);
     for (std::size_t i = 0; i < n; ++i)
         order[i] = int(i);
-    std::stable_sort(order.begin(), order.end(), before);
+    if (keys.size() == 1 && !keys.front().other) {
+        // One plain key: the entries sorted side by side with their key.
+        const SortKeys& k = keys.front();
+        struct Entry {
+            unsigned char present;
+            qint64 key;
+            int index;
+        };
+        std::vector<Entry> entries(n);
+        for (std::size_t i = 0; i < n; ++i)
+            entries[i] = {static_cast<unsigned char>(k.null[i] ? 0 : 1), k.null[i] ? 0 : k.key[i], int(i)};
+        std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+            return a.present != b.present ? a.present < b.present : a.key < b.key;
+        });
+        for (std::size_t i = 0; i < n; ++i)
+            order[i] = entries[i].index;
+    } else {
+        const auto before = [&](int a, int b) {
+            for (const SortKeys& key : keys) {
+                const bool an = key.null[a], bn = key.null[b];
+                if (an || bn) {
+                    if (an != bn)
+                        return an;   // no value first
+                    continue;
+                }
+                const int r = key.other ? compare(rows.value(view[a], key.column), rows.value(view[b], key.column))
+                                        : threeWay(key.key[a], key.key[b]);
+                if (r != 0)
+                    return r < 0;
+            }
+            return false;
+        };
+        std::stable_sort(order.begin(), order.end(), before);
+    }
     std::vector<int> sorted(n);
     for (std::size_t i = 0; i < n; ++i)
         sorted[i] = view[order[i]];

@@ -16,8 +16,7 @@
 class DatasetSorter {
 public:
     // Orders `view` (indexes into `rows`) by the fields at `columns`.
-    static void sort(std::vector<int>& view, const std::vector<Dataset::Row>& rows,
-                     const std::vector<FieldDef>& fields, const QList<int>& columns);
+    static void sort(std::vector<int>& view, const RowStore& rows, const QList<int>& columns);
 
     // Compares two values of one field, as a search for a value does: NULL
     // first, numbers, dates and times by value, anything else as text

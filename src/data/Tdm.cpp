@@ -8,6 +8,7 @@
 
 #include <QSqlDriver>
 #include <QSet>
+#include <QHash>
 #include <QSqlError>
 #include <QUuid>
 
@@ -66,12 +67,26 @@ QSqlDatabase openDatabase(const QString& name, const ConnectionParams& p)
 
 // -- Transaction -------------------------------------------------------------------
 
+namespace {
+QHash<QString, int>& openTransactions()
+{
+    static QHash<QString, int> open;
+    return open;
+}
+} // namespace
+
+bool Transaction::isOpen(const QString& connectionName)
+{
+    return openTransactions().value(connectionName) > 0;
+}
+
 Transaction::Transaction(const QString& connectionName) : m_conn(connectionName)
 {
     QSqlDatabase db = QSqlDatabase::database(m_conn, false);
     if (!DbCall::value(db.driver(), [&] { return db.transaction(); }))
         throw Sql::error(db.lastError(), QStringLiteral("Impossibile avviare la transazione."));
     m_open = true;
+    ++openTransactions()[m_conn];
 }
 
 Transaction::~Transaction()
@@ -85,6 +100,7 @@ void Transaction::commit()
     if (!DbCall::value(db.driver(), [&] { return db.commit(); }))
         throw Sql::error(db.lastError(), QStringLiteral("Impossibile confermare la transazione."));
     m_open = false;
+    --openTransactions()[m_conn];
 }
 
 void Transaction::rollback()
@@ -92,6 +108,7 @@ void Transaction::rollback()
     if (!m_open)
         return;
     m_open = false;
+    --openTransactions()[m_conn];
     QSqlDatabase db = QSqlDatabase::database(m_conn, false);
     try {
         DbCall::run(db.driver(), [&] { db.rollback(); });

@@ -32,6 +32,9 @@ public:
     ~Transaction();
     void commit();
     void rollback();
+    // True while a Transaction is open on the connection (reads there must
+    // see what it has written).
+    static bool isOpen(const QString& connectionName);
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
 

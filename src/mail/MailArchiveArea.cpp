@@ -338,10 +338,10 @@ void MailArchiveArea::eCercaMailKeyUp()
 {
     if (cbCercaMail->currentText() == QLatin1String("Oggetto")) {
         const QString typed = eCercaMail->text();
-        const Dataset* d = m_ds;
-        m_ds->setFilter([d, typed](const Dataset::Row& row) {
-            const QVariant& subject = row.value(d->fieldIndex(kSubject));
-            return !subject.isNull() && subject.toString().startsWith(typed, Qt::CaseSensitive);
+        const int subject = m_ds->fieldIndex(kSubject);
+        m_ds->setFilter([subject, typed](const Dataset::RowRef& row) {
+            QString scratch;
+            return subject >= 0 && !row.isNull(subject) && row.text(subject, scratch).startsWith(typed, Qt::CaseSensitive);
         });
     }
     if (!eCercaMail->text().isEmpty()) {

@@ -148,12 +148,12 @@ QString percentLine(int n, int ti, int td)
 
 Dataset::Predicate gradePredicate(int gradoField, const QStringList& grades)
 {
-    return [gradoField, grades](const Dataset::Row& row) {
-        const QVariant& v = row.at(gradoField);
-        if (v.isNull())
+    return [gradoField, grades](const Dataset::RowRef& row) {
+        if (row.isNull(gradoField))
             return false;
         QString scratch;
-        return grades.contains(*stringOf(v, scratch));
+        const QStringView grade = row.text(gradoField, scratch);
+        return std::any_of(grades.begin(), grades.end(), [grade](const QString& g) { return g == grade; });
     };
 }
 

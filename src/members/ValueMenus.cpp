@@ -200,7 +200,7 @@ void ValueMenus::bCaricaComuneClick()
     QStringList names;
     names.reserve(scu->totalCount());
     for (int r = 0; r < scu->totalCount(); ++r) {
-        const QVariant v = scu->storeRow(r).value(c);
+        const QVariant v = scu->storeValue(r, c);
         if (!v.isNull())
             names << v.toString();
     }

@@ -335,7 +335,7 @@ qint64 PollRules::sumVotes(const Dataset& answers) const
         return 0;
     qint64 total = 0;
     for (int r = 0; r < answers.totalCount(); ++r) {
-        const QVariant v = answers.storeRow(r).value(votes);
+        const QVariant v = answers.storeValue(r, votes);
         if (!v.isNull())
             total += v.toLongLong();
     }

@@ -162,7 +162,7 @@ std::vector<Vote> votesOf(const Dataset& d)
     const int rows = d.recordCount();
     votes.reserve(rows);
     for (int r = 0; r < rows; ++r) {
-        const Dataset::Row& row = d.storeRow(d.storeRowOf(r));
+        const Dataset::RowRef row = d.store().ref(d.storeRowOf(r));
         Vote v;
         v.voter = row.value(voter).toLongLong();
         v.poll = row.value(poll).toLongLong();

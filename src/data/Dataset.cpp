@@ -498,6 +498,18 @@ QVariant Dataset::keyOf(int storeRow) const
     return k;
 }
 
+QVariant Dataset::keyOf(const Row& row) const
+{
+    if (m_keys.isEmpty())
+        return {};
+    if (m_keys.size() == 1)
+        return row.value(m_keys.first());
+    QVariantList k;
+    for (int i : m_keys)
+        k << row.value(i);
+    return k;
+}
+
 void Dataset::writeChange(const Change& c)
 {
     if (m_table.isEmpty())
@@ -602,9 +614,9 @@ void Dataset::takeStoredValues(const DbError& conflict)
     if (!conflict.isSaveConflict() || m_keys.isEmpty())
         return;
     for (int r = 0; r < m_rows.rowCount(); ++r) {
-        Row loaded = m_rows.row(r);
-        if (keyOf(loaded) != conflict.rowKey())
+        if (keyOf(r) != conflict.rowKey())
             continue;
+        Row loaded = m_rows.row(r);
         for (const FieldConflict& f : conflict.conflicts()) {
             const int i = fieldIndex(f.column);
             if (i >= 0)

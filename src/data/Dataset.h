@@ -246,6 +246,7 @@ private:
     DbError untouched(const Change& c) const;
     void discardInsertedRow();
     QVariant keyOf(int storeRow) const;   // the key of a stored row
+    QVariant keyOf(const Row& row) const; // the key of a row held apart (a change)
 
     QString m_name;
     QString m_connection;

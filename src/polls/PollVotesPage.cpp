@@ -215,6 +215,7 @@ QWidget* PollVotesPage::buildTablePanel()
     GridVoti = new QTableWidget(panel);
     GridVoti->setObjectName(QStringLiteral("GridVoti"));
     GridVoti->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    GridVoti->setTabKeyNavigation(false);
     GridVoti->setSelectionBehavior(QAbstractItemView::SelectRows);
     GridVoti->setSelectionMode(QAbstractItemView::SingleSelection);
     GridVoti->setSortingEnabled(false);

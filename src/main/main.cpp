@@ -12,6 +12,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // Qt's own dialogs and standard buttons speak Italian too.
     UiRoutines::installQtTranslation();
+    UiRoutines::installVisibleFocus();
     // The settings object comes first: the window reads its geometry from it.
     TSettings settings;
     Settings = &settings;

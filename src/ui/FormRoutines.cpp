@@ -2,8 +2,11 @@
 
 #include "ui/Guard.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QProxyStyle>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMouseEvent>
@@ -92,7 +95,67 @@ private:
     std::function<void()> m_open;
 };
 
+// Runs the handler of a drop-down button for Alt+Down or F4, as a combo box
+// opens its list.
+class ListKeysFilter : public QObject {
+public:
+    ListKeysFilter(QToolButton* button, QObject* owner, std::function<void()> open)
+        : QObject(owner), m_button(button), m_open(std::move(open))
+    {
+        button->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_button || (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride))
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        const bool listKey = (key->key() == Qt::Key_Down && mods == Qt::AltModifier)
+                             || (key->key() == Qt::Key_F4 && mods == Qt::NoModifier);
+        if (!listKey || !m_button->isEnabled())
+            return false;
+        // The window's own F4 waits: the key is the button's.
+        event->accept();
+        if (event->type() == QEvent::KeyPress)
+            Guard::run(m_open);
+        return true;
+    }
+
+private:
+    QPointer<QToolButton> m_button;
+    std::function<void()> m_open;
+};
+
+// The application's style, with the focus frame always drawn on the control
+// that has the focus.
+class VisibleFocusStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
+    {
+        if (element == PE_FrameFocusRect && option && !(option->state & State_KeyboardFocusChange)) {
+            // Styles draw the frame only after a move by the keyboard.
+            if (const auto* focus = qstyleoption_cast<const QStyleOptionFocusRect*>(option)) {
+                QStyleOptionFocusRect shown = *focus;
+                shown.state |= State_KeyboardFocusChange;
+                QProxyStyle::drawPrimitive(element, &shown, painter, widget);
+                return;
+            }
+        }
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+};
+
 } // namespace
+
+void installVisibleFocus()
+{
+    QApplication::setStyle(new VisibleFocusStyle(QApplication::style()->name()));
+}
 
 void ScaleBy(QWidget* window, int multiplier, int divider)
 {
@@ -146,7 +209,14 @@ void bindSplitButton(QToolButton* button, std::function<void()> open, QObject* c
     QObject* owner = context ? context : button;
     button->setPopupMode(QToolButton::MenuButtonPopup);
     QObject::connect(button, &QToolButton::clicked, owner, [open] { Guard::run(open); });
-    new SplitArrowFilter(button, owner, std::move(open));
+    new SplitArrowFilter(button, owner, open);
+    new ListKeysFilter(button, owner, std::move(open));
+}
+
+void openListOnKeys(QToolButton* button, std::function<void()> open, QObject* context)
+{
+    if (button && open)
+        new ListKeysFilter(button, context ? context : button, std::move(open));
 }
 
 bool installQtTranslation()

@@ -1,6 +1,7 @@
 #include "app/TfMain.h"
 #include "app/ConnectionSupervisor.h"
 #include "app/LoginService.h"
+#include "app/TabKeys.h"
 #include "app/WindowShell.h"
 
 #include "ui/ColumnStretch.h"
@@ -17,6 +18,7 @@
 #include "ui/BusyScope.h"
 #include "ui/Guard.h"
 #include "ui/MessageService.h"
+#include "ui/Mnemonics.h"
 
 #include <QAction>
 #include <QApplication>
@@ -123,6 +125,7 @@ TfMain::TfMain(QWidget* parent) : QMainWindow(parent)
     buildStatusBar();
     buildMenu();
     connect(PageControl, &QTabWidget::currentChanged, m_shell, &Shell::currentTabChanged);
+    new TabKeys(this, PageControl);
 
     Timer = new QTimer(this);
     Timer->setObjectName(QStringLiteral("Timer"));
@@ -219,9 +222,13 @@ void TfMain::buildLoginPanel()
     picture->setPixmap(style()->standardIcon(QStyle::SP_DriveNetIcon).pixmap(64, 64));
     picture->setAlignment(Qt::AlignCenter);
     form->addWidget(bLoginAutomatico, 0, 0, 1, 2);
-    form->addWidget(new QLabel(QStringLiteral("Nome utente")), 1, 0);
+    auto* userLabel = new QLabel(QStringLiteral("&Nome utente"));
+    userLabel->setBuddy(eUSN);
+    auto* passwordLabel = new QLabel(QStringLiteral("&Password"));
+    passwordLabel->setBuddy(ePSW);
+    form->addWidget(userLabel, 1, 0);
     form->addWidget(eUSN, 2, 0);
-    form->addWidget(new QLabel(QStringLiteral("Password")), 3, 0);
+    form->addWidget(passwordLabel, 3, 0);
     form->addWidget(ePSW, 4, 0);
     form->addWidget(picture, 1, 1, 4, 1);
     box->addLayout(form);
@@ -400,27 +407,27 @@ void TfMain::buildMenu()
         }
         return a;
     };
-    QMenu* file = bar->addMenu(QStringLiteral("File"));
-    Esci1 = action(file, "Esci1", QStringLiteral("Esci"), QKeySequence(Qt::ALT | Qt::Key_F4));
+    QMenu* file = bar->addMenu(QStringLiteral("&File"));
+    Esci1 = action(file, "Esci1", QStringLiteral("&Esci"), QKeySequence(Qt::ALT | Qt::Key_F4));
     file->addSeparator();
-    Forzachiusuraprogramma1 = action(file, "Forzachiusuraprogramma1", QStringLiteral("Forza la chiusura programma"),
+    Forzachiusuraprogramma1 = action(file, "Forzachiusuraprogramma1", QStringLiteral("&Forza la chiusura programma"),
                                      QKeySequence(Qt::ALT | Qt::Key_Delete));
-    QMenu* tools = bar->addMenu(QStringLiteral("Strumenti"));
+    QMenu* tools = bar->addMenu(QStringLiteral("&Strumenti"));
     tools->addSeparator();
     CountOpenConn = action(tools, "CountOpenConn",
-                           QStringLiteral("Mostra il n° di connessioni attive nei gestionali prima di quella corrente..."));
+                           QStringLiteral("&Mostra il n° di connessioni attive nei gestionali prima di quella corrente..."));
     CloseAllConn = action(tools, "CloseAllConn",
-                          QStringLiteral("Chiudi tutte le connessioni attive precedenti esclusa quella corrente"));
-    QMenu* explore = bar->addMenu(QStringLiteral("Esplora"));
-    CartellaPrincipale = action(explore, "CartellaPrincipale", QStringLiteral("Cartella principale..."), Qt::Key_F4);
+                          QStringLiteral("&Chiudi tutte le connessioni attive precedenti esclusa quella corrente"));
+    QMenu* explore = bar->addMenu(QStringLiteral("&Esplora"));
+    CartellaPrincipale = action(explore, "CartellaPrincipale", QStringLiteral("Cartella &principale..."), Qt::Key_F4);
     CartellaFolva6Report =
-        action(explore, "CartellaFolva6Report", QStringLiteral("Cartella locale dei report..."), Qt::Key_F5);
+        action(explore, "CartellaFolva6Report", QStringLiteral("Cartella locale dei &report..."), Qt::Key_F5);
     CartellacondivisaFolvaReport = action(explore, "CartellacondivisaFolvaReport",
-                                          QStringLiteral("Cartella condivisa dei report..."), Qt::Key_F6);
+                                          QStringLiteral("Cartella &condivisa dei report..."), Qt::Key_F6);
     CartellalocaleTempData1 =
-        action(explore, "CartellalocaleTempData1", QStringLiteral("Cartella locale Mail-Inviate..."), Qt::Key_F7);
-    QMenu* help = bar->addMenu(QStringLiteral("Help"));
-    FolvadiTavrennaHomePage = action(help, "FolvadiTavrennaHomePage", QStringLiteral("Folva di Tavrenna: home page..."),
+        action(explore, "CartellalocaleTempData1", QStringLiteral("Cartella locale &Mail-Inviate..."), Qt::Key_F7);
+    QMenu* help = bar->addMenu(QStringLiteral("&Help"));
+    FolvadiTavrennaHomePage = action(help, "FolvadiTavrennaHomePage", QStringLiteral("&Folva di Tavrenna: home page..."),
                                      QKeySequence(Qt::ALT | Qt::Key_F5));
 
     connect(Esci1, &QAction::triggered, this, Guard::wrap([this] { Esci1Click(); }));
@@ -502,6 +509,7 @@ void TfMain::showEvent(QShowEvent* event)
         return;
     m_firstShow = false;
     orderBarsForKeyboard();
+    giveMnemonics();
     PageControl->setCurrentIndex(0);
     placeLoginBox();
     eUSN->setFocus();
@@ -532,6 +540,36 @@ void TfMain::orderBarsForKeyboard()
     focusableIn(PanelSQL->layout(), chain);
     for (int i = 1; i < chain.size(); ++i)
         setTabOrder(chain[i - 1], chain[i]);
+}
+
+void TfMain::giveMnemonics()
+{
+    // The areas filled the window before it first shows. The menu's letters
+    // are always there; the login panel is shown alone, the two bars with
+    // every tab.
+    QSet<QChar> menu;
+    for (QAction* a : menuBar()->actions())
+        if (const QChar c = Mnemonics::of(a->text()); !c.isNull())
+            menu.insert(c);
+    QSet<QChar> login = menu;
+    Mnemonics::assign(PanelLogin, login);
+    QSet<QChar> bars = menu;
+    Mnemonics::assign(PanelConn, bars);
+    Mnemonics::assign(PanelSQL, bars);
+    Mnemonics::assign(PageControl, bars);
+}
+
+void TfMain::focusSearchField()
+{
+    // The first text field of the search bar: the member search.
+    QList<QWidget*> bar;
+    focusableIn(PanelConn->layout(), bar);
+    for (QWidget* w : std::as_const(bar)) {
+        if (qobject_cast<QLineEdit*>(w) && w->isEnabled()) {
+            w->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
 }
 
 void TfMain::scaleStep(bool grow)
@@ -745,6 +783,7 @@ void TfMain::bAccediClick()
         // The role is in place before anything of the working area is seen.
         applyRole(m_role);
         showWorkingArea(true);
+        focusSearchField();
     } catch (...) {
         // A login that fails half-way leaves nothing open behind it.
         m_loggedIn = false;

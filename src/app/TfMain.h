@@ -179,6 +179,8 @@ private:
     void restoreGeometryFromSettings();
     void placeLoginBox();
     void orderBarsForKeyboard();
+    void giveMnemonics();
+    void focusSearchField();
     void applyRole(const QString& role);
     void showWorkingArea(bool on);
     void setLoginBusy(bool busy);

@@ -133,6 +133,7 @@ void ImportTab::build()
     Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     Grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Grid->setTabKeyNavigation(false);
     Grid->setSortingEnabled(false);
     Grid->setWordWrap(false);
     Grid->verticalHeader()->hide();

@@ -15,6 +15,7 @@ int main(int argc, char** argv)
     // before any widget is made.
     UiRoutines::useItalianLocale();
     UiRoutines::installQtTranslation();
+    UiRoutines::installVisibleFocus();
     // The settings object comes first: the window reads its geometry from it.
     TSettings settings;
     Settings = &settings;

@@ -197,6 +197,7 @@ QWidget* PollVotesPage::buildTablePanel()
     GridVotiModel->setObjectName(QStringLiteral("GridVotiModel"));
     GridVoti->setModel(GridVotiModel);
     GridVoti->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    GridVoti->setTabKeyNavigation(false);
     GridVoti->setSelectionBehavior(QAbstractItemView::SelectRows);
     GridVoti->setSelectionMode(QAbstractItemView::SingleSelection);
     GridVoti->setSortingEnabled(false);

@@ -118,6 +118,10 @@ void ReportPreviewDialog::build()
     m_scroll->setWidget(m_view);
     m_scroll->setWidgetResizable(true);
     m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    // The pages scroll by the keyboard when the area has the focus: it shows.
+    m_scroll->setFocusPolicy(Qt::StrongFocus);
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { border: 2px solid transparent; }"
+                                           "QScrollArea:focus { border: 2px solid palette(highlight); }"));
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(bar);

@@ -134,6 +134,8 @@ void SchoolsTab::buildBar()
     cbFiltroScuole = fixedList("cbFiltroScuole", QStringLiteral("* Filtro scuole *"),
                                QStringLiteral("Filtra per tipo di scuola"), filters, bar);
     bar->row()->insertWidget(bar->row()->indexOf(cbCercaScuola), cbFiltroScuole);
+    // Tab reaches it where it stands, before the field chooser.
+    QWidget::setTabOrder(cbCercaScuola->previousInFocusChain(), cbFiltroScuole);
 
     ID_SCU = edit("ID_SCU", bar);
     ID_SCU->setToolTip(QStringLiteral("ID scuola"));

@@ -43,5 +43,7 @@ QToolButton* makeSplitMenuButton(const QString& caption, const char* objectName,
     button->setPopupMode(QToolButton::MenuButtonPopup);
     new InertArrow(button);
     QObject::connect(button, &QToolButton::clicked, button, [open] { Guard::run(open); });
+    // The keyboard has no arrow to leave inert: Alt+Down and F4 open the list.
+    UiRoutines::openListOnKeys(button, open);
     return button;
 }

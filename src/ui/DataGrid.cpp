@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QKeyEvent>
+#include <QMetaMethod>
 #include <QMouseEvent>
 
 #include <algorithm>
@@ -336,6 +337,16 @@ void DataGrid::showEvent(QShowEvent* event)
 void DataGrid::keyPressEvent(QKeyEvent* event)
 {
     startNewSelection(event->modifiers());
+    // Enter on a row does what a double click on it does, for the grids that
+    // give the double click a meaning; elsewhere it goes on to the window
+    // (a dialog's default button).
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && currentIndex().isValid()
+        && isSignalConnected(QMetaMethod::fromSignal(&QAbstractItemView::doubleClicked))) {
+        event->accept();
+        Q_EMIT doubleClicked(currentIndex());
+        return;
+    }
     QTableView::keyPressEvent(event);
 }
 

@@ -18,9 +18,10 @@ class QIdentityProxyModel;
 // It has the settings every list grid shares (UiRoutines::setupListGrid):
 // whole rows selected, nothing edited in the cells, titles that do not sort
 // the view but call the owner's title click, text never wrapped, alternate
-// rows in the 3D-light colour. Rows (and, if asked, titles) are a design
-// height high; columns get their design widths, aligned and masked as their
-// table says.
+// rows in the 3D-light colour, Tab leaving the grid (the arrow keys move
+// inside it). Enter on a row is a double click on it. Rows (and, if asked,
+// titles) are a design height high; columns get their design widths,
+// aligned and masked as their table says.
 //
 // The grid's current row and the dataset's follow each other: a row the
 // user makes current becomes the dataset's current row, a move of the

@@ -4,9 +4,72 @@
 #include "data/Dataset.h"
 #include "data/Errors.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QStyle>
 #include <QToolButton>
+
+namespace {
+
+// Every navigator of the program, for the keys.
+QList<QPointer<DbNavigator>>& navigators()
+{
+    static QList<QPointer<DbNavigator>> all;
+    return all;
+}
+
+// Ctrl+S and Escape, seen by the whole application before the focused
+// control: they run the post or cancel of the navigator nearest to it.
+class NavigatorKeys : public QObject {
+public:
+    static void install()
+    {
+        static NavigatorKeys* keys = nullptr;
+        if (!keys && qApp) {
+            keys = new NavigatorKeys(qApp);
+            qApp->installEventFilter(keys);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        DbNavigator::Button b;
+        if (key->key() == Qt::Key_S && mods == Qt::ControlModifier)
+            b = DbNavigator::Post;
+        else if (key->key() == Qt::Key_Escape && mods == Qt::NoModifier)
+            b = DbNavigator::Cancel;
+        else
+            return false;
+        auto* focus = qobject_cast<QWidget*>(watched);
+        // An open drop-down takes Escape for itself.
+        if (!focus || QApplication::activePopupWidget())
+            return false;
+        DbNavigator* nav = DbNavigator::forKey(focus, b);
+        if (!nav)
+            return false;
+        event->accept();
+        if (event->type() == QEvent::KeyPress) {
+            const QPointer<QWidget> was = focus;
+            nav->click(b);
+            // A refused save puts the focus where its message says; a saved
+            // one leaves the user where they were.
+            if (b == DbNavigator::Post && was && was->isVisible() && !nav->button(DbNavigator::Post)->isEnabled())
+                was->setFocus(Qt::OtherFocusReason);
+        }
+        return true;
+    }
+
+private:
+    using QObject::QObject;
+};
+
+} // namespace
 
 DbNavigator::Buttons DbNavigator::allButtons()
 {
@@ -57,6 +120,22 @@ DbNavigator::DbNavigator(Dataset* dataset, const Buttons& visible, QWidget* pare
         connect(m_ds, &Dataset::reset, this, &DbNavigator::updateStates);
     }
     updateStates();
+    navigators().append(this);
+    NavigatorKeys::install();
+}
+
+DbNavigator* DbNavigator::forKey(QWidget* focus, Button b)
+{
+    QList<QPointer<DbNavigator>>& all = navigators();
+    all.removeIf([](const QPointer<DbNavigator>& n) { return n.isNull(); });
+    for (QWidget* around = focus; around; around = around->parentWidget()) {
+        for (DbNavigator* nav : std::as_const(all)) {
+            if (nav->window() == focus->window() && (around == nav || around->isAncestorOf(nav)) && nav->isVisible()
+                && nav->button(b)->isVisibleTo(nav) && nav->button(b)->isEnabled())
+                return nav;
+        }
+    }
+    return nullptr;
 }
 
 void DbNavigator::setHint(Button b, const QString& hint)

@@ -14,6 +14,12 @@ class QToolButton;
 // first four). Each button carries out its action on the dataset and then
 // calls the owner's after-click handler, if any. An owner may also take a
 // button's action over entirely (the members' insert does).
+//
+// Keys: Ctrl+S does what the post button does and Escape what the cancel
+// button does, from any control near the navigator (the nearest shown
+// navigator with that button shown and enabled, walking out from the
+// focused control), unless a drop-down is open. After a save the focus
+// stays in the control the user was in.
 class DbNavigator : public QWidget {
     Q_OBJECT
 public:
@@ -39,6 +45,10 @@ public:
 
     // Carries out a button as a click would (also for tests).
     void click(Button b);
+
+    // The navigator whose post (Ctrl+S) or cancel (Escape) button a key
+    // pressed on `focus` runs, or null.
+    static DbNavigator* forKey(QWidget* focus, Button b);
 
 private:
     void updateStates();

@@ -2,8 +2,11 @@
 
 #include "ui/Guard.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QProxyStyle>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMouseEvent>
@@ -59,15 +62,16 @@ void scaleHeader(QHeaderView* header, double factor)
     }
 }
 
-// Runs the handler of a split button for a press on its arrow; the button
+// Runs the handler of a split button for Alt+Down or F4 (as a combo box
+// opens its list) and, when `arrow`, for a press on its arrow: the button
 // itself (in MenuButtonPopup mode, without a menu of its own) would do
 // nothing there.
-class SplitArrowFilter : public QObject {
+class SplitOpenFilter : public QObject {
 public:
     // The filter lives as long as `owner` (the button, or the object whose
     // handler it runs) and leaves the button's filters with it.
-    SplitArrowFilter(QToolButton* button, QObject* owner, std::function<void()> open)
-        : QObject(owner), m_button(button), m_open(std::move(open))
+    SplitOpenFilter(QToolButton* button, QObject* owner, std::function<void()> open, bool arrow)
+        : QObject(owner), m_button(button), m_open(std::move(open)), m_arrow(arrow)
     {
         button->installEventFilter(this);
     }
@@ -75,24 +79,69 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == m_button
-            && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
-            auto* press = static_cast<QMouseEvent*>(event);
-            if (press->button() == Qt::LeftButton && m_button->isEnabled()
-                && onSplitArrow(m_button, press->position().toPoint())) {
-                Guard::run(m_open);
-                return true;
-            }
+        if (watched != m_button || !m_button->isEnabled())
+            return false;
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {
+            const auto* press = static_cast<QMouseEvent*>(event);
+            if (!m_arrow || press->button() != Qt::LeftButton || !onSplitArrow(m_button, press->position().toPoint()))
+                return false;
+            Guard::run(m_open);
+            return true;
         }
-        return QObject::eventFilter(watched, event);
+        case QEvent::KeyPress:
+        case QEvent::ShortcutOverride: {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+            if (!(key->key() == Qt::Key_Down && mods == Qt::AltModifier)
+                && !(key->key() == Qt::Key_F4 && mods == Qt::NoModifier))
+                return false;
+            // The window's own F4 waits: the key is the button's.
+            event->accept();
+            if (event->type() == QEvent::KeyPress)
+                Guard::run(m_open);
+            return true;
+        }
+        default:
+            return false;
+        }
     }
 
 private:
     QPointer<QToolButton> m_button;
     std::function<void()> m_open;
+    bool m_arrow;
+};
+
+// The application's style, with the focus frame always drawn on the control
+// that has the focus.
+class VisibleFocusStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
+    {
+        if (element == PE_FrameFocusRect && option && !(option->state & State_KeyboardFocusChange)) {
+            // Styles draw the frame only after a move by the keyboard.
+            if (const auto* focus = qstyleoption_cast<const QStyleOptionFocusRect*>(option)) {
+                QStyleOptionFocusRect shown = *focus;
+                shown.state |= State_KeyboardFocusChange;
+                QProxyStyle::drawPrimitive(element, &shown, painter, widget);
+                return;
+            }
+        }
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
 };
 
 } // namespace
+
+void installVisibleFocus()
+{
+    QApplication::setStyle(new VisibleFocusStyle(QApplication::style()->name()));
+}
 
 void ScaleBy(QWidget* window, int multiplier, int divider)
 {
@@ -146,7 +195,13 @@ void bindSplitButton(QToolButton* button, std::function<void()> open, QObject* c
     QObject* owner = context ? context : button;
     button->setPopupMode(QToolButton::MenuButtonPopup);
     QObject::connect(button, &QToolButton::clicked, owner, [open] { Guard::run(open); });
-    new SplitArrowFilter(button, owner, std::move(open));
+    new SplitOpenFilter(button, owner, std::move(open), true);
+}
+
+void openListOnKeys(QToolButton* button, std::function<void()> open, QObject* context)
+{
+    if (button && open)
+        new SplitOpenFilter(button, context ? context : button, std::move(open), false);
 }
 
 void useItalianLocale()

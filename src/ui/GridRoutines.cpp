@@ -338,6 +338,8 @@ void setupListGrid(QTableView* grid, bool multiSelect)
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(multiSelect ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Nothing is typed in the cells: Tab and Shift+Tab leave the grid.
+    grid->setTabKeyNavigation(false);
     grid->setSortingEnabled(false);
     grid->setWordWrap(false);
     grid->setAlternatingRowColors(true);

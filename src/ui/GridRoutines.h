@@ -60,7 +60,7 @@ void ClearStringGrid(QTableWidget* grid);
 // The settings every list grid of the program shares: whole-row selection
 // (several rows when `multiSelect`), no editing in the cells, no sorting of
 // the view's own (titles sort the dataset), no wrapped text, alternate rows
-// in the 3D-light colour.
+// in the 3D-light colour; Tab and Shift+Tab leave the grid.
 void setupListGrid(QTableView* grid, bool multiSelect = true);
 
 // The rows of a data grid (shown rows of its dataset) that the user has

@@ -209,9 +209,11 @@ TEST_F(PollEditorTest, LogoutLeavesNeitherTheSessionOnTheStatusBarNorThePickersC
     EXPECT_EQ(e.cbDATAEND->currentIndex(), -1);
     EXPECT_EQ(e.endMoment(), QDateTime());
 
-    // The next user starts from there.
+    // The next user starts from there: the hour list shows the current
+    // poll's start hour, not the previous user's choice.
     login();
-    EXPECT_EQ(e.cbOraAvvio->currentIndex(), -1);
+    const QVariant start = polls().value(QStringLiteral("DATASTART"));
+    EXPECT_EQ(e.cbOraAvvio->currentData(), start.isNull() ? QVariant() : QVariant(start.toDateTime().time().hour()));
     EXPECT_FALSE(window->statusText(1).isEmpty());
 }
 

@@ -392,6 +392,9 @@ TEST_F(ReportsAreaTest, NewTemplateIsListedAndPrintsTheMembersAsShown)
     EXPECT_EQ(dialogs, 2);
     ASSERT_TRUE(QFile::exists(saved));
     EXPECT_TRUE(readAll(pdf).startsWith("%PDF-"));
+    // The only box so far: the export names the file it wrote.
+    EXPECT_EQ(responder->boxTexts(), QStringList{UiRoutines::savedFileText(pdf)});
+    responder->clear();
     EXPECT_EQ(ReportTemplateReader::readFile(saved).name, QStringLiteral("Elenco telefonico"));
 
     auto rowsOf = [](const QStringList& texts) {

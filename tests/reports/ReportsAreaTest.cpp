@@ -4,6 +4,7 @@
 #include "support/ProgramFixture.h"
 #include "app/TfMain.h"
 #include "ui/DataMapper.h"
+#include "ui/FileRoutines.h"
 #include "data/Dataset.h"
 #include "data/Tdm.h"
 #include "reports/ReportDataRegistry.h"

@@ -266,7 +266,8 @@ TEST_F(LockWait, ACutConnectionDuringALongImportEndsInTheReconnectionQuestion)
     EXPECT_EQ(boxes[0], QStringLiteral("Esegui nuovamente l'interrogazione al database."));
     EXPECT_TRUE(boxes[1].startsWith(QStringLiteral("La connessione al database si è interrotta. Vuoi connetterti"))) << boxes[1].toStdString();
     // "Sì": a fresh attachment, and the program reads and writes again.
-    EXPECT_EQ(window->statusText(0), QStringLiteral("Stato della connessione remota: APERTA"));
+    EXPECT_TRUE(window->statusText(0).startsWith(QStringLiteral("Stato della connessione remota: APERTA su ")))
+        << window->statusText(0).toStdString();
     EXPECT_TRUE(dm->ping());
     // Whole batches only: what was committed is a multiple of the batch.
     const int added = otherReads(QStringLiteral("SELECT COUNT(*) FROM ISC")).toInt() - before;

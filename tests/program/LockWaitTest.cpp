@@ -153,6 +153,18 @@ TEST_F(LockWait, ARowHeldElsewhereEndsTheWaitWithinTheBoundKeepingWhatWasTyped)
              Guard::run([&] { program().polls()->rules()->deletePoll(); });
          },
          [&] { EXPECT_TRUE(dm->POLL->locate(QStringLiteral("ID"), 1)); }},
+        // The other workstation is inserting a member under the key the
+        // import draws next: the import's first insert waits on it.
+        {"import batch of new members", 2000,
+         QStringLiteral("INSERT INTO ISC (ID, COGN, NOME) VALUES (GEN_ID(GEN_ID_ISC, 0) + 1, 'ALTRA', 'POSTAZIONE')"),
+         QStringLiteral("SELECT COUNT(*) FROM ISC"),
+         [&] {
+             Recorder memo;
+             const QList<QStringList> rows = {national(QStringLiteral("VRDLGU70C15H501K"), QStringLiteral("VERDI"),
+                                                          QStringLiteral("LUIGI"))};
+             Guard::run([&] { NationalImport(*dm, memo).importMembers(rows); });
+         },
+         [] {}},
         // The real bound, once.
         {"update batch of the national import", DbCall::kLockBoundMs,
          QStringLiteral("UPDATE ISC SET NOTE = NOTE WHERE ID = 1"),

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -135,11 +136,42 @@ TEST_F(PreviewBounds, FilesThatCannotBeOpenedSaySoInItalian)
     const QStringList closed = {path(QStringLiteral("chiuso.xlsx")), path(QStringLiteral("chiuso.xls")),
                                 bytes(QStringLiteral("chiuso.csv"), "a;b\n"), bytes(QStringLiteral("chiuso.txt"), "1=a=b\n")};
     EXPECT_TRUE(refusal(path(QStringLiteral("manca.csv"))).contains(QStringLiteral("non esiste")));
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permissions do not apply to root";
+    // Permissions do not bind root: run as root, the reading is done by a
+    // child process that gives root up for the "nobody" account, in a folder
+    // it may list.
+    const bool asRoot = geteuid() == 0;
+    if (asRoot)
+        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                              | QFileDevice::ReadOther | QFileDevice::ExeOther);
+    auto refusalAsUser = [&](const QString& f) -> QString {
+        if (!asRoot)
+            return refusal(f);
+        int fds[2];
+        if (pipe(fds) != 0)
+            return QStringLiteral("pipe non riuscita");
+        const pid_t child = fork();
+        if (child == 0) {
+            close(fds[0]);
+            if (setgid(65534) != 0 || setuid(65534) != 0)
+                _exit(2);
+            const QByteArray text = refusal(f).toUtf8();
+            const ssize_t written = write(fds[1], text.constData(), size_t(text.size()));
+            _exit(written == text.size() ? 0 : 3);
+        }
+        close(fds[1]);
+        QByteArray text;
+        char buffer[4096];
+        for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
+            text.append(buffer, n);
+        close(fds[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << f.toStdString();
+        return QString::fromUtf8(text);
+    };
     for (const QString& f : closed) {
         QFile::setPermissions(f, QFileDevice::WriteOwner);
-        const QString message = refusal(f);
+        const QString message = refusalAsUser(f);
         EXPECT_TRUE(message.contains(QStringLiteral("mancano i permessi di lettura"))) << message.toStdString();
         EXPECT_TRUE(message.contains(QFileInfo(f).fileName())) << message.toStdString();
     }

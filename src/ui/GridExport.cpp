@@ -133,8 +133,9 @@ QString SaveAndOpen(const QList<QStringList>& rows, const QString& folder, const
         path += QStringLiteral(".xlsx");
     path = QFileInfo(path).absoluteFilePath();
     if (QFileInfo::exists(path)
-        && !Msg::ask(QStringLiteral("Il file \"%1\" esiste già. Sostituirlo?").arg(QDir::toNativeSeparators(path)), title,
-                     MsgFlags::WarningYesNo))
+        && !Msg::askDestructive(
+            QStringLiteral("Il file \"%1\" esiste già. Sostituirlo?").arg(QDir::toNativeSeparators(path)), title,
+            MsgFlags::WarningYesNo))
         return {};
     {
         WaitCursor wait;

@@ -23,6 +23,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
@@ -129,6 +130,7 @@ TEST(GridToSpreadsheet, EveryCellGoesAsTextWithTheHeaderRowFirst)
         EXPECT_EQ(GridExport::SaveAndOpen({{"nuovo"}}, folder, [&](const QString& p) { opened = p; }).isEmpty(), !replace);
         ASSERT_FALSE(responder.boxes().isEmpty());
         EXPECT_EQ(responder.boxes().first().flags, MsgFlags::WarningYesNo);
+        EXPECT_EQ(responder.boxes().first().defaultAnswer, int(QMessageBox::No));
         EXPECT_EQ(XlsxReader::read(path).rows().value(0).value(0), replace ? QStringLiteral("nuovo") : QStringLiteral("Iscritto"));
         EXPECT_EQ(opened.isEmpty(), !replace);
     }

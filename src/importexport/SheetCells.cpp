@@ -146,6 +146,12 @@ void UsedRange::extend(int rows, int columns)
     m_columns = std::max(m_columns, columns);
 }
 
+void UsedRange::reserve(qint64 cells)
+{
+    if (cells > 0)
+        m_cells.reserve(size_t(std::min(cells, ReadBounds::kMaxCells)));
+}
+
 SheetCells UsedRange::take()
 {
     SheetCells out;

@@ -55,6 +55,9 @@ public:
     void add(int row, int column, QStringView text);
     // The table reaches at least `rows` rows and `columns` columns.
     void extend(int rows, int columns);
+    // Room for about `cells` non-empty cells, as a file declares its size
+    // (at most ReadBounds::kMaxCells; a hint, nothing is checked by it).
+    void reserve(qint64 cells);
     // Lays out what was collected; the collector is empty afterwards.
     SheetCells take();
 

@@ -14,72 +14,351 @@
 #include <QXmlStreamReader>
 
 #include <climits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#include <cstring>
 #include <functional>
 #include <vector>
 
 namespace {
 
-// A part of the container as the XML reader reads it, measured on the way:
+// The bounds a part of the container is measured against as it is read:
 // its uncompressed size, its ratio to the compressed size and the longest
-// run of characters between two tags. Beyond a bound it stops giving data
-// (the XML reader then ends early) and keeps the reason.
+// run of characters between two tags. Beyond one it keeps the reason.
+class PartMeter {
+public:
+    PartMeter(const QString& part, qint64 compressed) : m_part(part), m_compressed(compressed) {}
+
+    // Counts `size` more bytes of the part; false once a bound is passed.
+    bool take(const char* data, qint64 size)
+    {
+        m_total += size;
+        if (m_total > ReadBounds::kMaxPartBytes) {
+            m_refusal = QStringLiteral("la parte %1 si espande oltre i 256 MB").arg(m_part);
+            return false;
+        }
+        if (m_total > ReadBounds::kRatioFreeBytes && m_total > m_compressed * ReadBounds::kMaxRatio) {
+            m_refusal = QStringLiteral("la parte %1 si espande più di 100 volte la sua dimensione compressa, come fanno i "
+                                       "file costruiti per esaurire la memoria")
+                            .arg(m_part);
+            return false;
+        }
+        const char* p = data;
+        const char* const end = data + size;
+        qint64 run = m_run;
+#if defined(__SSE2__)
+        // Sixteen bytes at a time: only the run into the first '<' or '>'
+        // of a block and the run after its last one can be long.
+        const __m128i lt = _mm_set1_epi8('<'), gt = _mm_set1_epi8('>');
+        for (; end - p >= 16; p += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const unsigned marks = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, gt))));
+            if (marks == 0) {
+                run += 16;
+            } else {
+                run += __builtin_ctz(marks);
+                if (run > ReadBounds::kMaxXmlRunBytes)
+                    return refuseRun();
+                run = 15 - (31 - __builtin_clz(marks));   // the bytes after the last mark
+            }
+            if (run > ReadBounds::kMaxXmlRunBytes)
+                return refuseRun();
+        }
+#endif
+        for (; p < end; ++p) {
+            if (*p == '<' || *p == '>')
+                run = 0;
+            else if (++run > ReadBounds::kMaxXmlRunBytes)
+                return refuseRun();
+        }
+        m_run = run;
+        return true;
+    }
+    const QString& refusal() const { return m_refusal; }
+
+private:
+    bool refuseRun()
+    {
+        m_refusal = QStringLiteral("la parte %1 contiene un testo di oltre un milione di caratteri, più dei 32.767 che "
+                                   "una cella può contenere")
+                        .arg(m_part);
+        return false;
+    }
+
+    QString m_part;
+    qint64 m_compressed;
+    qint64 m_total = 0;
+    qint64 m_run = 0;
+    QString m_refusal;
+};
+
+// A part of the container as the XML reader reads it, measured on the way.
+// Beyond a bound it stops giving data (the XML reader then ends early) and
+// keeps the reason.
 class BoundedPart : public QIODevice {
 public:
-    BoundedPart(QIODevice* source, const QString& part, qint64 compressed)
-        : m_source(source), m_part(part), m_compressed(compressed)
+    BoundedPart(QIODevice* source, PartMeter& meter) : m_source(source), m_meter(meter)
     {
         open(QIODevice::ReadOnly);
     }
     bool isSequential() const override { return true; }
-    const QString& refusal() const { return m_refusal; }
     bool failed() const { return m_failed; }
 
 protected:
     qint64 readData(char* data, qint64 max) override
     {
-        if (!m_refusal.isEmpty() || m_failed)
+        if (!m_meter.refusal().isEmpty() || m_failed)
             return -1;
         const qint64 got = m_source->read(data, std::min<qint64>(max, 64 * 1024));
         if (got < 0) {
             m_failed = true;
             return -1;
         }
-        m_total += got;
-        if (m_total > ReadBounds::kMaxPartBytes) {
-            m_refusal = QStringLiteral("la parte %1 si espande oltre i 256 MB").arg(m_part);
-            return -1;
-        }
-        if (m_total > ReadBounds::kRatioFreeBytes && m_total > m_compressed * ReadBounds::kMaxRatio) {
-            m_refusal = QStringLiteral("la parte %1 si espande più di 100 volte la sua dimensione compressa, come fanno i "
-                                       "file costruiti per esaurire la memoria")
-                            .arg(m_part);
-            return -1;
-        }
-        for (qint64 k = 0; k < got; ++k) {
-            const char c = data[k];
-            if (c == '<' || c == '>')
-                m_run = 0;
-            else if (++m_run > ReadBounds::kMaxXmlRunBytes) {
-                m_refusal = QStringLiteral("la parte %1 contiene un testo di oltre un milione di caratteri, più dei 32.767 "
-                                           "che una cella può contenere")
-                                .arg(m_part);
-                return -1;
-            }
-        }
-        return got;
+        return m_meter.take(data, got) ? got : -1;
     }
     qint64 writeData(const char*, qint64) override { return -1; }
 
 private:
     QIODevice* m_source;
-    QString m_part;
-    qint64 m_compressed;
-    qint64 m_total = 0;
-    qint64 m_run = 0;
-    QString m_refusal;
+    PartMeter& m_meter;
     bool m_failed = false;
 };
 
+// How a part read as XML ended.
+enum class PartEnd {
+    Whole,
+    BrokenOff,   // it ends inside an element
+    NoXml,       // it is no well-formed XML
+    NotUtf8,     // it is written in another encoding (the byte reader reads UTF-8 only)
+    Dtd,         // it declares a document type
+    Refused,     // it passed a bound of PartMeter
+    Unreadable,  // its compressed data could not be read
+};
+
+// An XML part read straight from its UTF-8 bytes, block by block into one
+// buffer: start and end tags with their attributes, texts and CDATA
+// sections, comments and processing instructions skipped. `Sink` gets
+//   open(QByteArrayView localName, QByteArrayView attributes, bool empty)
+//   close(QByteArrayView localName)
+//   text(QByteArrayView bytes, bool cdata)
+// and keeps what it needs; nothing is kept here beyond the token being read.
+template <class Sink>
+class ByteXml {
+public:
+    explicit ByteXml(Sink& sink) : m_sink(sink) {}
+
+    PartEnd run(QIODevice& in, PartMeter& meter)
+    {
+        constexpr qsizetype kBlock = 1 << 20;
+        QByteArray buffer;
+        qsizetype held = 0;
+        bool first = true;
+        for (;;) {
+            if (buffer.size() < held + kBlock)
+                buffer.resize(held + kBlock);
+            const qint64 got = in.read(buffer.data() + held, kBlock);
+            if (got < 0)
+                return PartEnd::Unreadable;
+            if (!meter.take(buffer.constData() + held, got))
+                return PartEnd::Refused;
+            held += got;
+            const bool end = got == 0;
+            if (first && held > 0) {
+                first = false;
+                const QByteArrayView head(buffer.constData(), held);
+                if (head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF"))
+                    return PartEnd::NotUtf8;
+                const qsizetype close = head.indexOf("?>");
+                if (head.startsWith("<?xml") && close > 0) {
+                    const QByteArray declaration = head.first(close).toByteArray().toLower();
+                    if (declaration.contains("encoding") && !declaration.contains("utf-8"))
+                        return PartEnd::NotUtf8;
+                }
+            }
+            const qsizetype used = scan(buffer.constData(), held, end);
+            if (used < 0)
+                return used == kDtd ? PartEnd::Dtd : PartEnd::NoXml;
+            if (end)
+                return QByteArrayView(buffer.constData() + used, held - used).trimmed().isEmpty() && m_depth <= 0
+                            && m_seenRoot
+                         ? PartEnd::Whole
+                         : PartEnd::BrokenOff;
+            std::memmove(buffer.data(), buffer.constData() + used, size_t(held - used));
+            held -= used;
+        }
+    }
+
+private:
+    static constexpr qsizetype kNoXml = -1;
+    static constexpr qsizetype kDtd = -2;
+
+    static bool space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+    // Reads the complete tokens of `p`; the bytes used, or kNoXml / kDtd.
+    qsizetype scan(const char* p, qsizetype n, bool end)
+    {
+        qsizetype i = 0;
+        while (i < n) {
+            if (p[i] != '<') {
+                const void* lt = std::memchr(p + i, '<', size_t(n - i));
+                if (!lt && !end)
+                    return i;
+                const qsizetype stop = lt ? static_cast<const char*>(lt) - p : n;
+                m_sink.text(QByteArrayView(p + i, stop - i), false);
+                i = stop;
+                continue;
+            }
+            if (!end && n - i < 9)
+                return i;   // the kind of a tag starting "<!" shows in its first nine bytes
+            if (i + 1 < n && p[i + 1] == '!') {
+                const QByteArrayView rest(p + i, n - i);
+                if (rest.startsWith("<!--")) {
+                    const qsizetype close = rest.indexOf("-->", 4);
+                    if (close < 0)
+                        return end ? kNoXml : i;
+                    i += close + 3;
+                    continue;
+                }
+                if (rest.startsWith("<![CDATA[")) {
+                    const qsizetype close = rest.indexOf("]]>", 9);
+                    if (close < 0)
+                        return end ? kNoXml : i;
+                    m_sink.text(rest.sliced(9, close - 9), true);
+                    i += close + 3;
+                    continue;
+                }
+                return kDtd;
+            }
+            // A tag: to its ">", quoted values may hold one.
+            qsizetype j = i + 1;
+            char quote = 0;
+            for (; j < n; ++j) {
+                const char c = p[j];
+                if (quote) {
+                    if (c == quote)
+                        quote = 0;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '>') {
+                    break;
+                }
+            }
+            if (j >= n)
+                return end ? kNoXml : i;
+            QByteArrayView body(p + i + 1, j - i - 1);
+            i = j + 1;
+            if (body.startsWith('?'))
+                continue;
+            const bool closing = body.startsWith('/');
+            const bool empty = body.endsWith('/');
+            if (closing)
+                body = body.sliced(1);
+            if (empty)
+                body.chop(1);
+            qsizetype nameEnd = 0;
+            while (nameEnd < body.size() && !space(body[nameEnd]))
+                ++nameEnd;
+            if (nameEnd == 0)
+                return kNoXml;
+            const QByteArrayView name = localName(body.first(nameEnd));
+            m_seenRoot = true;
+            if (closing) {
+                --m_depth;
+                m_sink.close(name);
+            } else {
+                if (!empty)
+                    ++m_depth;
+                m_sink.open(name, body.sliced(nameEnd), empty);
+            }
+        }
+        return n;
+    }
+
+public:
+    static QByteArrayView localName(QByteArrayView name)
+    {
+        const void* colon = std::memchr(name.data(), ':', size_t(name.size()));
+        return colon ? name.sliced(static_cast<const char*>(colon) - name.data() + 1) : name;
+    }
+
+    // Calls `each(name, value)` for the attributes of a tag that belong to
+    // the worksheet's own namespace (no prefix, or "x:"), value undecoded.
+    template <class Each>
+    static void forEachAttribute(QByteArrayView tag, Each&& each)
+    {
+        const char* p = tag.data();
+        const qsizetype n = tag.size();
+        qsizetype i = 0;
+        while (i < n) {
+            while (i < n && space(p[i]))
+                ++i;
+            const qsizetype start = i;
+            while (i < n && p[i] != '=' && !space(p[i]))
+                ++i;
+            const QByteArrayView key(p + start, i - start);
+            while (i < n && p[i] != '=' && p[i] != '"' && p[i] != '\'')
+                ++i;
+            if (i < n && p[i] == '=')
+                ++i;
+            while (i < n && p[i] != '"' && p[i] != '\'')
+                ++i;
+            if (i >= n)
+                break;
+            const char quote = p[i++];
+            const qsizetype valueStart = i;
+            while (i < n && p[i] != quote)
+                ++i;
+            if (!std::memchr(key.data(), ':', size_t(key.size())))
+                each(key, QByteArrayView(p + valueStart, i - valueStart));
+            else if (key.startsWith("x:"))
+                each(key.sliced(2), QByteArrayView(p + valueStart, i - valueStart));
+            ++i;
+        }
+    }
+
+    static QByteArrayView attribute(QByteArrayView tag, QByteArrayView name)
+    {
+        QByteArrayView found;
+        bool seen = false;
+        forEachAttribute(tag, [&](QByteArrayView key, QByteArrayView value) {
+            if (!seen && key == name) {
+                found = value;
+                seen = true;
+            }
+        });
+        return found;
+    }
+
+private:
+    Sink& m_sink;
+    int m_depth = 0;
+    bool m_seenRoot = false;
+};
+
+// Appends UTF-8 text as read from a part: line ends as XML reads them
+// ("\r\n" and a lone "\r" are one "\n"), entities and character references
+// decoded (not in a CDATA section).
+void appendXmlText(QString& out, QByteArrayView bytes, bool cdata)
+{
+    bool plain = true;
+    for (char c : bytes) {
+        if (c == '\r' || (c == '&' && !cdata) || uchar(c) >= 0x80) {
+            plain = false;
+            break;
+        }
+    }
+    if (plain) {
+        out.append(QLatin1StringView(bytes.data(), bytes.size()));
+        return;
+    }
+    QString text = QString::fromUtf8(bytes);
+    if (text.contains(QLatin1Char('\r'))) {
+        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    }
+    out += !cdata && text.contains(QLatin1Char('&')) ? HtmlTableReader::decodeEntities(text) : text;
+}
 
 // OOXML writes characters that XML cannot carry as "_xHHHH_".
 QString unescapeText(const QString& s)
@@ -128,28 +407,65 @@ QString readStringItem(QXmlStreamReader& xml)
 
 // "C3" -> row 2, column 2 (from 0); false when it is no cell reference.
 // A reference beyond a worksheet's bounds reads as a position beyond them
-// (refused where the cell is placed).
-bool parseReference(QStringView ref, int& row, int& column)
+// (refused where the cell is placed). `View` is QStringView or QByteArrayView.
+template <class View>
+bool parseReference(View ref, int& row, int& column)
 {
+    const auto unit = [&](qsizetype k) { return QChar(ref[k]); };
     qsizetype i = 0;
     qint64 c = 0;
-    while (i < ref.size() && ((ref.at(i) >= u'A' && ref.at(i) <= u'Z') || (ref.at(i) >= u'a' && ref.at(i) <= u'z'))) {
-        c = std::min<qint64>(c * 26 + (ref.at(i).toUpper().unicode() - u'A' + 1), INT_MAX);
-        ++i;
+    for (; i < ref.size(); ++i) {
+        const char16_t u = unit(i).unicode();
+        const bool upper = u >= u'A' && u <= u'Z';
+        if (!upper && !(u >= u'a' && u <= u'z'))
+            break;
+        c = std::min<qint64>(c * 26 + (u - (upper ? u'A' : u'a') + 1), INT_MAX);
     }
     if (i == 0 || i == ref.size())
         return false;
     qint64 r = 0;
     for (qsizetype k = i; k < ref.size(); ++k) {
-        if (!ref.at(k).isDigit())
+        const QChar u = unit(k);
+        if (u >= u'0' && u <= u'9')
+            r = std::min<qint64>(r * 10 + (u.unicode() - u'0'), INT_MAX);
+        else if (u.isDigit())   // a digit of another script, as the XML reader reads it
+            r = std::min<qint64>(r * 10 + u.digitValue(), INT_MAX);
+        else
             return false;
-        r = std::min<qint64>(r * 10 + ref.at(k).digitValue(), INT_MAX);
     }
     if (r < 1)
         return false;
     row = int(r - 1);
     column = int(c - 1);
     return true;
+}
+
+// A tag's name or attribute against a literal, inline (the scanner asks it
+// several times for every tag).
+template <qsizetype N>
+inline bool is(QByteArrayView bytes, const char (&literal)[N])
+{
+    return bytes.size() == N - 1 && std::memcmp(bytes.data(), literal, N - 1) == 0;
+}
+
+// What a cell's "t" attribute says it holds.
+enum class CellType { Number, Shared, Inline, Formula, Error, Boolean, Date };
+
+CellType cellType(QByteArrayView t)
+{
+    if (is(t, "s"))
+        return CellType::Shared;
+    if (is(t, "inlineStr"))
+        return CellType::Inline;
+    if (is(t, "str"))
+        return CellType::Formula;
+    if (is(t, "e"))
+        return CellType::Error;
+    if (is(t, "b"))
+        return CellType::Boolean;
+    if (is(t, "d"))
+        return CellType::Date;
+    return CellType::Number;
 }
 
 QString attribute(const QXmlStreamReader& xml, QLatin1String name)
@@ -237,7 +553,9 @@ private:
         openPart(part, required, [&](BoundedPart& bounded) {
             QXmlStreamReader xml(&bounded);
             readXml(xml, part, body);
-            return xml.hasError() ? (xml.error() == QXmlStreamReader::PrematureEndOfDocumentError ? 1 : 2) : 0;
+            return !xml.hasError() ? PartEnd::Whole
+                 : xml.error() == QXmlStreamReader::PrematureEndOfDocumentError ? PartEnd::BrokenOff
+                                                                                 : PartEnd::NoXml;
         });
     }
 
@@ -261,34 +579,84 @@ private:
             body(xml);
     }
 
-    // Opens a part and hands it, measured, to `read`, which answers 0 when
-    // the part was whole, 1 when it broke off, 2 when it is no valid XML.
-    void openPart(const QString& part, bool required, const std::function<int(BoundedPart&)>& read)
+    // An entry of the container made ready to read: the zip stands on it.
+    struct Entry {
+        qint64 compressed = 0;
+        qint64 uncompressed = 0;
+    };
+
+    // Positions the container on `part`; false for a missing optional part.
+    bool locate(const QString& part, bool required, Entry& entry)
     {
         if (!m_zip.setCurrentFile(part, QuaZip::csInsensitive)) {
             if (required)
                 fail(QStringLiteral("non è una cartella di lavoro Excel (.xlsx): manca la parte %1").arg(part));
-            return;
+            return false;
         }
         QuaZipFileInfo64 info;
         if (!m_zip.getCurrentFileInfo(&info))
             fail(QStringLiteral("è danneggiato: l'archivio zip non descrive la parte %1").arg(part));
-        const qint64 compressed = std::min<qint64>(qint64(info.compressedSize), m_fileSize);
-        if (qint64(info.uncompressedSize) > ReadBounds::kMaxPartBytes)
+        entry.compressed = std::min<qint64>(qint64(info.compressedSize), m_fileSize);
+        entry.uncompressed = qint64(info.uncompressedSize);
+        if (entry.uncompressed > ReadBounds::kMaxPartBytes)
             throw AppError(ReadBounds::refusal(m_path, QStringLiteral("la parte %1 si espande oltre i 256 MB").arg(part)));
+        return true;
+    }
+
+    // After a part was read: its refusal, a compressed content that breaks
+    // or fails its CRC, a part that is no whole XML.
+    void finish(const QString& part, QuaZipFile& file, const PartMeter& meter, PartEnd end)
+    {
+        if (!meter.refusal().isEmpty())
+            throw AppError(ReadBounds::refusal(m_path, meter.refusal()));
+        if (end == PartEnd::Dtd)
+            refuseDtd(part);
+        file.close();   // checks the part's CRC
+        if (end == PartEnd::Unreadable || file.getZipError() != UNZ_OK)
+            fail(QStringLiteral("è danneggiato: il contenuto compresso della parte %1 è guasto").arg(part));
+        if (end == PartEnd::BrokenOff || end == PartEnd::NoXml)
+            fail(QStringLiteral("è danneggiato: la parte %1 %2")
+                     .arg(part, end == PartEnd::BrokenOff ? QStringLiteral("è troncata") : QStringLiteral("non è XML valido")));
+    }
+
+    // Opens a part and hands it, measured, to `read`, which answers how it
+    // ended.
+    template <class Read>
+    void openPart(const QString& part, bool required, Read&& read)
+    {
+        Entry entry;
+        if (!locate(part, required, entry))
+            return;
         QuaZipFile file(&m_zip);
         if (!file.open(QIODevice::ReadOnly))
             fail(QStringLiteral("è danneggiato: la parte %1 dell'archivio zip non si apre").arg(part));
-        BoundedPart bounded(&file, part, compressed);
-        const int broken = read(bounded);
-        if (!bounded.refusal().isEmpty())
-            throw AppError(ReadBounds::refusal(m_path, bounded.refusal()));
-        file.close();   // checks the part's CRC
-        if (bounded.failed() || file.getZipError() != UNZ_OK)
-            fail(QStringLiteral("è danneggiato: il contenuto compresso della parte %1 è guasto").arg(part));
-        if (broken)
-            fail(QStringLiteral("è danneggiato: la parte %1 %2").arg(part, broken == 1 ? QStringLiteral("è troncata")
-                                                                                      : QStringLiteral("non è XML valido")));
+        PartMeter meter(part, entry.compressed);
+        BoundedPart bounded(&file, meter);
+        const PartEnd end = read(bounded);
+        finish(part, file, meter, bounded.failed() ? PartEnd::Unreadable : end);
+    }
+
+    enum class Scan { Read, Missing, NotUtf8 };
+
+    // Reads a part from its bytes into `sink` (see ByteXml). A part not in
+    // UTF-8 is left, nothing given to the sink, for the XML reader.
+    template <class Sink>
+    Scan scanPart(const QString& part, bool required, Sink& sink)
+    {
+        Entry entry;
+        if (!locate(part, required, entry))
+            return Scan::Missing;
+        QuaZipFile file(&m_zip);
+        if (!file.open(QIODevice::ReadOnly))
+            fail(QStringLiteral("è danneggiato: la parte %1 dell'archivio zip non si apre").arg(part));
+        sink.expect(entry.uncompressed);
+        PartMeter meter(part, entry.compressed);
+        ByteXml<Sink> xml(sink);
+        const PartEnd end = xml.run(file, meter);
+        if (end == PartEnd::NotUtf8)
+            return Scan::NotUtf8;
+        finish(part, file, meter, end);
+        return Scan::Read;
     }
 
     static QString folderOf(const QString& part)
@@ -352,16 +720,26 @@ private:
             m_dateStyle.append(XlsxReader::isDateFormat(id, custom.value(id)));
     }
 
+    void checkStringsBound() const
+    {
+        if (m_strings.size() >= ReadBounds::kMaxCells || m_strings.chars() > ReadBounds::kMaxTextChars)
+            throw AppError(ReadBounds::refusal(m_path, QStringLiteral("la tabella dei suoi testi supera i 5.000.000 di voci "
+                                                                      "o i 64 milioni di caratteri, più di quanti "
+                                                                      "l'anteprima ne carica")));
+    }
+
     void readSharedStrings(const QString& part)
     {
+        StringsScanner strings(*this);
+        if (scanPart(part, false, strings) != Scan::NotUtf8)
+            return;
+        // Not UTF-8: through the XML reader.
+        m_strings = TextList();
         parse(part, false, [&](QXmlStreamReader& xml) {
             while (!xml.atEnd()) {
                 xml.readNext();
                 if (xml.isStartElement() && xml.name() == QLatin1String("si")) {
-                    if (m_strings.size() >= ReadBounds::kMaxCells || m_strings.chars() > ReadBounds::kMaxTextChars)
-                        throw AppError(ReadBounds::refusal(
-                            m_path, QStringLiteral("la tabella dei suoi testi supera i 5.000.000 di voci o i 64 milioni di "
-                                                   "caratteri, più di quanti l'anteprima ne carica")));
+                    checkStringsBound();
                     m_strings.append(readStringItem(xml));
                 }
             }
@@ -370,18 +748,12 @@ private:
 
     SheetCells readSheet(const QString& part)
     {
-        openPart(part, true, [&](BoundedPart& bounded) {
-            SheetScanner scanner(*this, part);
-            const int state = scanner.run(bounded);
-            if (state >= 0)
-                return state;
-            // Not UTF-8: through the XML reader, from the start again.
+        SheetScanner sheet(*this);
+        if (scanPart(part, true, sheet) == Scan::NotUtf8) {
+            // Not UTF-8: through the XML reader.
             m_range = UsedRange(m_path);
-            m_rescan = true;
-            return 0;
-        });
-        if (m_rescan)
             readSheetXml(part);
+        }
         return m_range.take();
     }
 
@@ -414,7 +786,7 @@ private:
                         fail(QStringLiteral("ha un riferimento di cella non valido (%1)").arg(ref.toString()));
                     row = std::max(r, 0);
                     column = c;
-                    const QString type = attributes.value(QLatin1String("t")).toString();
+                    const CellType type = cellType(attributes.value(QLatin1String("t")).toLatin1());
                     const int style = attributes.value(QLatin1String("s")).toInt();
                     m_range.add(row, column, cellText(xml, type, style));
                 }
@@ -423,7 +795,7 @@ private:
     }
 
     // The reader stands on <c>; it ends on </c>.
-    QString cellText(QXmlStreamReader& xml, const QString& type, int style)
+    QString cellText(QXmlStreamReader& xml, CellType type, int style)
     {
         QString value;
         QString inline_;
@@ -440,30 +812,34 @@ private:
 
     // The text of a cell from its type, its format, its <v> and its inline
     // string.
-    QString cellValue(QStringView type, int style, const QString& value, const QString& inline_) const
+    QString cellValue(CellType type, int style, const QString& value, const QString& inline_) const
     {
-        if (type == QLatin1String("inlineStr"))
+        switch (type) {
+        case CellType::Inline:
             return inline_;
-        if (type == QLatin1String("s")) {
+        case CellType::Shared: {
             bool ok = false;
             const int index = value.toInt(&ok);
             if (!ok || index < 0 || index >= m_strings.size())
                 return {};
             return m_strings.at(index).toString();
         }
-        if (type == QLatin1String("str"))
+        case CellType::Formula:
             return unescapeText(value);
-        if (type == QLatin1String("e"))
+        case CellType::Error:
             return value;
-        if (type == QLatin1String("b"))
+        case CellType::Boolean:
             return value.trimmed() == QLatin1String("1") ? QStringLiteral("VERO")
                  : value.trimmed().isEmpty()             ? QString()
                                                          : QStringLiteral("FALSO");
-        if (type == QLatin1String("d")) {
+        case CellType::Date: {
             QDateTime dt = QDateTime::fromString(value, Qt::ISODate);
             if (!dt.isValid())
                 dt = QDateTime(QDate::fromString(value, Qt::ISODate), QTime(0, 0));
             return dt.isValid() ? CellText::dateTime(dt) : value;
+        }
+        case CellType::Number:
+            break;
         }
         if (value.isEmpty())
             return {};
@@ -471,92 +847,148 @@ private:
         const double number = value.toDouble(&ok);
         if (!ok)
             return value;
-        if (style >= 0 && style < m_dateStyle.size() && m_dateStyle.at(style))
+        if (isDateStyle(style))
             return CellText::serialDate(number, m_date1904);
         return CellText::number(number);
     }
 
+    bool isDateStyle(int style) const { return style >= 0 && style < m_dateStyle.size() && m_dateStyle.at(style); }
 
-    // The worksheet part read straight from its UTF-8 bytes, the one part
-    // that grows with the data: tags, their attributes and the texts of <v>
-    // and of inline strings, in blocks, nothing kept beyond the cell being
-    // read (BoundedPart keeps every run between tags under its bound).
-    class SheetScanner {
+    // The table of shared strings read from its bytes: the text of each
+    // <si>, its <t> and those of its rich-text runs joined, phonetic runs
+    // (<rPh>) and every other element left out.
+    class StringsScanner {
     public:
-        SheetScanner(Workbook& book, const QString& part) : m_book(book), m_part(part) {}
+        explicit StringsScanner(Workbook& book) : m_book(book) {}
 
-        // 0 whole, 1 broken off, 2 no valid XML, -1 not UTF-8.
-        int run(QIODevice& in)
+        void expect(qint64) {}
+
+        void open(QByteArrayView name, QByteArrayView, bool empty)
         {
-            QByteArray buffer;
-            bool first = true;
-            for (;;) {
-                QByteArray block = in.read(1 << 20);
-                const bool end = block.isEmpty();
-                buffer += block;
-                if (first && !buffer.isEmpty()) {
-                    first = false;
-                    if (buffer.startsWith("\xFF\xFE") || buffer.startsWith("\xFE\xFF"))
-                        return -1;
-                    const qsizetype close = buffer.indexOf("?>");
-                    if (buffer.startsWith("<?xml") && close > 0) {
-                        const QByteArray declaration = buffer.left(close).toLower();
-                        if (declaration.contains("encoding") && !declaration.contains("utf-8"))
-                            return -1;
-                    }
+            if (m_skip > 0) {
+                m_skip += empty ? 0 : 1;
+            } else if (!m_inItem) {
+                if (is(name, "si")) {
+                    m_book.checkStringsBound();
+                    m_item.resize(0);
+                    m_inItem = true;
+                    if (empty)
+                        close(name);
                 }
-                const qsizetype used = scan(buffer, end);
-                if (used < 0)
-                    return 2;
-                buffer.remove(0, used);
-                if (end)
-                    return buffer.trimmed().isEmpty() && m_depth <= 0 && m_seenRoot ? 0 : 1;
+            } else if (is(name, "t")) {
+                m_inT = !empty;
+            } else if (!is(name, "r") && !empty) {
+                m_skip = 1;
             }
+        }
+
+        void close(QByteArrayView name)
+        {
+            if (m_skip > 0) {
+                --m_skip;
+            } else if (m_inItem && is(name, "t")) {
+                m_inT = false;
+            } else if (m_inItem && is(name, "si")) {
+                m_inItem = m_inT = false;
+                m_book.m_strings.append(unescapeText(m_item));
+            }
+        }
+
+        void text(QByteArrayView bytes, bool cdata)
+        {
+            if (!m_inT || m_skip > 0)
+                return;
+            appendXmlText(m_item, bytes, cdata);
+            if (m_item.size() > ReadBounds::kMaxCellChars)
+                m_item.truncate(ReadBounds::kMaxCellChars + 1);
         }
 
     private:
-        static QByteArrayView localName(QByteArrayView name)
-        {
-            const qsizetype colon = name.indexOf(':');
-            return colon < 0 ? name : name.sliced(colon + 1);
-        }
+        Workbook& m_book;
+        QString m_item;
+        int m_skip = 0;   // depth inside an element whose text is no part of the item
+        bool m_inItem = false, m_inT = false;
+    };
 
-        static QByteArrayView attribute(QByteArrayView tag, QByteArrayView name)
+    // The worksheet part read straight from its UTF-8 bytes, the one part
+    // that grows with the data: the <dimension> it declares (to size the
+    // storage, within what the part could hold), rows, cells, their <v> and
+    // inline strings. Nothing is kept beyond the cell being read; a cell of a
+    // shared string, or of a whole number, goes to the table with no text of
+    // its own made.
+    class SheetScanner {
+    public:
+        explicit SheetScanner(Workbook& book) : m_book(book) {}
+
+        // The part's uncompressed size, as its container declares it.
+        void expect(qint64 bytes) { m_partBytes = bytes; }
+
+        void open(QByteArrayView name, QByteArrayView tag, bool empty)
         {
-            qsizetype i = 0;
-            while (i < tag.size()) {
-                while (i < tag.size() && (tag[i] == ' ' || tag[i] == '\t' || tag[i] == '\r' || tag[i] == '\n'))
-                    ++i;
-                const qsizetype start = i;
-                while (i < tag.size() && tag[i] != '=' && tag[i] != ' ' && tag[i] != '\t' && tag[i] != '\r'
-                       && tag[i] != '\n')
-                    ++i;
-                const QByteArrayView key = tag.sliced(start, i - start);
-                while (i < tag.size() && tag[i] != '=' && tag[i] != '"' && tag[i] != '\'')
-                    ++i;
-                if (i < tag.size() && tag[i] == '=')
-                    ++i;
-                while (i < tag.size() && tag[i] != '"' && tag[i] != '\'')
-                    ++i;
-                if (i >= tag.size())
-                    break;
-                const char quote = tag[i++];
-                const qsizetype valueStart = i;
-                while (i < tag.size() && tag[i] != quote)
-                    ++i;
-                if (localName(key) == name && (key.indexOf(':') < 0 || key.startsWith("x:")))
-                    return tag.sliced(valueStart, i - valueStart);
-                ++i;
+            if (is(name, "c")) {
+                int r = m_row, c = m_column + 1;
+                QByteArrayView ref, type, style;
+                ByteXml<SheetScanner>::forEachAttribute(tag, [&](QByteArrayView key, QByteArrayView value) {
+                    // The first of each, as for any attribute.
+                    QByteArrayView* slot = is(key, "r") ? &ref : is(key, "t") ? &type : is(key, "s") ? &style : nullptr;
+                    if (slot && slot->isNull())
+                        *slot = value;
+                });
+                if (!ref.isEmpty() && !parseReference(ref, r, c))
+                    m_book.fail(QStringLiteral("ha un riferimento di cella non valido (%1)").arg(QString::fromUtf8(ref)));
+                m_row = std::max(r, 0);
+                m_column = c;
+                m_type = cellType(type);
+                bool ok = false;
+                m_style = int(number(style, ok));
+                m_value.resize(0);
+                m_inline.resize(0);
+                m_inCell = true;
+                if (empty)
+                    closeCell();
+            } else if (m_inCell && is(name, "v")) {
+                m_inV = !empty;
+            } else if (m_inCell && is(name, "is")) {
+                m_inIs = !empty;
+            } else if (m_inIs && is(name, "t")) {
+                m_inT = !empty;
+            } else if (m_inIs && is(name, "rPh")) {
+                m_inRPh = !empty;
+            } else if (is(name, "row")) {
+                bool ok = false;
+                const qint64 r = number(ByteXml<SheetScanner>::attribute(tag, "r"), ok);
+                m_row = ok && r >= 1 ? int(r - 1) : m_row + 1;
+                m_column = -1;
+            } else if (is(name, "dimension")) {
+                reserve(ByteXml<SheetScanner>::attribute(tag, "ref"));
             }
-            return {};
         }
 
-        static QString decoded(QByteArrayView bytes)
+        void close(QByteArrayView name)
         {
-            const QString raw = QString::fromUtf8(bytes);
-            return raw.contains(QLatin1Char('&')) ? HtmlTableReader::decodeEntities(raw) : raw;
+            if (is(name, "c"))
+                closeCell();
+            else if (is(name, "v"))
+                m_inV = false;
+            else if (is(name, "is"))
+                m_inIs = false;
+            else if (is(name, "t"))
+                m_inT = false;
+            else if (is(name, "rPh"))
+                m_inRPh = false;
         }
 
+        void text(QByteArrayView bytes, bool cdata)
+        {
+            if (!(m_inV || (m_inT && m_inIs && !m_inRPh)))
+                return;
+            QString& target = m_inV ? m_value : m_inline;
+            appendXmlText(target, bytes, cdata);
+            if (target.size() > ReadBounds::kMaxCellChars)
+                target.truncate(ReadBounds::kMaxCellChars + 1);
+        }
+
+    private:
         static qint64 number(QByteArrayView digits, bool& ok)
         {
             qint64 n = 0;
@@ -568,65 +1000,31 @@ private:
             return n;
         }
 
-        void text(QByteArrayView bytes, bool cdata)
+        // Digits only, at most `most` of them: their value; else -1.
+        static qint64 plainDigits(QStringView text, qsizetype most)
         {
-            if (!(m_inV || (m_inT && m_inIs && !m_inRPh)))
-                return;
-            QString& target = m_inV ? m_value : m_inline;
-            target += cdata ? QString::fromUtf8(bytes) : decoded(bytes);
-            if (target.size() > ReadBounds::kMaxCellChars)
-                target.truncate(ReadBounds::kMaxCellChars + 1);
-        }
-
-        void open(QByteArrayView name, QByteArrayView tag, bool empty)
-        {
-            m_seenRoot = true;
-            if (!empty)
-                ++m_depth;
-            if (name == "row") {
-                bool ok = false;
-                const qint64 r = number(attribute(tag, "r"), ok);
-                m_row = ok && r >= 1 ? int(r - 1) : m_row + 1;
-                m_column = -1;
-            } else if (name == "c") {
-                int r = m_row, c = m_column + 1;
-                const QByteArrayView ref = attribute(tag, "r");
-                if (!ref.isEmpty() && !parseReference(QString::fromLatin1(ref), r, c))
-                    m_book.fail(QStringLiteral("ha un riferimento di cella non valido (%1)").arg(QString::fromUtf8(ref)));
-                m_row = std::max(r, 0);
-                m_column = c;
-                m_type = QString::fromLatin1(attribute(tag, "t"));
-                bool ok = false;
-                m_style = int(number(attribute(tag, "s"), ok));
-                m_value.clear();
-                m_inline.clear();
-                m_inCell = true;
-                if (empty)
-                    closeCell();
-            } else if (m_inCell && name == "v") {
-                m_inV = !empty;
-            } else if (m_inCell && name == "is") {
-                m_inIs = !empty;
-            } else if (m_inIs && name == "t") {
-                m_inT = !empty;
-            } else if (m_inIs && name == "rPh") {
-                m_inRPh = !empty;
+            if (text.isEmpty() || text.size() > most)
+                return -1;
+            qint64 n = 0;
+            for (QChar ch : text) {
+                if (ch < u'0' || ch > u'9')
+                    return -1;
+                n = n * 10 + (ch.unicode() - u'0');
             }
+            return n;
         }
 
-        void close(QByteArrayView name)
+        // "A1:V50001" sizes the storage, never beyond the cells the part's
+        // bytes could hold (a cell takes well over 8 of them).
+        void reserve(QByteArrayView ref)
         {
-            --m_depth;
-            if (name == "c")
-                closeCell();
-            else if (name == "v")
-                m_inV = false;
-            else if (name == "is")
-                m_inIs = false;
-            else if (name == "t")
-                m_inT = false;
-            else if (name == "rPh")
-                m_inRPh = false;
+            const qsizetype colon = ref.indexOf(':');
+            int top = 0, left = 0, bottom = 0, right = 0;
+            if (colon < 0 || !parseReference(ref.first(colon), top, left) || !parseReference(ref.sliced(colon + 1), bottom, right))
+                return;
+            const qint64 cells = (qint64(bottom) - top + 1) * (qint64(right) - left + 1);
+            if (cells > 0)
+                m_book.m_range.reserve(std::min({cells, m_partBytes / 8, ReadBounds::kMaxCells}));
         }
 
         void closeCell()
@@ -634,95 +1032,51 @@ private:
             if (!m_inCell)
                 return;
             m_inCell = m_inV = m_inIs = m_inT = m_inRPh = false;
-            m_book.m_range.add(m_row, m_column, m_book.cellValue(m_type, m_style, m_value, unescapeText(m_inline)));
-        }
-
-        // Reads the complete tokens of `b`; the bytes used, or -1 for no XML.
-        qsizetype scan(const QByteArray& b, bool end)
-        {
-            const char* p = b.constData();
-            const qsizetype n = b.size();
-            const QByteArrayView v(b);
-            qsizetype i = 0;
-            while (i < n) {
-                if (p[i] != '<') {
-                    const qsizetype lt = b.indexOf('<', i);
-                    if (lt < 0 && !end)
-                        return i;
-                    const qsizetype stop = lt < 0 ? n : lt;
-                    text(QByteArrayView(p + i, stop - i), false);
-                    i = stop;
-                    continue;
+            UsedRange& range = m_book.m_range;
+            if (m_type == CellType::Shared) {
+                // The index as QString::toInt() reads it, by hand when it is
+                // plain digits.
+                qint64 index = plainDigits(m_value, 9);
+                if (index < 0) {
+                    bool ok = false;
+                    index = m_value.toInt(&ok);
+                    if (!ok)
+                        index = -1;
                 }
-                if (!end && n - i < 9)
-                    return i;   // the kind of a tag starting "<!" shows in its first nine bytes
-                if (i + 1 < n && p[i + 1] == '!' && v.sliced(i).startsWith("<!--")) {
-                    const qsizetype close = b.indexOf("-->", i + 4);
-                    if (close < 0)
-                        return end ? -1 : i;
-                    i = close + 3;
-                    continue;
-                }
-                if (i + 1 < n && p[i + 1] == '!' && v.sliced(i).startsWith("<![CDATA[")) {
-                    const qsizetype close = b.indexOf("]]>", i + 9);
-                    if (close < 0)
-                        return end ? -1 : i;
-                    text(QByteArrayView(p + i + 9, close - i - 9), true);
-                    i = close + 3;
-                    continue;
-                }
-                if (i + 1 < n && p[i + 1] == '!')
-                    m_book.refuseDtd(m_part);
-                // A tag: to its ">", quoted values may hold one.
-                qsizetype j = i + 1;
-                char quote = 0;
-                for (; j < n; ++j) {
-                    if (quote) {
-                        if (p[j] == quote)
-                            quote = 0;
-                    } else if (p[j] == '"' || p[j] == '\'') {
-                        quote = p[j];
-                    } else if (p[j] == '>') {
-                        break;
-                    }
-                }
-                if (j >= n)
-                    return end ? -1 : i;
-                const QByteArrayView tag(p + i + 1, j - i - 1);
-                i = j + 1;
-                if (tag.startsWith('?'))
-                    continue;
-                const bool closing = tag.startsWith('/');
-                const bool empty = tag.endsWith('/');
-                QByteArrayView body = closing ? tag.sliced(1) : tag;
-                if (empty)
-                    body.chop(1);
-                qsizetype nameEnd = 0;
-                while (nameEnd < body.size() && body[nameEnd] != ' ' && body[nameEnd] != '\t' && body[nameEnd] != '\r'
-                       && body[nameEnd] != '\n')
-                    ++nameEnd;
-                if (nameEnd == 0)
-                    return -1;
-                const QByteArrayView name = localName(body.first(nameEnd));
-                if (closing)
-                    close(name);
-                else
-                    open(name, body.sliced(nameEnd), empty);
+                range.add(m_row, m_column, index >= 0 && index < m_book.m_strings.size() ? m_book.m_strings.at(index)
+                                                                                         : QStringView());
+                return;
             }
-            return n;
+            if (m_type == CellType::Number && !m_book.isDateStyle(m_style)) {
+                // A whole number as CellText::number() writes it: its digits
+                // without leading zeros.
+                const qint64 whole = plainDigits(m_value, 15);
+                if (whole >= 0) {
+                    char16_t digits[16];
+                    qsizetype at = 16;
+                    qint64 n = whole;
+                    do {
+                        digits[--at] = char16_t(u'0' + n % 10);
+                        n /= 10;
+                    } while (n > 0);
+                    range.add(m_row, m_column, QStringView(digits + at, 16 - at));
+                    return;
+                }
+            }
+            range.add(m_row, m_column, m_book.cellValue(m_type, m_style, m_value, unescapeText(m_inline)));
         }
 
         Workbook& m_book;
-        QString m_part;
-        int m_row = -1, m_column = -1, m_style = 0, m_depth = 0;
-        bool m_seenRoot = false, m_inCell = false, m_inV = false, m_inIs = false, m_inT = false, m_inRPh = false;
-        QString m_type, m_value, m_inline;
+        qint64 m_partBytes = 0;
+        int m_row = -1, m_column = -1, m_style = 0;
+        CellType m_type = CellType::Number;
+        bool m_inCell = false, m_inV = false, m_inIs = false, m_inT = false, m_inRPh = false;
+        QString m_value, m_inline;
     };
 
     QString m_path;
     QuaZip m_zip;
     UsedRange m_range;
-    bool m_rescan = false;
     qint64 m_fileSize = 0;
     bool m_date1904 = false;
     TextList m_strings;

@@ -9,6 +9,7 @@
 #include "importexport/HtmlTableReader.h"
 #include "importexport/PreviewFile.h"
 #include "importexport/PreviewModel.h"
+#include "importexport/ReadBounds.h"
 #include "importexport/SheetCells.h"
 #include "importexport/XlsReader.h"
 
@@ -126,6 +127,41 @@ TEST_F(PreviewBounds, HostileFilesAreRefusedQuicklyWithOneItalianMessage)
         EXPECT_LT(ms, 5000) << c.name;
         for (const char* english : {"error", "Entity", "expansion", "not ", "bad_alloc"})
             EXPECT_FALSE(message.contains(QLatin1String(english))) << c.name << ": " << message.toStdString();
+    }
+}
+
+// The run of characters between two tags is measured to the byte, in the
+// worksheet and in the shared strings, wherever it starts: at the bound it
+// loads, one byte more is refused.
+TEST_F(PreviewBounds, TextRunsBetweenTagsAreMeasuredToTheByte)
+{
+    const QByteArray strings = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                               "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">%1"
+                               "<si><t>condiviso</t></si></sst>";
+    int n = 0;
+    for (bool inStrings : {false, true}) {
+        for (int pad : {0, 1, 7, 15}) {
+            for (int beyond : {0, 1}) {
+                // Between "<" and ">": "!--", the comment, "--".
+                const QByteArray comment = QByteArray(pad, ' ') + "<!--"
+                                         + QByteArray(int(ReadBounds::kMaxXmlRunBytes) - 5 + beyond, 'c') + "-->";
+                const QByteArray cells = "<row><c t=\"s\"><v>0</v></c>" + inlineCell({}, "in linea") + "</row>";
+                const QString file = path(QStringLiteral("lungo%1.xlsx").arg(n++));
+                WorkbookFiles::writeParts(file, kWorkbook, sheet(inStrings ? cells : comment + cells),
+                                          QByteArray(strings).replace("%1", inStrings ? comment : QByteArray()));
+                const std::string name = (inStrings ? "strings, pad " : "sheet, pad ") + std::to_string(pad)
+                                       + (beyond ? ", one byte beyond" : ", at the bound");
+                if (beyond) {
+                    EXPECT_TRUE(refusal(file).contains(s("oltre un milione di caratteri"))) << name;
+                } else {
+                    try {
+                        EXPECT_EQ(PreviewFile::load(file).cells.row(0), (QStringList{"condiviso", "in linea"})) << name;
+                    } catch (const AppError& e) {
+                        ADD_FAILURE() << name << ": " << e.message().toStdString();
+                    }
+                }
+            }
+        }
     }
 }
 

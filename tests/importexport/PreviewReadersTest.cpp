@@ -11,6 +11,7 @@
 #include "importexport/XlsxReader.h"
 
 #include <QDate>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -228,6 +229,77 @@ TEST_F(WorkbookReading, XlsxPartsWrittenByHandInlineAndRichStrings1904DatesAndOd
                                               {"ricco", "15/09/1970", "1234,5", "VERO"},
                                               {"#N/A", "formula", "a\rb", ""}}))
         << show(cells.rows());
+}
+
+// The worksheet and its shared strings are read from their bytes: values
+// as the XML reader and the cell's type give them, whatever the prefixes,
+// quoting and line ends; a shared strings part in UTF-16 reads the same.
+TEST_F(WorkbookReading, XlsxBytesReadAsXmlReadsThem)
+{
+    const QByteArray workbook =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+        "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+        "<sheets><sheet name=\"Dati\" sheetId=\"1\" r:id=\"rId7\"/></sheets></workbook>";
+    const QByteArray styles =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+        "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+        "<cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/></cellXfs></styleSheet>";
+    const QString strings = s("<x:sst xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                              "<x:si><x:t>a &amp; b &#233;</x:t></x:si>"
+                              "<si><t><![CDATA[<dentro> &amp;]]></t><phoneticPr fontId=\"1\"><t>no</t></phoneticPr></si>"
+                              "<si/>"
+                              "<si><t>riga\r\nnuova\rterza&#13;</t></si>"
+                              "<si><r><t>Nicc</t></r><r><rPr><b/></rPr><t>olò</t></r><rPh><t>X</t></rPh></si>"
+                              "</x:sst>");
+
+    // A <v> of a number cell and what the cell shows.
+    struct Number {
+        const char* v;
+        QString shown;
+    };
+    const Number numbers[] = {
+        {"0", "0"},         {"007", "7"},     {"-5", "-5"},   {"3.25", "3,25"}, {"1e3", "1000"},
+        {" 12 ", "12"},     {"-0", "0"},      {"12a", "12a"}, {"123456789012345", "123456789012345"},
+        {"1234567890123456", CellText::number(1234567890123456.0)},
+    };
+    QByteArray rows;
+    int r = 1;
+    for (const Number& n : numbers)
+        rows += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r++) + "\"><v>" + n.v + "</v></c></row>";
+    // Shared strings by index, a date style, quoting and prefixes.
+    rows += "<row><c t=\"s\"><v>0</v></c><c t='s'><v>01</v></c><c t=\"s\"><v>99</v></c><c t=\"s\"><v>-1</v></c></row>"
+            "<row><c t=\"s\" s=\"0\"><v>2</v></c><c t=\"s\"><v>3</v></c><x:c x:t=\"s\"><v>4</v></x:c></row>"
+            "<row><c s=\"1\"><v>25826</v></c><c s='1' t='n' x:data='a>b'><v>25826.5</v></c>"
+            "<c t=\"inlineStr\"><is><t>in\r\nlinea</t></is></c><c><v><![CDATA[42]]></v></c></row>";
+    const QByteArray sheet = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                             "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                             "xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                             "<dimension ref=\"A1:XFD1048576\"/><sheetData>" + rows + "</sheetData></worksheet>";
+
+    QList<QStringList> expected;
+    for (const Number& n : numbers)
+        expected.append({n.shown, "", "", ""});
+    expected.append({s("a & b é"), "<dentro> &amp;", "", ""});
+    expected.append({"", "riga\nnuova\nterza\r", s("Niccolò"), ""});
+    expected.append({"15/09/1970", "15/09/1970 12:00:00", "in\nlinea", "42"});
+
+    const QString utf16 = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>") + strings;
+    struct Encoding {
+        const char* name;
+        QByteArray part;
+    };
+    const Encoding encodings[] = {
+        {"UTF-8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + strings.toUtf8()},
+        {"UTF-16", QByteArray("\xFF\xFE", 2) + QByteArray(reinterpret_cast<const char*>(utf16.utf16()), utf16.size() * 2)},
+    };
+    for (const Encoding& e : encodings) {
+        const QString file = path("byte.xlsx");
+        QFile::remove(file);
+        WorkbookFiles::writeParts(file, workbook, sheet, e.part, styles);
+        const SheetCells cells = XlsxReader::read(file);
+        EXPECT_EQ(cells.rows(), expected) << e.name << ": " << show(cells.rows());
+    }
 }
 
 TEST_F(WorkbookReading, XlsReadsTextsNumbersAndDatesOfItsFirstSheet)

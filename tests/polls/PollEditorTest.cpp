@@ -7,6 +7,7 @@
 #include "ui/DbNavigator.h"
 #include "ui/Guard.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -17,6 +18,8 @@
 #include <QTest>
 #include <QTimeEdit>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -103,6 +106,72 @@ TEST_F(PollEditorTest, DropDownsFollowTheCurrentRow)
             ASSERT_TRUE(c.rows->moveTo(r));
             const int want = c.expected(*c.rows);
             EXPECT_EQ(c.list->currentIndex() < 0 ? -1 : c.list->currentData().toInt(), want) << "row " << r;
+        }
+    }
+}
+
+// The contrast of two colours by their relative luminance (sRGB), 1 to 21.
+double contrast(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The section bars of every sub-tab read as well as the member card's, at
+// both window sizes: the band is as high as its font, the letters drawn in
+// it are whole (a row of band below and above them) and their colour, as
+// painted, stands out from the band's by at least 4.5 to 1.
+TEST_F(PollEditorTest, SectionBarsShowTheirLettersWholeAndReadable)
+{
+    struct Page {
+        int tab;
+        int subTab;   // -1: the tab as it opens
+    };
+    const QList<Page> pages = {{1, -1}, {5, 0}, {5, 1}, {5, 2}, {5, 4}, {5, 5}};
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    for (const QSize size : {QSize(1600, 1000), QSize(1366, 768)}) {
+        window->resize(size);
+        for (const Page& p : pages) {
+            if (p.subTab < 0)
+                window->PageControl->setCurrentIndex(p.tab);
+            else
+                showSubTab(p.subTab);
+            QWidget* page = window->PageControl->currentWidget();
+            QApplication::processEvents();
+            int bars = 0;
+            for (QLabel* bar : page->findChildren<QLabel*>()) {
+                if (!bar->property(FormBuilder::kHeadingProperty).toBool() || !bar->isVisible())
+                    continue;
+                ++bars;
+                SCOPED_TRACE(QStringLiteral("%1x%2 %3").arg(size.width()).arg(size.height()).arg(bar->text()).toStdString());
+                EXPECT_LE(bar->fontMetrics().height(), bar->contentsRect().height());
+                const QImage image = bar->grab().toImage();
+                const QColor band = image.pixelColor(0, 0);
+                QColor ink = band;
+                int top = image.height(), bottom = -1;
+                for (int y = 0; y < image.height(); ++y)
+                    for (int x = 0; x < image.width(); ++x) {
+                        const QColor c = image.pixelColor(x, y);
+                        const int off = std::max({std::abs(c.red() - band.red()), std::abs(c.green() - band.green()),
+                                                  std::abs(c.blue() - band.blue())});
+                        if (off < 32)
+                            continue;
+                        top = std::min(top, y);
+                        bottom = std::max(bottom, y);
+                        if (contrast(c, band) > contrast(ink, band))
+                            ink = c;
+                    }
+                ASSERT_GE(bottom, 0) << "no letters painted";
+                EXPECT_GT(top, 0);
+                EXPECT_LT(bottom, image.height() - 1);
+                EXPECT_GE(contrast(ink, band), 4.5) << band.name().toStdString() << " " << ink.name().toStdString();
+            }
+            EXPECT_GT(bars, 0) << "tab " << p.tab << " sub-tab " << p.subTab;
         }
     }
 }

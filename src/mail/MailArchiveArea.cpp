@@ -13,6 +13,7 @@
 #include "ui/GridRoutines.h"
 #include "ui/Guard.h"
 #include "ui/MessageService.h"
+#include "ui/RowCounter.h"
 #include "ui/WaitCursor.h"
 
 #include <QCheckBox>
@@ -176,6 +177,7 @@ void MailArchiveArea::buildTab()
     QFont bold = LabelNumMsg->font();
     bold.setBold(true);
     LabelNumMsg->setFont(bold);
+    UiRoutines::followRowCount(LabelNumMsg, m_ds);
 
     buildGrid(list);
     bAutoSizeDBGridMSG = UiRoutines::makeAutoSizeButton(DBGridMSG, list);

@@ -12,6 +12,7 @@
 #include "ui/ContextMenuKeeper.h"
 #include "ui/DataGrid.h"
 #include "ui/Guard.h"
+#include "ui/RowCounter.h"
 #include "ui/ValueMenu.h"
 
 #include <QLabel>
@@ -40,6 +41,7 @@ MembersArea::MembersArea(Shell* window, Tdm* module, QObject* parent)
     m_search = new MemberSearchBar(*this, window, module, this);
     m_filter = new MemberFilterPanel(*this, window, module, this);
     window->setMemberSearch(this);
+    UiRoutines::followRowCount(m_filter->LabelNumIscritti, module->ISC);
 
     connect(window, &Shell::loggedIn, this, [this] { startSession(); });
     connect(window, &Shell::loggedOut, this, [this] { endSession(); });

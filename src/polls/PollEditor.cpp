@@ -165,6 +165,8 @@ void PollEditor::build()
     };
     followCurrentRow(cbOraAvvio, m_dm->POLL, hourOf("DATASTART"));
     followCurrentRow(cbOraScadenza, m_dm->POLL, hourOf("DATAEND"));
+    connect(m_dm->POLL, &Dataset::currentChanged, this, [this] { showCurrentMoments(); });
+    connect(m_dm->POLL, &Dataset::reset, this, [this] { showCurrentMoments(); });
     connect(PUB, &QLineEdit::textChanged, this, [this] { PUBChange(); });
     connect(VIS, &QLineEdit::textChanged, this, [this] { PUBChange(); });
     connect(bPubblicatoSI, &QPushButton::clicked, this, Guard::wrap([this] { bPubblicatoClick(true); }));
@@ -312,9 +314,8 @@ void PollEditor::buildEndPanel(QVBoxLayout* layout, QWidget* area)
 
 void PollEditor::TabPoll_1Show()
 {
-    reloadPolls();
+    reloadPolls();   // the pickers show the current poll's moments
     DBGridPOLL->fit();
-    DATASTART->setDate(QDate::currentDate());
     PUBChange();
 }
 
@@ -377,6 +378,22 @@ void PollEditor::DBGridPOLLRelease()
 }
 
 // -- dates ------------------------------------------------------------------------------------
+
+void PollEditor::showCurrentMoments()
+{
+    const Dataset& d = *m_dm->POLL;
+    const bool row = d.isActive() && d.recNo() >= 0;
+    const QDateTime start = row ? d.value(QStringLiteral("DATASTART")).toDateTime() : QDateTime();
+    const QDateTime end = row ? d.value(QStringLiteral("DATAEND")).toDateTime() : QDateTime();
+    DATASTART->setDate(start.isValid() ? start.date() : QDate::currentDate());
+    TIMESTART->setTime(start.isValid() ? start.time() : kDefaultTime);
+    // The end list offers the days after the start shown: filled as its
+    // drop-down would fill it, then set on the poll's end.
+    cbDATAENDDropDown();
+    if (end.isValid())
+        cbDATAEND->setCurrentIndex(cbDATAEND->findData(end.date()));
+    TIMEEND->setTime(end.isValid() ? end.time() : kDefaultTime);
+}
 
 void PollEditor::cbDATAENDDropDown()
 {

@@ -90,6 +90,14 @@ public:
     // The start and end that "Salva date" writes (invalid end: no end chosen).
     QDateTime startMoment() const;
     QDateTime endMoment() const;
+    // The date and time pickers on the current poll's start and end: the
+    // start date and time, the end date among the 30 days the list offers
+    // after the start (none when the end is not among them) and the end
+    // time. Without a current poll, or for a moment not stored, they are as
+    // the program starts: today, 23:00:00, no end date. A choice made in
+    // them stays until another poll becomes current or the list is read
+    // again; editing the poll's other fields keeps it.
+    void showCurrentMoments();
     // The aggregation number typed, when it is a whole number from 0 to 999.
     static std::optional<int> aggregationNumber(const QString& text);
 

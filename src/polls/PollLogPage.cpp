@@ -11,6 +11,7 @@
 #include "ui/MissingRows.h"
 #include "polls/PollWidgets.h"
 #include "ui/Guard.h"
+#include "ui/RowCounter.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -94,6 +95,7 @@ PollLogPage::PollLogPage(const Names& names, Shell* window, Tdm* module, Context
     QFont bold = counter->font();
     bold.setBold(true);
     counter->setFont(bold);
+    UiRoutines::followRowCount(counter, m_ds);
     navigator = FormBuilder::navigator(names.navigator, m_ds, browseRefreshButtons(), this,
                                        [w = m_window] { w->requireAdmin(); }, FormBuilder::MoveHints::Long);
     fitButton = PollWidgets::fitButton(names.fitButton, grid, this);

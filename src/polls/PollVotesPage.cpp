@@ -16,6 +16,7 @@
 #include "ui/GridRoutines.h"
 #include "ui/Guard.h"
 #include "ui/MessageService.h"
+#include "ui/RowCounter.h"
 #include "ui/StringTableModel.h"
 #include "ui/ValueMenu.h"
 
@@ -178,6 +179,7 @@ QWidget* PollVotesPage::buildTablePanel()
     LabelCurRis = counterLabel("LabelCurRis", QColor(255, 0, 0), QStringLiteral("N° della riga processata in corso"), panel);
     LabelNumPollVoti = counterLabel("LabelNumPollVoti", QColor(0, 0, 255),
                                     QStringLiteral("Numero risposte visualizzate in tabella dati registrati"), panel);
+    UiRoutines::followRowCount(LabelNumPollVoti, m_dm->POLLVOTI);
     bCreaTabella = button("bCreaTabella", QStringLiteral("Aggrega"),
                           QStringLiteral("Crea tabella dati aggregati (fino a 12 sondaggi)"), panel);
     cboxMulti = new QCheckBox(QStringLiteral("Risposte multiple"), panel);

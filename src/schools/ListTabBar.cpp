@@ -9,6 +9,7 @@
 #include "ui/FormBuilder.h"
 #include "ui/GridRoutines.h"
 #include "ui/Guard.h"
+#include "ui/RowCounter.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -66,6 +67,7 @@ ListTabBar::ListTabBar(DataGrid* grid, const Names& names, const QList<DatasetSe
     counter = new QLabel(QStringLiteral("..."), this);
     counter->setObjectName(QLatin1String(names.counter));
     counter->setToolTip(texts.counterHint);
+    UiRoutines::followRowCount(counter, m_ds);
 
     for (QWidget* w : {static_cast<QWidget*>(fitButton), static_cast<QWidget*>(adminNavigator),
                        static_cast<QWidget*>(browseNavigator), static_cast<QWidget*>(fieldList),

@@ -34,15 +34,21 @@ namespace FormBuilder {
 QLabel* heading(const QString& text, QWidget* parent)
 {
     auto* l = new QLabel(text, parent);
+    l->setProperty(kHeadingProperty, true);
     l->setAutoFillBackground(true);
+    // A grey dark enough for white text to read at a glance (contrast above
+    // 6:1; the mid grey 128 gave less than 4:1), in every colour group.
     QPalette pal = l->palette();
-    pal.setColor(QPalette::Window, QColor(128, 128, 128));
+    pal.setColor(QPalette::Window, QColor(96, 96, 96));
     pal.setColor(QPalette::WindowText, Qt::white);
     l->setPalette(pal);
     QFont f = l->font();
     f.setBold(true);
     l->setFont(f);
-    l->setContentsMargins(2, 2, 2, 2);
+    // Room above and below the letters, descenders included; a layout short
+    // of height never makes the band lower than its text.
+    l->setContentsMargins(2, 3, 2, 3);
+    l->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     return l;
 }
 

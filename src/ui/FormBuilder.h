@@ -50,8 +50,11 @@ W* named(W* widget, const char* name)
     return widget;
 }
 
-// A section heading: a band of mid grey (128, 128, 128) across the form,
-// with the text in bold white and 2 pixels of padding.
+// A section heading: a band of dark grey (96, 96, 96) across the form, with
+// the text in bold white, 2 pixels of padding left and right and 3 above
+// and below; its height is its text's. The label carries the property
+// kHeadingProperty (true).
+inline constexpr const char* kHeadingProperty = "formHeading";
 QLabel* heading(const QString& text, QWidget* parent = nullptr);
 // A field's caption, right-aligned against the field it names.
 QLabel* caption(const QString& text, QWidget* parent = nullptr);

@@ -7,6 +7,7 @@
 #include "ui/DbNavigator.h"
 #include "ui/Guard.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -17,6 +18,8 @@
 #include <QTest>
 #include <QTimeEdit>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -68,41 +71,151 @@ TEST_F(PollEditorTest, FlagsAndAggregationNumberGoToTheSelectedPollsOnly)
     }
 }
 
-// The drop-downs show the current row's values, not the last one chosen:
-// each list against the value of its row, on every row of its dataset.
+// The drop-downs and the date and time pickers show the current row's
+// values, not the last one chosen: each against the value of its row, on
+// every row of its dataset.
 TEST_F(PollEditorTest, DropDownsFollowTheCurrentRow)
 {
     showSubTab(0);
-    const auto hour = [](const char* field) {
-        return [field](const Dataset& d) {
+    PollEditor& e = editor();
+    const auto moment = [](const char* field, const std::function<QVariant(const QDateTime&)>& part) {
+        return [field, part](const Dataset& d) {
             const QVariant v = d.value(QLatin1String(field));
-            return v.isNull() ? -1 : v.toDateTime().time().hour();
+            return v.isNull() ? QVariant() : part(v.toDateTime());
         };
     };
+    const auto hour = [](const QDateTime& t) { return QVariant(t.time().hour()); };
+    const auto date = [](const QDateTime& t) { return QVariant(t.date()); };
+    const auto time = [](const QDateTime& t) { return QVariant(t.time()); };
     const auto number = [](const Dataset& d) {
         const QVariant v = d.value(QStringLiteral("NUM"));
-        return v.isNull() ? -1 : v.toInt();
+        return v.isNull() ? QVariant() : QVariant(v.toInt());
     };
+    // A list's item as a whole number or a date; none chosen: null.
+    const auto item = [](QComboBox* list) {
+        return [list] {
+            if (list->currentIndex() < 0)
+                return QVariant();
+            const QVariant v = list->currentData();
+            return v.typeId() == QMetaType::QDate ? v : QVariant(v.toInt());
+        };
+    };
+    const auto lastItem = [](QComboBox* list) { return [list] { list->setCurrentIndex(list->count() - 1); }; };
     struct Case {
-        QComboBox* list;
+        const char* name;
         Dataset* rows;
-        std::function<int(const Dataset&)> expected;
+        std::function<QVariant()> shown;
+        std::function<void()> chooseAnother;
+        std::function<QVariant(const Dataset&)> expected;
     } cases[] = {
-        {editor().cbNumPoll, &polls(), number},
-        {editor().cbOraAvvio, &polls(), hour("DATASTART")},
-        {editor().cbOraScadenza, &polls(), hour("DATAEND")},
-        {answersTab().cbNumRis, &answers(), number},
+        {"cbNumPoll", &polls(), item(e.cbNumPoll), lastItem(e.cbNumPoll), number},
+        {"cbOraAvvio", &polls(), item(e.cbOraAvvio), lastItem(e.cbOraAvvio), moment("DATASTART", hour)},
+        {"cbOraScadenza", &polls(), item(e.cbOraScadenza), lastItem(e.cbOraScadenza), moment("DATAEND", hour)},
+        {"DATASTART", &polls(), [&] { return QVariant(e.DATASTART->date()); },
+         [&] { e.DATASTART->setDate(QDate(2031, 1, 1)); }, moment("DATASTART", date)},
+        {"TIMESTART", &polls(), [&] { return QVariant(e.TIMESTART->time()); },
+         [&] { e.TIMESTART->setTime(QTime(5, 55)); }, moment("DATASTART", time)},
+        // Every fixture poll ends within the 30 days the list offers.
+        {"cbDATAEND", &polls(), item(e.cbDATAEND),
+         [&] {
+             e.cbDATAENDDropDown();
+             e.cbDATAEND->setCurrentIndex(e.cbDATAEND->count() - 1);
+         },
+         moment("DATAEND", date)},
+        {"TIMEEND", &polls(), [&] { return QVariant(e.TIMEEND->time()); },
+         [&] { e.TIMEEND->setTime(QTime(5, 55)); }, moment("DATAEND", time)},
+        {"cbNumRis", &answers(), item(answersTab().cbNumRis), lastItem(answersTab().cbNumRis), number},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.list->objectName().toStdString());
+        SCOPED_TRACE(c.name);
         ASSERT_GE(c.rows->recordCount(), 2);
         for (int r = 0; r < c.rows->recordCount(); ++r) {
             // A value chosen on another row must not stay on this one.
             ASSERT_TRUE(c.rows->moveTo((r + 1) % c.rows->recordCount()));
-            c.list->setCurrentIndex(c.list->count() - 1);
+            c.chooseAnother();
             ASSERT_TRUE(c.rows->moveTo(r));
-            const int want = c.expected(*c.rows);
-            EXPECT_EQ(c.list->currentIndex() < 0 ? -1 : c.list->currentData().toInt(), want) << "row " << r;
+            const QVariant want = c.expected(*c.rows);
+            const QVariant shown = c.shown();
+            EXPECT_EQ(shown, want) << "row " << r << ": " << shown.toString().toStdString() << " instead of "
+                                   << want.toString().toStdString();
+        }
+    }
+
+    // A new poll has no moments yet: the pickers are as the program starts.
+    polls().insert();
+    EXPECT_EQ(e.DATASTART->date(), QDate::currentDate());
+    EXPECT_EQ(e.TIMESTART->time(), QTime(23, 0));
+    EXPECT_EQ(e.cbDATAEND->currentIndex(), -1);
+    EXPECT_EQ(e.TIMEEND->time(), QTime(23, 0));
+    // What is chosen for it stays while its title is typed.
+    e.TIMESTART->setTime(QTime(9, 30));
+    polls().setValue(QStringLiteral("TIT"), QStringLiteral("Nuovo"));
+    EXPECT_EQ(e.TIMESTART->time(), QTime(9, 30));
+    polls().cancel();
+}
+
+// The contrast of two colours by their relative luminance (sRGB), 1 to 21.
+double contrast(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The section bars of every sub-tab read as well as the member card's, at
+// both window sizes: the band is as high as its font, the letters drawn in
+// it are whole (a row of band below and above them) and their colour, as
+// painted, stands out from the band's by at least 4.5 to 1.
+TEST_F(PollEditorTest, SectionBarsShowTheirLettersWholeAndReadable)
+{
+    struct Page {
+        int tab;
+        int subTab;   // -1: the tab as it opens
+    };
+    const QList<Page> pages = {{1, -1}, {5, 0}, {5, 1}, {5, 2}, {5, 4}, {5, 5}};
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    for (const QSize size : {QSize(1600, 1000), QSize(1366, 768)}) {
+        window->resize(size);
+        for (const Page& p : pages) {
+            if (p.subTab < 0)
+                window->PageControl->setCurrentIndex(p.tab);
+            else
+                showSubTab(p.subTab);
+            QWidget* page = window->PageControl->currentWidget();
+            QApplication::processEvents();
+            int bars = 0;
+            for (QLabel* bar : page->findChildren<QLabel*>()) {
+                if (!bar->property(FormBuilder::kHeadingProperty).toBool() || !bar->isVisible())
+                    continue;
+                ++bars;
+                SCOPED_TRACE(QStringLiteral("%1x%2 %3").arg(size.width()).arg(size.height()).arg(bar->text()).toStdString());
+                EXPECT_LE(bar->fontMetrics().height(), bar->contentsRect().height());
+                const QImage image = bar->grab().toImage();
+                const QColor band = image.pixelColor(0, 0);
+                QColor ink = band;
+                int top = image.height(), bottom = -1;
+                for (int y = 0; y < image.height(); ++y)
+                    for (int x = 0; x < image.width(); ++x) {
+                        const QColor c = image.pixelColor(x, y);
+                        const int off = std::max({std::abs(c.red() - band.red()), std::abs(c.green() - band.green()),
+                                                  std::abs(c.blue() - band.blue())});
+                        if (off < 32)
+                            continue;
+                        top = std::min(top, y);
+                        bottom = std::max(bottom, y);
+                        if (contrast(c, band) > contrast(ink, band))
+                            ink = c;
+                    }
+                ASSERT_GE(bottom, 0) << "no letters painted";
+                EXPECT_GT(top, 0);
+                EXPECT_LT(bottom, image.height() - 1);
+                EXPECT_GE(contrast(ink, band), 4.5) << band.name().toStdString() << " " << ink.name().toStdString();
+            }
+            EXPECT_GT(bars, 0) << "tab " << p.tab << " sub-tab " << p.subTab;
         }
     }
 }
@@ -253,7 +366,8 @@ TEST_F(PollEditorTest, ShowingTheTabStartsOnSubTabOneWithTheListReadAgain)
     window->PageControl->setCurrentIndex(5);
     EXPECT_EQ(area().PageControlPoll->currentIndex(), 0);
     EXPECT_EQ(polls().recordCount(), 4);
-    EXPECT_EQ(editor().DATASTART->date(), QDate::currentDate());
+    // The start picker shows the current poll's start.
+    EXPECT_EQ(editor().DATASTART->date(), polls().value(QStringLiteral("DATASTART")).toDate());
     EXPECT_EQ(area().page(2)->objectName(), QStringLiteral("TabPoll_3"));
     EXPECT_EQ(area().PageControlPoll->tabText(3), QStringLiteral("4. Grafici dei voti ottenuti"));
 }

@@ -33,7 +33,8 @@ TEST_F(PollLogsTest, CountersFollowTheListShownAlsoAbove255Rows)
     } cases[] = {{&voters(), 4, 307}, {&archiveLog(), 5, 304}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tab);
-        EXPECT_EQ(c.page->counter->text(), QStringLiteral("..."));
+        // The rows the session loaded, counted before the sub-tab shows them.
+        EXPECT_EQ(c.page->counter->text(), QString::number(c.page->dataset()->recordCount()));
         showSubTab(c.tab);   // the default list: every poll, newest first
         EXPECT_EQ(c.page->counter->text(), QString::number(c.all));
         EXPECT_EQ(c.page->dataset()->recNo(), 0);

@@ -94,7 +94,7 @@ TEST_F(SchoolMenusTest, TypeCodeGoesIntoTheSelectedSchoolsAloneInOneTransaction)
     EXPECT_FALSE(scu().cachedUpdates());
 }
 
-TEST_F(SchoolMenusTest, TypeMenuOffersEveryTypeAndShowsEverySchoolYetKeepsTextAndCounter)
+TEST_F(SchoolMenusTest, TypeMenuOffersEveryTypeAndShowsEverySchoolYetKeepsTheSearchText)
 {
     prepare({QStringLiteral("UPDATE SCU SET TIPO = '  liceo ' WHERE ID = 6"),
              QStringLiteral("UPDATE SCU SET TIPO = NULL WHERE ID = 4")});
@@ -112,7 +112,7 @@ TEST_F(SchoolMenusTest, TypeMenuOffersEveryTypeAndShowsEverySchoolYetKeepsTextAn
     EXPECT_EQ(newestMenu()->font().pointSize(), 12);
     EXPECT_EQ(shownSchools().size(), 6);
     EXPECT_EQ(tab().eCercaScuola->text(), QStringLiteral("TAV"));
-    EXPECT_EQ(counter(), QStringLiteral("2"));
+    EXPECT_EQ(counter(), QStringLiteral("6"));   // the rows shown
 
     item(QStringLiteral("TECNICO"))->trigger();
     EXPECT_EQ(storedColumn("TIPO", {1, 2, 3, 5}), (QStringList{"TECNICO", "TECNICO", "INFANZIA", "TECNICO"}));
@@ -154,7 +154,7 @@ TEST_F(SchoolMenusTest, OfficeMenuUnderASearchWritesIntoTheSchoolCurrentAtThePre
     EXPECT_EQ(shownSchools().size(), 6);
     EXPECT_EQ(currentSchool(), 6);
     EXPECT_EQ(tab().eCercaScuola->text(), QStringLiteral("MON"));
-    EXPECT_EQ(counter(), QStringLiteral("2"));
+    EXPECT_EQ(counter(), QStringLiteral("6"));   // the rows shown
 
     item(QStringLiteral("ist. comprensivo montevalle"))->trigger();
     EXPECT_EQ(storedSchool(6, "UFF"), QStringLiteral("ist. comprensivo montevalle"));

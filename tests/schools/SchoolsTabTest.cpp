@@ -151,7 +151,7 @@ TEST_F(SchoolsTabTest, GridShowsItsTitlesAndDesignWidthsAndShowingTheTabFitsThem
     EXPECT_TRUE(memberSearch().eCercaIscritto->isEnabled());
 }
 
-TEST_F(SchoolsTabTest, DeleteAsksClearsTheSelectionAndLeavesTheCounter)
+TEST_F(SchoolsTabTest, DeleteAsksClearsTheSelectionAndCountsTheRowsLeft)
 {
     login();
     goSchool(3);
@@ -171,7 +171,7 @@ TEST_F(SchoolsTabTest, DeleteAsksClearsTheSelectionAndLeavesTheCounter)
     EXPECT_EQ(storedSchool(3, "ID"), QStringLiteral("<no row>"));
     EXPECT_EQ(scu().recordCount(), 5);
     EXPECT_TRUE(tab().DBGridSCU->selectedRows().isEmpty());
-    EXPECT_EQ(counter(), QStringLiteral("6"));
+    EXPECT_EQ(counter(), QStringLiteral("5"));
 }
 
 TEST_F(SchoolsTabTest, NewSchoolDrawsItsKeyAtTheInsertAndAFailedInsertLeavesNoRowStuck)

@@ -120,7 +120,7 @@ TEST_F(SubjectCodesTabTest, GridTitlesWidthsDeleteAndDoubleClick)
     EXPECT_EQ(cla().recordCount(), 7);
     EXPECT_FALSE(module->FQ(QStringLiteral("SELECT 1 FROM CLA WHERE SIDI = 'EEEE'")).next());
     EXPECT_TRUE(grid->selectedRows().isEmpty());
-    EXPECT_EQ(codesCounter(), QStringLiteral("8"));
+    EXPECT_EQ(codesCounter(), QStringLiteral("7"));
 
     Q_EMIT grid->doubleClicked(grid->model()->index(0, 0));
     EXPECT_EQ(window->PageControl->currentIndex(), 1);

@@ -32,10 +32,10 @@ TEST(FormBuilderTest, HeadingIsABoldWhiteBandOnGrey)
     EXPECT_EQ(h->parent(), &form);
     EXPECT_EQ(h->text(), QStringLiteral(" 2.1.1 Anagrafica"));
     EXPECT_TRUE(h->autoFillBackground());
-    EXPECT_EQ(h->palette().color(QPalette::Window), QColor(128, 128, 128));
+    EXPECT_EQ(h->palette().color(QPalette::Window), QColor(96, 96, 96));
     EXPECT_EQ(h->palette().color(QPalette::WindowText), QColor(Qt::white));
     EXPECT_TRUE(h->font().bold());
-    EXPECT_EQ(h->contentsMargins(), QMargins(2, 2, 2, 2));
+    EXPECT_EQ(h->contentsMargins(), QMargins(2, 3, 2, 3));
 }
 
 TEST(FormBuilderTest, LabelledFieldsShareTheirRowLeftToRight)

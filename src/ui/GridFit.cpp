@@ -93,15 +93,16 @@ struct Measure {
 };
 
 // What a text cannot be wider than in a font: the sum of its characters'
-// advances, with room for what shaping may add. Only texts whose bound
-// passes the widest text measured so far are shaped and measured, so a fit
-// shapes a handful of texts per column instead of every sampled one.
+// advances (shaping only narrows a line of these scripts: kerning, joined
+// letters), rounded as a measured width is. Only texts whose bound passes
+// the widest text measured so far are shaped and measured, so a fit shapes
+// a handful of texts per column instead of every sampled one.
 class WidthBound {
 public:
     explicit WidthBound(const QFont& font) : m_metrics(font) { m_advance.fill(-1); }
 
     // -1 when the text has characters the bound does not cover.
-    double of(const QString& text) const
+    int of(const QString& text) const
     {
         double sum = 0;
         for (const QChar c : text) {
@@ -113,7 +114,7 @@ public:
                 a = m_metrics.horizontalAdvance(c);
             sum += a;
         }
-        return sum * 1.02 + 2;
+        return qRound(sum);
     }
 
 private:
@@ -139,7 +140,7 @@ Measure measure(const QTableView* grid, int column, const QList<int>& rows, bool
     Measure m;
     // Texts in the grid's font, with their bounds, measured after the walk.
     struct Candidate {
-        double bound;
+        int bound;
         QString text;
     };
     std::vector<Candidate> candidates;
@@ -154,7 +155,7 @@ Measure measure(const QTableView* grid, int column, const QList<int>& rows, bool
             if (font.isValid()) {
                 m.widest = std::max(m.widest, QFontMetrics(font.value<QFont>()).horizontalAdvance(text) + margins);
             } else {
-                const double b = bound.of(text);
+                const int b = bound.of(text);
                 if (b < 0)
                     m.widest = std::max(m.widest, plain.horizontalAdvance(text) + margins);
                 else if (b + margins > m.widest)

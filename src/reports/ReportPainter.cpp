@@ -13,6 +13,9 @@
 #include <QPrinter>
 #include <QSaveFile>
 
+#include <array>
+#include <memory>
+
 namespace {
 
 void paintPages(QPainter& painter, QPagedPaintDevice& device, const ReportDocument& doc, const ReportProgress& progress)
@@ -26,12 +29,90 @@ void paintPages(QPainter& painter, QPagedPaintDevice& device, const ReportDocume
     }
 }
 
+// The widths of a style's characters on the painting device, for telling
+// cheaply that a line surely fits its box: shaping a line to measure it costs
+// as much as drawing it.
+class DeviceWidths {
+public:
+    DeviceWidths(const QFont& font, QPaintDevice* device) : m_metrics(font, device) {}
+
+    const QFontMetricsF& metrics() const { return m_metrics; }
+
+    // True when the line's characters, side by side, take less than the
+    // width (with room for what shaping may add); false when unsure.
+    bool surelyFits(const QString& text, double width) const
+    {
+        double sum = 0;
+        const double room = width * 0.95;
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u >= m_advance.size())
+                return false;
+            double& a = m_advance[u];
+            if (a < 0)
+                a = m_metrics.horizontalAdvance(c);
+            sum += a;
+            if (sum > room)
+                return false;
+        }
+        return true;
+    }
+
+private:
+    QFontMetricsF m_metrics;
+    mutable std::array<double, 0x250> m_advance = filled();
+
+    static std::array<double, 0x250> filled()
+    {
+        std::array<double, 0x250> a;
+        a.fill(-1);
+        return a;
+    }
+};
+
+// Draws a line known to fit its box's width where the alignment puts it, as
+// drawText(rect, flags) would, without laying the text out as a paragraph
+// first (half the cost of a line on a PDF); a line taller than a box that
+// clips, or flags beyond the plain alignments, take the paragraph path.
+void drawFitting(QPainter& painter, const DeviceWidths& widths, const QRectF& box, int flags, const QString& text)
+{
+    constexpr int plain = Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter | Qt::AlignTop | Qt::AlignBottom
+                          | Qt::AlignVCenter | Qt::TextDontClip | Qt::TextSingleLine;
+    const QFontMetricsF& m = widths.metrics();
+    const double height = m.ascent() + m.descent();
+    if ((flags & ~plain) || (!(flags & Qt::TextDontClip) && height > box.height())
+        || text.contains(QChar::LineSeparator) || painter.layoutDirection() == Qt::RightToLeft || text.isRightToLeft()) {
+        painter.drawText(box, flags, text);
+        return;
+    }
+    double x = box.left();
+    if (flags & (Qt::AlignRight | Qt::AlignHCenter)) {
+        const double wide = m.horizontalAdvance(text);
+        x += (flags & Qt::AlignRight) ? box.width() - wide : (box.width() - wide) / 2;
+    }
+    double y = 0;
+    if (flags & Qt::AlignBottom) {
+        y = box.height() - height;
+    } else if (flags & Qt::AlignVCenter) {
+        y = (box.height() - height) / 2;
+        // Rounded on the device, as the paragraph path does.
+        const QTransform& t = painter.transform();
+        if (t.type() <= QTransform::TxScale && t.m22() != 0)
+            y = -qRound(-y * t.m22()) / t.m22();
+    }
+    painter.drawText(QPointF(x, box.top() + y + m.ascent()), text);
+}
+
 // Draws one line of text in `box` (device units). The layout measured the
 // line to fit its box; a device whose font runs wider (a screen's hinted
 // glyphs) has the line narrowed to the box rather than cut.
-void drawLine(QPainter& painter, const QRectF& box, int flags, const QString& text)
+void drawLine(QPainter& painter, const DeviceWidths& widths, const QRectF& box, int flags, const QString& text)
 {
-    const double wide = QFontMetricsF(painter.font(), painter.device()).horizontalAdvance(text);
+    if (widths.surelyFits(text, box.width())) {
+        drawFitting(painter, widths, box, flags, text);
+        return;
+    }
+    const double wide = widths.metrics().horizontalAdvance(text);
     if (wide <= box.width() || wide <= 0) {
         painter.drawText(box, flags, text);
         return;
@@ -63,11 +144,13 @@ void ReportPainter::paintPage(QPainter& painter, const ReportDocument& doc, int 
 
     std::vector<QFont> fonts;
     std::vector<ReportTextMetrics> metrics;
+    std::vector<std::unique_ptr<DeviceWidths>> widths;
     fonts.reserve(doc.textStyles.size());
     metrics.reserve(doc.textStyles.size());
     for (const ReportTextStyle& s : doc.textStyles) {
         fonts.push_back(ReportTextMetrics::font(s));
         metrics.emplace_back(s);
+        widths.push_back(std::make_unique<DeviceWidths>(fonts.back(), painter.device()));
     }
 
     painter.save();
@@ -99,7 +182,7 @@ void ReportPainter::paintPage(QPainter& painter, const ReportDocument& doc, int 
             const double pad = ReportLayout::framePadding(s);
             const QRectF inner = item.rect.adjusted(pad, 0, -pad, 0);
             if (!item.shown.contains(QLatin1Char('\n'))) {
-                drawLine(painter, toDevice(inner), int(s.align), item.shown);
+                drawLine(painter, *widths[size_t(item.style)], toDevice(inner), int(s.align), item.shown);
                 break;
             }
             // Wrapped lines stand where the layout measured them, whatever
@@ -115,7 +198,7 @@ void ReportPainter::paintPage(QPainter& painter, const ReportDocument& doc, int 
             painter.setClipRect(toDevice(inner.adjusted(0, 0, 0, lineHeight / 4)), Qt::IntersectClip);
             for (qsizetype k = 0; k < lines.size(); ++k) {
                 const QRectF line(inner.left(), top + k * lineHeight, inner.width(), lineHeight);
-                drawLine(painter, toDevice(line), int((s.align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter | Qt::TextDontClip),
+                drawLine(painter, *widths[size_t(item.style)], toDevice(line), int((s.align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter | Qt::TextDontClip),
                          lines[k]);
             }
             painter.restore();

@@ -7,6 +7,7 @@
 #include <QAbstractItemModel>
 #include <QFont>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QRegularExpression>
 #include <QStyle>
@@ -14,6 +15,8 @@
 #include <QTableView>
 
 #include <algorithm>
+#include <array>
+#include <vector>
 #include <typeinfo>
 
 namespace GridFit {
@@ -89,6 +92,36 @@ struct Measure {
     QStringList texts;   // the texts measured, when the kind is read from them
 };
 
+// What a text cannot be wider than in a font: the sum of its characters'
+// advances (shaping only narrows a line of these scripts: kerning, joined
+// letters), rounded as a measured width is. Only texts whose bound passes
+// the widest text measured so far are shaped and measured, so a fit shapes
+// a handful of texts per column instead of every sampled one.
+class WidthBound {
+public:
+    explicit WidthBound(const QFont& font) : m_metrics(font) { m_advance.fill(-1); }
+
+    // -1 when the text has characters the bound does not cover.
+    int of(const QString& text) const
+    {
+        double sum = 0;
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u >= m_advance.size())
+                return -1;
+            double& a = m_advance[u];
+            if (a < 0)
+                a = m_metrics.horizontalAdvance(c);
+            sum += a;
+        }
+        return qRound(sum);
+    }
+
+private:
+    QFontMetricsF m_metrics;
+    mutable std::array<double, 0x250> m_advance;
+};
+
 // The widest value of a column's sampled rows, with the cell's margins; 0
 // when they are all empty. A column painted by a delegate of the owner's
 // (which may show another text than the model's) is measured by the
@@ -105,6 +138,13 @@ Measure measure(const QTableView* grid, int column, const QList<int>& rows, bool
     option.font = grid->font();
     option.fontMetrics = plain;
     Measure m;
+    // Texts in the grid's font, with their bounds, measured after the walk.
+    struct Candidate {
+        int bound;
+        QString text;
+    };
+    std::vector<Candidate> candidates;
+    const WidthBound bound(grid->font());
     for (int r : rows) {
         const QModelIndex at = model->index(r, column);
         const QString text = at.data(Qt::DisplayRole).toString();
@@ -112,12 +152,25 @@ Measure measure(const QTableView* grid, int column, const QList<int>& rows, bool
             m.widest = std::max(m.widest, delegate->sizeHint(option, at).width() + 3);   // the grid line, as above
         } else if (!text.isEmpty()) {
             const QVariant font = at.data(Qt::FontRole);
-            const int w = font.isValid() ? QFontMetrics(font.value<QFont>()).horizontalAdvance(text)
-                                         : plain.horizontalAdvance(text);
-            m.widest = std::max(m.widest, w + margins);
+            if (font.isValid()) {
+                m.widest = std::max(m.widest, QFontMetrics(font.value<QFont>()).horizontalAdvance(text) + margins);
+            } else {
+                const int b = bound.of(text);
+                if (b < 0)
+                    m.widest = std::max(m.widest, plain.horizontalAdvance(text) + margins);
+                else if (b + margins > m.widest)
+                    candidates.push_back({b, text});
+            }
         }
         if (keepTexts && !text.isEmpty())
             m.texts.append(text);
+    }
+    std::sort(candidates.begin(), candidates.end(),
+              [](const Candidate& a, const Candidate& b) { return a.bound > b.bound; });
+    for (const Candidate& c : candidates) {
+        if (c.bound + margins <= m.widest)
+            break;
+        m.widest = std::max(m.widest, plain.horizontalAdvance(c.text) + margins);
     }
     return m;
 }

@@ -322,3 +322,55 @@ TEST(ShippedTemplatesLongValuesTest, NoCharacterIsLost)
         }
     }
 }
+
+// A line that fits its box stands where Qt's own drawing of the text in the
+// box would put it, for each alignment: painting it is no longer a paragraph
+// laid out per line, but the paper shows the same thing.
+TEST(ReportPainterLines, StandWhereTheBoxAlignmentPutsThem)
+{
+    const Qt::Alignment across[] = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignHCenter};
+    const Qt::Alignment down[] = {Qt::AlignTop, Qt::AlignVCenter, Qt::AlignBottom};
+    const QString text = QStringLiteral("NICCOLÒ D'ANGELO");
+    ReportDocument doc;
+    doc.pages.resize(1);
+    double top = 10;
+    for (const Qt::Alignment a : across)
+        for (const Qt::Alignment d : down) {
+            ReportTextStyle s;
+            s.family = s.screenFamily = QStringLiteral("DejaVu Sans");
+            s.size = 9;
+            s.align = a | d;
+            doc.textStyles.push_back(s);
+            ReportItem item;
+            item.style = int(doc.textStyles.size()) - 1;
+            item.rect = QRectF(20, top, 80, 9);
+            item.text = item.shown = text;
+            doc.pages[0].items.push_back(item);
+            top += 12;
+        }
+
+    TextRecorder painted(doc, 600);
+    {
+        QPainter p(&painted);
+        ReportPainter::paintPage(p, doc, 0);
+    }
+    TextRecorder expected(doc, 600);
+    {
+        QPainter p(&expected);
+        const double scale = 600 / 25.4;
+        for (const ReportItem& item : doc.pages[0].items) {
+            const ReportTextStyle& s = doc.textStyles[size_t(item.style)];
+            p.setFont(ReportTextMetrics::font(s));
+            const QRectF r = item.rect;
+            p.drawText(QRectF(r.x() * scale, r.y() * scale, r.width() * scale, r.height() * scale), int(s.align), text);
+        }
+    }
+    ASSERT_EQ(painted.runs.size(), expected.runs.size());
+    for (size_t i = 0; i < painted.runs.size(); ++i) {
+        SCOPED_TRACE(int(doc.textStyles[i].align));
+        EXPECT_EQ(painted.runs[i].text, expected.runs[i].text);
+        EXPECT_NEAR(painted.runs[i].left, expected.runs[i].left, 0.5);
+        EXPECT_NEAR(painted.runs[i].right, expected.runs[i].right, 0.5);
+        EXPECT_NEAR(painted.runs[i].baseline, expected.runs[i].baseline, 0.5);
+    }
+}

@@ -192,6 +192,40 @@ TEST(GridFitSample, LargeSetsAreMeasuredOnABoundedSampleFromEndToEnd)
     EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [](int r) { return r > 150000 && r < 250000; }));
 }
 
+// A column that is never cut is exactly as wide as its widest text in
+// pixels, whichever row holds it and however many characters it has: a
+// short text of wide letters beside long ones of narrow letters, pairs the
+// font kerns, letters beyond the Latin ones.
+TEST(GridFitWidest, AKeyColumnIsExactlyAsWideAsItsWidestText)
+{
+    const struct {
+        const char* what;
+        QStringList values;
+    } cases[] = {
+        {"wide letters, few", {"iiiiiiiiiiiiii", "WWWWWWW", "lllllllllllllllll"}},
+        {"kerned pairs", {"AVAVAVAVAVAV", "WAWAWAWAWA", "ToToToToTo"}},
+        {"accented", {"NICCOLÒ FORLÌ", "CÀ DEL BOSCO", "ÉÉÉÉÉÉÉÉÉÉ"}},
+        {"beyond Latin", {"ΩΩΩΩΩΩΩΩΩΩ", "ABCDEFGH", "ЖЖЖЖЖЖЖЖ"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QStandardItemModel model;
+        model.setHorizontalHeaderLabels({"K", "Nota"});
+        for (int r = 0; r < 3000; ++r)
+            model.appendRow({new QStandardItem(c.values[r % c.values.size()]), new QStandardItem("x")});
+        QTableView grid;
+        grid.setModel(&model);
+        grid.resize(1400, 300);
+        grid.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+        GridFit::fit(&grid, {K::Key, K::Text}, GridFit::By::Program);
+        int widest = 0;
+        for (const QString& v : c.values)
+            widest = std::max(widest, needed(grid, v) + 2);
+        EXPECT_EQ(grid.columnWidth(0), std::max(widest, titleNeeded(grid, 0) + 10));
+    }
+}
+
 TEST(GridFitStringGrid, TheWidestValueFarDownALargeGridIsMeasured)
 {
     QTableWidget grid(5000, 2);

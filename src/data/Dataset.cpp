@@ -486,28 +486,33 @@ QString Dataset::inputError(const QString& field) const
     return i < 0 ? QString() : m_inputErrors.value(i);
 }
 
+namespace {
+
+// A row's key from its values: the value of the one key column, or the list
+// of them for a key of several.
+template <class ValueAt>
+QVariant keyFrom(const QList<int>& keys, ValueAt valueAt)
+{
+    if (keys.isEmpty())
+        return {};
+    if (keys.size() == 1)
+        return valueAt(keys.first());
+    QVariantList k;
+    for (int i : keys)
+        k << valueAt(i);
+    return k;
+}
+
+} // namespace
+
 QVariant Dataset::keyOf(int storeRow) const
 {
-    if (m_keys.isEmpty())
-        return {};
-    if (m_keys.size() == 1)
-        return m_rows.value(storeRow, m_keys.first());
-    QVariantList k;
-    for (int i : m_keys)
-        k << m_rows.value(storeRow, i);
-    return k;
+    return keyFrom(m_keys, [&](int i) { return m_rows.value(storeRow, i); });
 }
 
 QVariant Dataset::keyOf(const Row& row) const
 {
-    if (m_keys.isEmpty())
-        return {};
-    if (m_keys.size() == 1)
-        return row.value(m_keys.first());
-    QVariantList k;
-    for (int i : m_keys)
-        k << row.value(i);
-    return k;
+    return keyFrom(m_keys, [&](int i) { return row.value(i); });
 }
 
 void Dataset::writeChange(const Change& c)

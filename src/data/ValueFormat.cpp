@@ -73,10 +73,32 @@ QString shown(const QVariant& value)
     }
 }
 
+bool isWholeNumber(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isNumber(const QVariant& value)
+{
+    return isWholeNumber(value) || value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float;
+}
+
 QString printed(const QVariant& value, int decimals)
 {
     if (!value.isValid() || value.isNull())
         return {};
+    if (isWholeNumber(value))
+        return decimals > 0 ? decimal(value.toDouble(), decimals) : value.toString();
     switch (value.typeId()) {
     case QMetaType::QDate:
         return date(value.toDate());
@@ -87,13 +109,6 @@ QString printed(const QVariant& value, int decimals)
     case QMetaType::Double:
     case QMetaType::Float:
         return decimal(value.toDouble(), decimals);
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return decimals > 0 ? decimal(value.toDouble(), decimals) : value.toString();
     case QMetaType::Bool:
         return value.toBool() ? QStringLiteral("Sì") : QStringLiteral("No");
     case QMetaType::QByteArray:

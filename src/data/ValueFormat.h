@@ -47,6 +47,10 @@ QString decimal(double value, int places = 2);
 // A percentage: two decimals, a decimal comma, no sign ("40,00").
 QString percent(double value);
 
+// Whether a value holds a whole number (of any width), or any number.
+bool isWholeNumber(const QVariant& value);
+bool isNumber(const QVariant& value);
+
 // A field value on screen, in grids and cards: NULL empty, dates, times and
 // date-times as above, decimals with two places, anything else as its text.
 QString shown(const QVariant& value);

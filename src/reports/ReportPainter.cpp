@@ -3,6 +3,7 @@
 #include "data/Errors.h"
 #include "reports/ReportLayout.h"
 #include "reports/ReportTextMetrics.h"
+#include "ui/CharAdvances.h"
 
 #include <QDir>
 #include <QFont>
@@ -13,7 +14,6 @@
 #include <QPrinter>
 #include <QSaveFile>
 
-#include <array>
 #include <memory>
 
 namespace {
@@ -29,52 +29,22 @@ void paintPages(QPainter& painter, QPagedPaintDevice& device, const ReportDocume
     }
 }
 
-// The widths of a style's characters on the painting device, for telling
-// cheaply that a line surely fits its box: shaping a line to measure it costs
-// as much as drawing it.
-class DeviceWidths {
-public:
-    DeviceWidths(const QFont& font, QPaintDevice* device) : m_metrics(font, device) {}
-
-    const QFontMetricsF& metrics() const { return m_metrics; }
-
-    // True when the line's characters, side by side, take less than the
-    // width (with room for what shaping may add); false when unsure.
-    bool surelyFits(const QString& text, double width) const
-    {
-        double sum = 0;
-        const double room = width * 0.95;
-        for (const QChar c : text) {
-            const char16_t u = c.unicode();
-            if (u >= m_advance.size())
-                return false;
-            double& a = m_advance[u];
-            if (a < 0)
-                a = m_metrics.horizontalAdvance(c);
-            sum += a;
-            if (sum > room)
-                return false;
-        }
-        return true;
-    }
-
-private:
-    QFontMetricsF m_metrics;
-    mutable std::array<double, 0x250> m_advance = filled();
-
-    static std::array<double, 0x250> filled()
-    {
-        std::array<double, 0x250> a;
-        a.fill(-1);
-        return a;
-    }
-};
+// True when the line's characters, side by side on the painting device,
+// take less than the width (with room for what shaping may add); false when
+// unsure. Cheap, where shaping a line to measure it costs as much as drawing
+// it.
+bool surelyFits(const CharAdvances& widths, const QString& text, double width)
+{
+    const double room = width * 0.95;
+    const double sum = widths.sum(text, room);
+    return sum >= 0 && sum <= room;
+}
 
 // Draws a line known to fit its box's width where the alignment puts it, as
 // drawText(rect, flags) would, without laying the text out as a paragraph
 // first (half the cost of a line on a PDF); a line taller than a box that
 // clips, or flags beyond the plain alignments, take the paragraph path.
-void drawFitting(QPainter& painter, const DeviceWidths& widths, const QRectF& box, int flags, const QString& text)
+void drawFitting(QPainter& painter, const CharAdvances& widths, const QRectF& box, int flags, const QString& text)
 {
     constexpr int plain = Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter | Qt::AlignTop | Qt::AlignBottom
                           | Qt::AlignVCenter | Qt::TextDontClip | Qt::TextSingleLine;
@@ -106,9 +76,9 @@ void drawFitting(QPainter& painter, const DeviceWidths& widths, const QRectF& bo
 // Draws one line of text in `box` (device units). The layout measured the
 // line to fit its box; a device whose font runs wider (a screen's hinted
 // glyphs) has the line narrowed to the box rather than cut.
-void drawLine(QPainter& painter, const DeviceWidths& widths, const QRectF& box, int flags, const QString& text)
+void drawLine(QPainter& painter, const CharAdvances& widths, const QRectF& box, int flags, const QString& text)
 {
-    if (widths.surelyFits(text, box.width())) {
+    if (surelyFits(widths, text, box.width())) {
         drawFitting(painter, widths, box, flags, text);
         return;
     }
@@ -144,13 +114,13 @@ void ReportPainter::paintPage(QPainter& painter, const ReportDocument& doc, int 
 
     std::vector<QFont> fonts;
     std::vector<ReportTextMetrics> metrics;
-    std::vector<std::unique_ptr<DeviceWidths>> widths;
+    std::vector<std::unique_ptr<CharAdvances>> widths;
     fonts.reserve(doc.textStyles.size());
     metrics.reserve(doc.textStyles.size());
     for (const ReportTextStyle& s : doc.textStyles) {
         fonts.push_back(ReportTextMetrics::font(s));
         metrics.emplace_back(s);
-        widths.push_back(std::make_unique<DeviceWidths>(fonts.back(), painter.device()));
+        widths.push_back(std::make_unique<CharAdvances>(fonts.back(), painter.device()));
     }
 
     painter.save();

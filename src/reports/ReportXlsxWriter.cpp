@@ -1,6 +1,7 @@
 #include "reports/ReportXlsxWriter.h"
 
 #include "data/Errors.h"
+#include "data/ValueFormat.h"
 #include "reports/ReportTable.h"
 #include "ui/XlsxWriterApi.h"
 
@@ -73,23 +74,6 @@ lxw_datetime toExcel(const QDate& d, const QTime& t = QTime(0, 0))
 bool isSheetDate(const QDate& d)
 {
     return d.isValid() && d >= QDate(1900, 1, 1);
-}
-
-bool isNumber(const QVariant& v)
-{
-    switch (v.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
 }
 
 // The file is written beside the target under a temporary name, then moved
@@ -183,7 +167,7 @@ private:
     {
         const lxw_col_t col = lxw_col_t(cell.column);
         const QVariant& v = cell.value;
-        if (v.isValid() && !v.isNull() && isNumber(v)) {
+        if (v.isValid() && !v.isNull() && ValueFormat::isNumber(v)) {
             m_api.writeNumber(m_sheet, row, col, v.toDouble(), format(cell.style, kPlain));
         } else if (v.metaType().id() == QMetaType::QDate && isSheetDate(v.toDate())) {
             lxw_datetime d = toExcel(v.toDate());

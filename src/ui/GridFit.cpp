@@ -1,4 +1,5 @@
 #include "ui/GridFit.h"
+#include "ui/CharAdvances.h"
 
 #include "ui/ColumnStretch.h"
 #include "ui/GridRoutines.h"
@@ -15,7 +16,6 @@
 #include <QTableView>
 
 #include <algorithm>
-#include <array>
 #include <vector>
 #include <typeinfo>
 
@@ -92,35 +92,6 @@ struct Measure {
     QStringList texts;   // the texts measured, when the kind is read from them
 };
 
-// What a text cannot be wider than in a font: the sum of its characters'
-// advances (shaping only narrows a line of these scripts: kerning, joined
-// letters), rounded as a measured width is. Only texts whose bound passes
-// the widest text measured so far are shaped and measured, so a fit shapes
-// a handful of texts per column instead of every sampled one.
-class WidthBound {
-public:
-    explicit WidthBound(const QFont& font) : m_metrics(font) { m_advance.fill(-1); }
-
-    // -1 when the text has characters the bound does not cover.
-    int of(const QString& text) const
-    {
-        double sum = 0;
-        for (const QChar c : text) {
-            const char16_t u = c.unicode();
-            if (u >= m_advance.size())
-                return -1;
-            double& a = m_advance[u];
-            if (a < 0)
-                a = m_metrics.horizontalAdvance(c);
-            sum += a;
-        }
-        return qRound(sum);
-    }
-
-private:
-    QFontMetricsF m_metrics;
-    mutable std::array<double, 0x250> m_advance;
-};
 
 // The widest value of a column's sampled rows, with the cell's margins; 0
 // when they are all empty. A column painted by a delegate of the owner's
@@ -144,7 +115,10 @@ Measure measure(const QTableView* grid, int column, const QList<int>& rows, bool
         QString text;
     };
     std::vector<Candidate> candidates;
-    const WidthBound bound(grid->font());
+    // Only texts whose bound (CharAdvances, rounded as a measured width is)
+    // passes the widest text measured so far are shaped and measured, so a
+    // fit shapes a handful of texts per column instead of every sampled one.
+    const CharAdvances advances(grid->font());
     for (int r : rows) {
         const QModelIndex at = model->index(r, column);
         const QString text = at.data(Qt::DisplayRole).toString();
@@ -155,7 +129,8 @@ Measure measure(const QTableView* grid, int column, const QList<int>& rows, bool
             if (font.isValid()) {
                 m.widest = std::max(m.widest, QFontMetrics(font.value<QFont>()).horizontalAdvance(text) + margins);
             } else {
-                const int b = bound.of(text);
+                const double sum = advances.sum(text);
+                const int b = sum < 0 ? -1 : qRound(sum);
                 if (b < 0)
                     m.widest = std::max(m.widest, plain.horizontalAdvance(text) + margins);
                 else if (b + margins > m.widest)

@@ -1,6 +1,7 @@
 #include "reports/ReportPainter.h"
 
 #include "data/Errors.h"
+#include "reports/ReportGlyphRuns.h"
 #include "reports/ReportLayout.h"
 #include "reports/ReportTextMetrics.h"
 #include "ui/CharAdvances.h"
@@ -8,7 +9,9 @@
 #include <QDir>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPageLayout>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
@@ -17,17 +20,6 @@
 #include <memory>
 
 namespace {
-
-void paintPages(QPainter& painter, QPagedPaintDevice& device, const ReportDocument& doc, const ReportProgress& progress)
-{
-    for (int i = 0; i < doc.pageCount(); ++i) {
-        if (i > 0)
-            device.newPage();
-        ReportPainter::paintPage(painter, doc, i);
-        if (progress)
-            progress(QStringLiteral("Scrittura delle pagine"), i + 1, doc.pageCount());
-    }
-}
 
 // True when the line's characters, side by side on the painting device,
 // take less than the width (with room for what shaping may add); false when
@@ -44,7 +36,8 @@ bool surelyFits(const CharAdvances& widths, const QString& text, double width)
 // drawText(rect, flags) would, without laying the text out as a paragraph
 // first (half the cost of a line on a PDF); a line taller than a box that
 // clips, or flags beyond the plain alignments, take the paragraph path.
-void drawFitting(QPainter& painter, const CharAdvances& widths, const QRectF& box, int flags, const QString& text)
+void drawFitting(QPainter& painter, const CharAdvances& widths, ReportGlyphRuns* runs, const QRectF& box, int flags,
+                 const QString& text)
 {
     constexpr int plain = Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter | Qt::AlignTop | Qt::AlignBottom
                           | Qt::AlignVCenter | Qt::TextDontClip | Qt::TextSingleLine;
@@ -55,9 +48,13 @@ void drawFitting(QPainter& painter, const CharAdvances& widths, const QRectF& bo
         painter.drawText(box, flags, text);
         return;
     }
+    QGlyphRun run;
+    double wide = 0;
+    const bool composed = runs && runs->compose(text, run, wide);
     double x = box.left();
     if (flags & (Qt::AlignRight | Qt::AlignHCenter)) {
-        const double wide = m.horizontalAdvance(text);
+        if (!composed)
+            wide = m.horizontalAdvance(text);
         x += (flags & Qt::AlignRight) ? box.width() - wide : (box.width() - wide) / 2;
     }
     double y = 0;
@@ -70,16 +67,24 @@ void drawFitting(QPainter& painter, const CharAdvances& widths, const QRectF& bo
         if (t.type() <= QTransform::TxScale && t.m22() != 0)
             y = -qRound(-y * t.m22()) / t.m22();
     }
-    painter.drawText(QPointF(x, box.top() + y + m.ascent()), text);
+    const QPointF pen(x, box.top() + y + m.ascent());
+    if (!composed) {
+        painter.drawText(pen, text);
+        return;
+    }
+    // Where drawText starts: the pen cut to the painter's fixed point (1/64),
+    // from which the glyphs' offsets add up exactly.
+    painter.drawGlyphRun(QPointF(int(pen.x() * 64) / 64.0, int(pen.y() * 64) / 64.0), run);
 }
 
 // Draws one line of text in `box` (device units). The layout measured the
 // line to fit its box; a device whose font runs wider (a screen's hinted
 // glyphs) has the line narrowed to the box rather than cut.
-void drawLine(QPainter& painter, const CharAdvances& widths, const QRectF& box, int flags, const QString& text)
+void drawLine(QPainter& painter, const CharAdvances& widths, ReportGlyphRuns* runs, const QRectF& box, int flags,
+              const QString& text)
 {
     if (surelyFits(widths, text, box.width())) {
-        drawFitting(painter, widths, box, flags, text);
+        drawFitting(painter, widths, runs, box, flags, text);
         return;
     }
     const double wide = widths.metrics().horizontalAdvance(text);
@@ -94,35 +99,46 @@ void drawLine(QPainter& painter, const CharAdvances& widths, const QRectF& box, 
     painter.restore();
 }
 
-} // namespace
+// Paints the pages of one document on one painter, with the fonts and
+// measures of its styles set up once for every page.
+class PagePainter {
+public:
+    PagePainter(QPainter& painter, const ReportDocument& doc)
+        : painter(painter), doc(doc), sx(painter.device()->logicalDpiX() / 25.4),
+          sy(painter.device()->logicalDpiY() / 25.4)
+    {
+        // On a PDF the glyphs of most lines are composed rather than shaped
+        // (ReportGlyphRuns); screens and printers keep drawing text as is.
+        const bool pdf = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Pdf;
+        fonts.reserve(doc.textStyles.size());
+        metrics.reserve(doc.textStyles.size());
+        for (const ReportTextStyle& s : doc.textStyles) {
+            fonts.push_back(ReportTextMetrics::font(s));
+            metrics.emplace_back(s);
+            widths.push_back(std::make_unique<CharAdvances>(fonts.back(), painter.device()));
+            runs.push_back(pdf ? std::make_unique<ReportGlyphRuns>(fonts.back(), painter.device()) : nullptr);
+        }
+    }
 
-QPageLayout ReportPainter::pageLayout(const ReportDocument& doc)
-{
-    const QSizeF portrait(qMin(doc.pageWidth, doc.pageHeight), qMax(doc.pageWidth, doc.pageHeight));
-    return QPageLayout(QPageSize(portrait, QPageSize::Millimeter),
-                       doc.landscape() ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
-                       QPageLayout::Millimeter);
-}
+    void paint(int page);
 
-void ReportPainter::paintPage(QPainter& painter, const ReportDocument& doc, int page)
-{
-    if (page < 0 || page >= doc.pageCount())
-        return;
-    const double sx = painter.device()->logicalDpiX() / 25.4;
-    const double sy = painter.device()->logicalDpiY() / 25.4;
-    auto toDevice = [&](const QRectF& r) { return QRectF(r.x() * sx, r.y() * sy, r.width() * sx, r.height() * sy); };
+private:
+    QRectF toDevice(const QRectF& r) const { return QRectF(r.x() * sx, r.y() * sy, r.width() * sx, r.height() * sy); }
 
+    QPainter& painter;
+    const ReportDocument& doc;
+    const double sx;
+    const double sy;
     std::vector<QFont> fonts;
     std::vector<ReportTextMetrics> metrics;
     std::vector<std::unique_ptr<CharAdvances>> widths;
-    fonts.reserve(doc.textStyles.size());
-    metrics.reserve(doc.textStyles.size());
-    for (const ReportTextStyle& s : doc.textStyles) {
-        fonts.push_back(ReportTextMetrics::font(s));
-        metrics.emplace_back(s);
-        widths.push_back(std::make_unique<CharAdvances>(fonts.back(), painter.device()));
-    }
+    std::vector<std::unique_ptr<ReportGlyphRuns>> runs;
+};
 
+void PagePainter::paint(int page)
+{
+    if (page < 0 || page >= doc.pageCount())
+        return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
@@ -152,7 +168,7 @@ void ReportPainter::paintPage(QPainter& painter, const ReportDocument& doc, int 
             const double pad = ReportLayout::framePadding(s);
             const QRectF inner = item.rect.adjusted(pad, 0, -pad, 0);
             if (!item.shown.contains(QLatin1Char('\n'))) {
-                drawLine(painter, *widths[size_t(item.style)], toDevice(inner), int(s.align), item.shown);
+                drawLine(painter, *widths[size_t(item.style)], runs[size_t(item.style)].get(), toDevice(inner), int(s.align), item.shown);
                 break;
             }
             // Wrapped lines stand where the layout measured them, whatever
@@ -168,7 +184,7 @@ void ReportPainter::paintPage(QPainter& painter, const ReportDocument& doc, int 
             painter.setClipRect(toDevice(inner.adjusted(0, 0, 0, lineHeight / 4)), Qt::IntersectClip);
             for (qsizetype k = 0; k < lines.size(); ++k) {
                 const QRectF line(inner.left(), top + k * lineHeight, inner.width(), lineHeight);
-                drawLine(painter, *widths[size_t(item.style)], toDevice(line), int((s.align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter | Qt::TextDontClip),
+                drawLine(painter, *widths[size_t(item.style)], runs[size_t(item.style)].get(), toDevice(line), int((s.align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter | Qt::TextDontClip),
                          lines[k]);
             }
             painter.restore();
@@ -190,6 +206,34 @@ void ReportPainter::paintPage(QPainter& painter, const ReportDocument& doc, int 
         }
     }
     painter.restore();
+}
+
+
+void paintPages(QPainter& painter, QPagedPaintDevice& device, const ReportDocument& doc, const ReportProgress& progress)
+{
+    PagePainter pages(painter, doc);
+    for (int i = 0; i < doc.pageCount(); ++i) {
+        if (i > 0)
+            device.newPage();
+        pages.paint(i);
+        if (progress)
+            progress(QStringLiteral("Scrittura delle pagine"), i + 1, doc.pageCount());
+    }
+}
+
+} // namespace
+
+QPageLayout ReportPainter::pageLayout(const ReportDocument& doc)
+{
+    const QSizeF portrait(qMin(doc.pageWidth, doc.pageHeight), qMax(doc.pageWidth, doc.pageHeight));
+    return QPageLayout(QPageSize(portrait, QPageSize::Millimeter),
+                       doc.landscape() ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                       QPageLayout::Millimeter);
+}
+
+void ReportPainter::paintPage(QPainter& painter, const ReportDocument& doc, int page)
+{
+    PagePainter(painter, doc).paint(page);
 }
 
 QImage ReportPainter::renderPage(const ReportDocument& doc, int page, double dpi)

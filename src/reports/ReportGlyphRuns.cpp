@@ -220,7 +220,7 @@ bool ReportGlyphRuns::kerningOf(char16_t a, char16_t b, bool latin, qint32& kern
     return k != Unusable;
 }
 
-bool ReportGlyphRuns::compose(QStringView text, QGlyphRun& run, double& width)
+bool ReportGlyphRuns::compose(QStringView text)
 {
     if (!m_plain || text.isEmpty())
         return false;
@@ -233,7 +233,7 @@ bool ReportGlyphRuns::compose(QStringView text, QGlyphRun& run, double& width)
         latin = latin || c.script() == QChar::Script_Latin;
     }
     m_indexes.resize(text.size());
-    m_positions.resize(text.size());
+    m_offsets.resize(text.size());
     qint32 x = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
@@ -248,12 +248,17 @@ bool ReportGlyphRuns::compose(QStringView text, QGlyphRun& run, double& width)
             x += kerning;
         }
         m_indexes[i] = index;
-        m_positions[i] = QPointF(x / 64.0, 0);
+        m_offsets[i] = x;
         x += advance;
     }
-    run.setRawFont(m_raw);
-    run.setGlyphIndexes(m_indexes);
-    run.setPositions(m_positions);
-    width = x / 64.0;
+    m_width = x;
     return true;
+}
+
+void ReportGlyphRuns::appendTo(const QPointF& pen, QList<quint32>& indexes, QList<QPointF>& positions) const
+{
+    indexes.append(m_indexes);
+    positions.reserve(positions.size() + m_offsets.size());
+    for (const qint32 x : m_offsets)
+        positions.append(QPointF(pen.x() + x / 64.0, pen.y()));
 }

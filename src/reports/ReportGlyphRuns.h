@@ -1,6 +1,5 @@
 #pragma once
 #include <QFont>
-#include <QGlyphRun>
 #include <QList>
 #include <QPointF>
 #include <QRawFont>
@@ -32,10 +31,17 @@ public:
     ReportGlyphRuns(const QFont& font, QPaintDevice* device);
     ~ReportGlyphRuns();
 
-    // The glyphs of `text` with their positions from the pen's start on the
-    // baseline, and the advance of the whole text (device units), as the
-    // painter lays the text out; false when the text is not composed here.
-    bool compose(QStringView text, QGlyphRun& run, double& width);
+    // Lays `text` out as the painter would: false when it is not composed
+    // here; otherwise its glyphs stay for width() and appendTo() until the
+    // next call.
+    bool compose(QStringView text);
+    // The advance of the text composed last (device units).
+    double width() const { return m_width / 64.0; }
+    // Adds the glyphs of the text composed last to a run, with the pen at
+    // `pen` on the baseline (device units, on the painter's 1/64 grid).
+    void appendTo(const QPointF& pen, QList<quint32>& indexes, QList<QPointF>& positions) const;
+    // The font of the glyphs.
+    const QRawFont& rawFont() const { return m_raw; }
 
 private:
     // 1/64 device unit, as the painter's fixed point positions.
@@ -61,6 +67,9 @@ private:
     // Pair adjustments by first character, rows made as characters occur.
     std::array<std::unique_ptr<PairRow>, 256> m_latinPairs;
     std::array<std::unique_ptr<PairRow>, 256> m_otherPairs;
+    // The text composed last: glyphs, their x from the pen (1/64 device
+    // unit) and the whole advance.
     QList<quint32> m_indexes;
-    QList<QPointF> m_positions;
+    QList<qint32> m_offsets;
+    qint32 m_width = 0;
 };

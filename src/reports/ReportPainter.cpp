@@ -32,29 +32,140 @@ bool surelyFits(const CharAdvances& widths, const QString& text, double width)
     return sum >= 0 && sum <= room;
 }
 
+// The glyphs composed for consecutive lines of one style in one band (a
+// row), drawn as one run: on a PDF one text object for the row rather than
+// one per line.
+class GlyphBatch {
+public:
+    explicit GlyphBatch(QPainter& painter) : m_painter(painter) {}
+
+    // Adds the glyphs `runs` composed last, the pen at `pen` (on the
+    // painter's 1/64 grid).
+    void add(const ReportGlyphRuns* runs, int band, const QPointF& pen)
+    {
+        if (runs != m_runs || band != m_band)
+            flush();
+        m_runs = runs;
+        m_band = band;
+        runs->appendTo(pen, m_indexes, m_positions);
+    }
+
+    // Draws what was added, before anything else is painted.
+    void flush()
+    {
+        if (m_indexes.isEmpty())
+            return;
+        {
+            QGlyphRun run;
+            run.setRawFont(m_runs->rawFont());
+            run.setGlyphIndexes(m_indexes);
+            run.setPositions(m_positions);
+            m_painter.drawGlyphRun(QPointF(), run);
+        }
+        m_indexes.clear();
+        m_positions.clear();
+    }
+
+private:
+    QPainter& m_painter;
+    const ReportGlyphRuns* m_runs = nullptr;
+    int m_band = -1;
+    QList<quint32> m_indexes;
+    QList<QPointF> m_positions;
+};
+
+// Paints the pages of one document on one painter, with the fonts and
+// measures of its styles set up once for every page.
+class PagePainter {
+public:
+    PagePainter(QPainter& painter, const ReportDocument& doc)
+        : painter(painter), doc(doc), sx(painter.device()->logicalDpiX() / 25.4),
+          sy(painter.device()->logicalDpiY() / 25.4), batch(painter)
+    {
+        // On a PDF the glyphs of most lines are composed rather than shaped
+        // (ReportGlyphRuns); screens and printers keep drawing text as is.
+        const bool pdf = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Pdf;
+        fonts.reserve(doc.textStyles.size());
+        metrics.reserve(doc.textStyles.size());
+        for (const ReportTextStyle& s : doc.textStyles) {
+            fonts.push_back(ReportTextMetrics::font(s));
+            metrics.emplace_back(s);
+            widths.push_back(std::make_unique<CharAdvances>(fonts.back(), painter.device()));
+            runs.push_back(nullptr);
+            if (!pdf)
+                continue;
+            // Styles that differ in alignment or frame only share their glyphs.
+            for (size_t i = 0; i + 1 < fonts.size() && !runs.back(); ++i)
+                if (fonts[i] == fonts.back())
+                    runs.back() = runs[i];
+            if (!runs.back())
+                runs.back() = glyphs.emplace_back(std::make_unique<ReportGlyphRuns>(fonts.back(), painter.device())).get();
+        }
+    }
+
+    void paint(int page);
+
+private:
+    QRectF toDevice(const QRectF& r) const { return QRectF(r.x() * sx, r.y() * sy, r.width() * sx, r.height() * sy); }
+    void drawLine(const ReportItem& item, const QRectF& box, int flags, const QString& text);
+    void drawFitting(const ReportItem& item, const QRectF& box, int flags, const QString& text);
+
+    QPainter& painter;
+    const ReportDocument& doc;
+    const double sx;
+    const double sy;
+    std::vector<QFont> fonts;
+    std::vector<ReportTextMetrics> metrics;
+    std::vector<std::unique_ptr<CharAdvances>> widths;
+    std::vector<std::unique_ptr<ReportGlyphRuns>> glyphs;
+    std::vector<ReportGlyphRuns*> runs; // by style, null where text is drawn as is
+    GlyphBatch batch;
+};
+
+// Draws one line of the item's text in `box` (device units). The layout
+// measured the line to fit its box; a device whose font runs wider (a
+// screen's hinted glyphs) has the line narrowed to the box rather than cut.
+void PagePainter::drawLine(const ReportItem& item, const QRectF& box, int flags, const QString& text)
+{
+    const CharAdvances& w = *widths[size_t(item.style)];
+    if (surelyFits(w, text, box.width())) {
+        drawFitting(item, box, flags, text);
+        return;
+    }
+    batch.flush();
+    const double wide = w.metrics().horizontalAdvance(text);
+    if (wide <= box.width() || wide <= 0) {
+        painter.drawText(box, flags, text);
+        return;
+    }
+    painter.save();
+    painter.translate(box.left(), 0);
+    painter.scale(box.width() / wide, 1);
+    painter.drawText(QRectF(0, box.top(), wide, box.height()), (flags & ~Qt::AlignHorizontal_Mask) | Qt::AlignLeft, text);
+    painter.restore();
+}
+
 // Draws a line known to fit its box's width where the alignment puts it, as
 // drawText(rect, flags) would, without laying the text out as a paragraph
 // first (half the cost of a line on a PDF); a line taller than a box that
 // clips, or flags beyond the plain alignments, take the paragraph path.
-void drawFitting(QPainter& painter, const CharAdvances& widths, ReportGlyphRuns* runs, const QRectF& box, int flags,
-                 const QString& text)
+void PagePainter::drawFitting(const ReportItem& item, const QRectF& box, int flags, const QString& text)
 {
     constexpr int plain = Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter | Qt::AlignTop | Qt::AlignBottom
                           | Qt::AlignVCenter | Qt::TextDontClip | Qt::TextSingleLine;
-    const QFontMetricsF& m = widths.metrics();
+    const QFontMetricsF& m = widths[size_t(item.style)]->metrics();
     const double height = m.ascent() + m.descent();
     if ((flags & ~plain) || (!(flags & Qt::TextDontClip) && height > box.height())
         || text.contains(QChar::LineSeparator) || painter.layoutDirection() == Qt::RightToLeft || text.isRightToLeft()) {
+        batch.flush();
         painter.drawText(box, flags, text);
         return;
     }
-    QGlyphRun run;
-    double wide = 0;
-    const bool composed = runs && runs->compose(text, run, wide);
+    ReportGlyphRuns* composer = runs[size_t(item.style)];
+    const bool composed = composer && composer->compose(text);
     double x = box.left();
     if (flags & (Qt::AlignRight | Qt::AlignHCenter)) {
-        if (!composed)
-            wide = m.horizontalAdvance(text);
+        const double wide = composed ? composer->width() : m.horizontalAdvance(text);
         x += (flags & Qt::AlignRight) ? box.width() - wide : (box.width() - wide) / 2;
     }
     double y = 0;
@@ -69,71 +180,14 @@ void drawFitting(QPainter& painter, const CharAdvances& widths, ReportGlyphRuns*
     }
     const QPointF pen(x, box.top() + y + m.ascent());
     if (!composed) {
+        batch.flush();
         painter.drawText(pen, text);
         return;
     }
     // Where drawText starts: the pen cut to the painter's fixed point (1/64),
     // from which the glyphs' offsets add up exactly.
-    painter.drawGlyphRun(QPointF(int(pen.x() * 64) / 64.0, int(pen.y() * 64) / 64.0), run);
+    batch.add(composer, item.band, QPointF(int(pen.x() * 64) / 64.0, int(pen.y() * 64) / 64.0));
 }
-
-// Draws one line of text in `box` (device units). The layout measured the
-// line to fit its box; a device whose font runs wider (a screen's hinted
-// glyphs) has the line narrowed to the box rather than cut.
-void drawLine(QPainter& painter, const CharAdvances& widths, ReportGlyphRuns* runs, const QRectF& box, int flags,
-              const QString& text)
-{
-    if (surelyFits(widths, text, box.width())) {
-        drawFitting(painter, widths, runs, box, flags, text);
-        return;
-    }
-    const double wide = widths.metrics().horizontalAdvance(text);
-    if (wide <= box.width() || wide <= 0) {
-        painter.drawText(box, flags, text);
-        return;
-    }
-    painter.save();
-    painter.translate(box.left(), 0);
-    painter.scale(box.width() / wide, 1);
-    painter.drawText(QRectF(0, box.top(), wide, box.height()), (flags & ~Qt::AlignHorizontal_Mask) | Qt::AlignLeft, text);
-    painter.restore();
-}
-
-// Paints the pages of one document on one painter, with the fonts and
-// measures of its styles set up once for every page.
-class PagePainter {
-public:
-    PagePainter(QPainter& painter, const ReportDocument& doc)
-        : painter(painter), doc(doc), sx(painter.device()->logicalDpiX() / 25.4),
-          sy(painter.device()->logicalDpiY() / 25.4)
-    {
-        // On a PDF the glyphs of most lines are composed rather than shaped
-        // (ReportGlyphRuns); screens and printers keep drawing text as is.
-        const bool pdf = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Pdf;
-        fonts.reserve(doc.textStyles.size());
-        metrics.reserve(doc.textStyles.size());
-        for (const ReportTextStyle& s : doc.textStyles) {
-            fonts.push_back(ReportTextMetrics::font(s));
-            metrics.emplace_back(s);
-            widths.push_back(std::make_unique<CharAdvances>(fonts.back(), painter.device()));
-            runs.push_back(pdf ? std::make_unique<ReportGlyphRuns>(fonts.back(), painter.device()) : nullptr);
-        }
-    }
-
-    void paint(int page);
-
-private:
-    QRectF toDevice(const QRectF& r) const { return QRectF(r.x() * sx, r.y() * sy, r.width() * sx, r.height() * sy); }
-
-    QPainter& painter;
-    const ReportDocument& doc;
-    const double sx;
-    const double sy;
-    std::vector<QFont> fonts;
-    std::vector<ReportTextMetrics> metrics;
-    std::vector<std::unique_ptr<CharAdvances>> widths;
-    std::vector<std::unique_ptr<ReportGlyphRuns>> runs;
-};
 
 void PagePainter::paint(int page)
 {
@@ -151,6 +205,7 @@ void PagePainter::paint(int page)
             const ReportTextStyle& s = doc.textStyles[size_t(item.style)];
             const QRectF r = toDevice(item.rect);
             if (s.frame > 0) {
+                batch.flush();
                 QPen pen(Qt::black, qMax(1.0, s.frame * sx));
                 pen.setJoinStyle(Qt::MiterJoin);
                 painter.setPen(pen);
@@ -168,11 +223,12 @@ void PagePainter::paint(int page)
             const double pad = ReportLayout::framePadding(s);
             const QRectF inner = item.rect.adjusted(pad, 0, -pad, 0);
             if (!item.shown.contains(QLatin1Char('\n'))) {
-                drawLine(painter, *widths[size_t(item.style)], runs[size_t(item.style)].get(), toDevice(inner), int(s.align), item.shown);
+                drawLine(item, toDevice(inner), int(s.align), item.shown);
                 break;
             }
             // Wrapped lines stand where the layout measured them, whatever
             // line spacing the device's font has, so a grown row holds them.
+            batch.flush();
             const QStringList lines = item.shown.split(QLatin1Char('\n'));
             const double lineHeight = metrics[size_t(item.style)].lineHeight();
             double top = inner.top();
@@ -184,13 +240,16 @@ void PagePainter::paint(int page)
             painter.setClipRect(toDevice(inner.adjusted(0, 0, 0, lineHeight / 4)), Qt::IntersectClip);
             for (qsizetype k = 0; k < lines.size(); ++k) {
                 const QRectF line(inner.left(), top + k * lineHeight, inner.width(), lineHeight);
-                drawLine(painter, *widths[size_t(item.style)], runs[size_t(item.style)].get(), toDevice(line), int((s.align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter | Qt::TextDontClip),
+                drawLine(item, toDevice(line), int((s.align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter | Qt::TextDontClip),
                          lines[k]);
             }
+            // The clip holds the item's lines only.
+            batch.flush();
             painter.restore();
             break;
         }
         case ReportItem::Kind::Line: {
+            batch.flush();
             QPen pen(Qt::black, qMax(1.0, item.lineWidth * sx));
             pen.setCapStyle(Qt::FlatCap);
             painter.setPen(pen);
@@ -198,6 +257,7 @@ void PagePainter::paint(int page)
             break;
         }
         case ReportItem::Kind::Image: {
+            batch.flush();
             const QImage& img = doc.images[size_t(item.style)];
             if (!img.isNull())
                 painter.drawImage(toDevice(item.rect), img);
@@ -205,9 +265,9 @@ void PagePainter::paint(int page)
         }
         }
     }
+    batch.flush();
     painter.restore();
 }
-
 
 void paintPages(QPainter& painter, QPagedPaintDevice& device, const ReportDocument& doc, const ReportProgress& progress)
 {

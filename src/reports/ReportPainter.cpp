@@ -32,7 +32,7 @@ bool surelyFits(const CharAdvances& widths, const QString& text, double width)
     return sum >= 0 && sum <= room;
 }
 
-// The glyphs composed for consecutive lines of one style in one band (a
+// The glyphs composed for consecutive lines of one font in one band (a
 // row), drawn as one run: on a PDF one text object for the row rather than
 // one per line.
 class GlyphBatch {
@@ -79,47 +79,52 @@ private:
 class PagePainter {
 public:
     PagePainter(QPainter& painter, const ReportDocument& doc)
-        : painter(painter), doc(doc), sx(painter.device()->logicalDpiX() / 25.4),
-          sy(painter.device()->logicalDpiY() / 25.4), batch(painter)
+        : m_painter(painter), m_doc(doc), m_sx(painter.device()->logicalDpiX() / 25.4),
+          m_sy(painter.device()->logicalDpiY() / 25.4), m_batch(painter)
     {
         // On a PDF the glyphs of most lines are composed rather than shaped
         // (ReportGlyphRuns); screens and printers keep drawing text as is.
-        const bool pdf = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Pdf;
-        fonts.reserve(doc.textStyles.size());
-        metrics.reserve(doc.textStyles.size());
-        for (const ReportTextStyle& s : doc.textStyles) {
-            fonts.push_back(ReportTextMetrics::font(s));
-            metrics.emplace_back(s);
-            widths.push_back(std::make_unique<CharAdvances>(fonts.back(), painter.device()));
-            runs.push_back(nullptr);
+        const bool pdf = m_painter.paintEngine() && m_painter.paintEngine()->type() == QPaintEngine::Pdf;
+        m_fonts.reserve(m_doc.textStyles.size());
+        m_metrics.reserve(m_doc.textStyles.size());
+        for (const ReportTextStyle& s : m_doc.textStyles) {
+            m_fonts.push_back(ReportTextMetrics::font(s));
+            m_metrics.emplace_back(s);
+            m_widths.push_back(std::make_unique<CharAdvances>(m_fonts.back(), m_painter.device()));
+            m_runs.push_back(nullptr);
             if (!pdf)
                 continue;
             // Styles that differ in alignment or frame only share their glyphs.
-            for (size_t i = 0; i + 1 < fonts.size() && !runs.back(); ++i)
-                if (fonts[i] == fonts.back())
-                    runs.back() = runs[i];
-            if (!runs.back())
-                runs.back() = glyphs.emplace_back(std::make_unique<ReportGlyphRuns>(fonts.back(), painter.device())).get();
+            for (size_t i = 0; i + 1 < m_fonts.size() && !m_runs.back(); ++i)
+                if (m_fonts[i] == m_fonts.back())
+                    m_runs.back() = m_runs[i];
+            if (!m_runs.back()) {
+                m_glyphs.push_back(std::make_unique<ReportGlyphRuns>(m_fonts.back(), m_painter.device()));
+                m_runs.back() = m_glyphs.back().get();
+            }
         }
     }
 
     void paint(int page);
 
 private:
-    QRectF toDevice(const QRectF& r) const { return QRectF(r.x() * sx, r.y() * sy, r.width() * sx, r.height() * sy); }
+    QRectF toDevice(const QRectF& r) const
+    {
+        return QRectF(r.x() * m_sx, r.y() * m_sy, r.width() * m_sx, r.height() * m_sy);
+    }
     void drawLine(const ReportItem& item, const QRectF& box, int flags, const QString& text);
     void drawFitting(const ReportItem& item, const QRectF& box, int flags, const QString& text);
 
-    QPainter& painter;
-    const ReportDocument& doc;
-    const double sx;
-    const double sy;
-    std::vector<QFont> fonts;
-    std::vector<ReportTextMetrics> metrics;
-    std::vector<std::unique_ptr<CharAdvances>> widths;
-    std::vector<std::unique_ptr<ReportGlyphRuns>> glyphs;
-    std::vector<ReportGlyphRuns*> runs; // by style, null where text is drawn as is
-    GlyphBatch batch;
+    QPainter& m_painter;
+    const ReportDocument& m_doc;
+    const double m_sx;
+    const double m_sy;
+    std::vector<QFont> m_fonts;
+    std::vector<ReportTextMetrics> m_metrics;
+    std::vector<std::unique_ptr<CharAdvances>> m_widths;
+    std::vector<std::unique_ptr<ReportGlyphRuns>> m_glyphs;
+    std::vector<ReportGlyphRuns*> m_runs; // by style, null where text is drawn as is
+    GlyphBatch m_batch;
 };
 
 // Draws one line of the item's text in `box` (device units). The layout
@@ -127,22 +132,22 @@ private:
 // screen's hinted glyphs) has the line narrowed to the box rather than cut.
 void PagePainter::drawLine(const ReportItem& item, const QRectF& box, int flags, const QString& text)
 {
-    const CharAdvances& w = *widths[size_t(item.style)];
+    const CharAdvances& w = *m_widths[size_t(item.style)];
     if (surelyFits(w, text, box.width())) {
         drawFitting(item, box, flags, text);
         return;
     }
-    batch.flush();
+    m_batch.flush();
     const double wide = w.metrics().horizontalAdvance(text);
     if (wide <= box.width() || wide <= 0) {
-        painter.drawText(box, flags, text);
+        m_painter.drawText(box, flags, text);
         return;
     }
-    painter.save();
-    painter.translate(box.left(), 0);
-    painter.scale(box.width() / wide, 1);
-    painter.drawText(QRectF(0, box.top(), wide, box.height()), (flags & ~Qt::AlignHorizontal_Mask) | Qt::AlignLeft, text);
-    painter.restore();
+    m_painter.save();
+    m_painter.translate(box.left(), 0);
+    m_painter.scale(box.width() / wide, 1);
+    m_painter.drawText(QRectF(0, box.top(), wide, box.height()), (flags & ~Qt::AlignHorizontal_Mask) | Qt::AlignLeft, text);
+    m_painter.restore();
 }
 
 // Draws a line known to fit its box's width where the alignment puts it, as
@@ -153,15 +158,15 @@ void PagePainter::drawFitting(const ReportItem& item, const QRectF& box, int fla
 {
     constexpr int plain = Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter | Qt::AlignTop | Qt::AlignBottom
                           | Qt::AlignVCenter | Qt::TextDontClip | Qt::TextSingleLine;
-    const QFontMetricsF& m = widths[size_t(item.style)]->metrics();
+    const QFontMetricsF& m = m_widths[size_t(item.style)]->metrics();
     const double height = m.ascent() + m.descent();
     if ((flags & ~plain) || (!(flags & Qt::TextDontClip) && height > box.height())
-        || text.contains(QChar::LineSeparator) || painter.layoutDirection() == Qt::RightToLeft || text.isRightToLeft()) {
-        batch.flush();
-        painter.drawText(box, flags, text);
+        || text.contains(QChar::LineSeparator) || m_painter.layoutDirection() == Qt::RightToLeft || text.isRightToLeft()) {
+        m_batch.flush();
+        m_painter.drawText(box, flags, text);
         return;
     }
-    ReportGlyphRuns* composer = runs[size_t(item.style)];
+    ReportGlyphRuns* composer = m_runs[size_t(item.style)];
     const bool composed = composer && composer->compose(text);
     double x = box.left();
     if (flags & (Qt::AlignRight | Qt::AlignHCenter)) {
@@ -174,50 +179,50 @@ void PagePainter::drawFitting(const ReportItem& item, const QRectF& box, int fla
     } else if (flags & Qt::AlignVCenter) {
         y = (box.height() - height) / 2;
         // Rounded on the device, as the paragraph path does.
-        const QTransform& t = painter.transform();
+        const QTransform& t = m_painter.transform();
         if (t.type() <= QTransform::TxScale && t.m22() != 0)
             y = -qRound(-y * t.m22()) / t.m22();
     }
     const QPointF pen(x, box.top() + y + m.ascent());
     if (!composed) {
-        batch.flush();
-        painter.drawText(pen, text);
+        m_batch.flush();
+        m_painter.drawText(pen, text);
         return;
     }
     // Where drawText starts: the pen cut to the painter's fixed point (1/64),
     // from which the glyphs' offsets add up exactly.
-    batch.add(composer, item.band, QPointF(int(pen.x() * 64) / 64.0, int(pen.y() * 64) / 64.0));
+    m_batch.add(composer, item.band, QPointF(int(pen.x() * 64) / 64.0, int(pen.y() * 64) / 64.0));
 }
 
 void PagePainter::paint(int page)
 {
-    if (page < 0 || page >= doc.pageCount())
+    if (page < 0 || page >= m_doc.pageCount())
         return;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setRenderHint(QPainter::TextAntialiasing, true);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    painter.setBrush(Qt::NoBrush);
+    m_painter.save();
+    m_painter.setRenderHint(QPainter::Antialiasing, true);
+    m_painter.setRenderHint(QPainter::TextAntialiasing, true);
+    m_painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    m_painter.setBrush(Qt::NoBrush);
     int currentFont = -1;
-    for (const ReportItem& item : doc.pages[size_t(page)].items) {
+    for (const ReportItem& item : m_doc.pages[size_t(page)].items) {
         switch (item.kind) {
         case ReportItem::Kind::Text: {
-            const ReportTextStyle& s = doc.textStyles[size_t(item.style)];
+            const ReportTextStyle& s = m_doc.textStyles[size_t(item.style)];
             const QRectF r = toDevice(item.rect);
             if (s.frame > 0) {
-                batch.flush();
-                QPen pen(Qt::black, qMax(1.0, s.frame * sx));
+                m_batch.flush();
+                QPen pen(Qt::black, qMax(1.0, s.frame * m_sx));
                 pen.setJoinStyle(Qt::MiterJoin);
-                painter.setPen(pen);
-                painter.drawRect(r);
+                m_painter.setPen(pen);
+                m_painter.drawRect(r);
             }
             if (item.shown.isEmpty())
                 break;
             if (currentFont != item.style) {
-                painter.setFont(fonts[size_t(item.style)]);
+                m_painter.setFont(m_fonts[size_t(item.style)]);
                 currentFont = item.style;
             }
-            painter.setPen(Qt::black);
+            m_painter.setPen(Qt::black);
             // The layout fitted the text to its box (inside a frame's margin);
             // each line is drawn whole within it (drawLine).
             const double pad = ReportLayout::framePadding(s);
@@ -228,45 +233,45 @@ void PagePainter::paint(int page)
             }
             // Wrapped lines stand where the layout measured them, whatever
             // line spacing the device's font has, so a grown row holds them.
-            batch.flush();
+            m_batch.flush();
             const QStringList lines = item.shown.split(QLatin1Char('\n'));
-            const double lineHeight = metrics[size_t(item.style)].lineHeight();
+            const double lineHeight = m_metrics[size_t(item.style)].lineHeight();
             double top = inner.top();
             if (s.align & Qt::AlignBottom)
                 top = inner.bottom() - lines.size() * lineHeight;
             else if (s.align & Qt::AlignVCenter)
                 top = inner.center().y() - lines.size() * lineHeight / 2;
-            painter.save();
-            painter.setClipRect(toDevice(inner.adjusted(0, 0, 0, lineHeight / 4)), Qt::IntersectClip);
+            m_painter.save();
+            m_painter.setClipRect(toDevice(inner.adjusted(0, 0, 0, lineHeight / 4)), Qt::IntersectClip);
             for (qsizetype k = 0; k < lines.size(); ++k) {
                 const QRectF line(inner.left(), top + k * lineHeight, inner.width(), lineHeight);
                 drawLine(item, toDevice(line), int((s.align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter | Qt::TextDontClip),
                          lines[k]);
             }
             // The clip holds the item's lines only.
-            batch.flush();
-            painter.restore();
+            m_batch.flush();
+            m_painter.restore();
             break;
         }
         case ReportItem::Kind::Line: {
-            batch.flush();
-            QPen pen(Qt::black, qMax(1.0, item.lineWidth * sx));
+            m_batch.flush();
+            QPen pen(Qt::black, qMax(1.0, item.lineWidth * m_sx));
             pen.setCapStyle(Qt::FlatCap);
-            painter.setPen(pen);
-            painter.drawLine(QLineF(item.line.x1() * sx, item.line.y1() * sy, item.line.x2() * sx, item.line.y2() * sy));
+            m_painter.setPen(pen);
+            m_painter.drawLine(QLineF(item.line.x1() * m_sx, item.line.y1() * m_sy, item.line.x2() * m_sx, item.line.y2() * m_sy));
             break;
         }
         case ReportItem::Kind::Image: {
-            batch.flush();
-            const QImage& img = doc.images[size_t(item.style)];
+            m_batch.flush();
+            const QImage& img = m_doc.images[size_t(item.style)];
             if (!img.isNull())
-                painter.drawImage(toDevice(item.rect), img);
+                m_painter.drawImage(toDevice(item.rect), img);
             break;
         }
         }
     }
-    batch.flush();
-    painter.restore();
+    m_batch.flush();
+    m_painter.restore();
 }
 
 void paintPages(QPainter& painter, QPagedPaintDevice& device, const ReportDocument& doc, const ReportProgress& progress)

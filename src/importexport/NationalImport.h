@@ -10,8 +10,10 @@ class Tdm;
 class ImportProgress {
 public:
     virtual ~ImportProgress() = default;
-    // The data row (import) or member (update) being read, counted from 1;
-    // called for every one, the receiver decides how often to show it.
+    // The data row (import) or member (update) reached, counted from 1;
+    // called as the run goes (after each slice of rows, at least ten times a
+    // second) and with the row where a failed run stopped; the receiver
+    // decides how often to show it.
     virtual void reached(int n) = 0;
     // Lines for the result memo, in order: "+ " and "* " lines of members
     // stored, "! " lines of cells or rows that were not taken.

@@ -450,7 +450,8 @@ int NationalImport::updateMembers(const QList<QStringList>& rows)
     const QDate today = QDate::currentDate();
     UpdateBatches batches(m_dm, m_progress, pending);
     int current = 0;
-    // One member of the list; runs on the database's worker.
+    // One member of the list; runs on the database's worker while the
+    // window's thread waits, and only reads the member list.
     auto updateMember = [&](qsizetype k) {
         current = int(k) + 1;
         const ShownMember& m = members[size_t(k)];

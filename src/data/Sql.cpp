@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <atomic>
 #include <memory>
 
 Q_LOGGING_CATEGORY(lcSql, "folva.sql", QtWarningMsg)
@@ -209,7 +210,9 @@ DbError error(const QSqlError& e, const QString& what)
 }
 
 namespace {
-int g_busy = 0;
+// Statements may run on the database worker (together()) while the
+// window's thread asks.
+std::atomic<int> g_busy{0};
 struct BusyScope {
     BusyScope() { ++g_busy; }
     ~BusyScope() { --g_busy; }
@@ -274,7 +277,16 @@ void run(QSqlQuery& prepared, const QVariantList& params)
         throw error(prepared.lastError());
 }
 
-PreparedStatements::PreparedStatements(const QString& connectionName) : m_connection(connectionName) {}
+void together(const QString& connectionName, const std::function<void()>& work)
+{
+    BusyScope scope;
+    DbCall::run(QSqlDatabase::database(connectionName, false).driver(), work);
+}
+
+PreparedStatements::PreparedStatements(const QString& connectionName)
+    : m_db(QSqlDatabase::database(connectionName, false))
+{
+}
 
 PreparedStatements::~PreparedStatements()
 {
@@ -285,7 +297,7 @@ QSqlQuery& PreparedStatements::get(const QString& sql)
 {
     if (QSqlQuery* q = m_queries.value(sql))
         return *q;
-    auto q = std::make_unique<QSqlQuery>(QSqlDatabase::database(m_connection, false));
+    auto q = std::make_unique<QSqlQuery>(m_db);
     qCDebug(lcSql).noquote() << sql << "[prepared]";
     if (!DbCall::value(q->driver(), [&] { return q->prepare(sql); }))
         throw error(q->lastError());

@@ -5,6 +5,8 @@
 #include <QHash>
 
 #include <algorithm>
+#include <iterator>
+#include <vector>
 
 namespace NationalFile {
 
@@ -54,13 +56,16 @@ QVariant date(const QDate& d)
 // for its column.
 class Builder {
 public:
-    Builder(const QStringList& row, int rowNumber, Use use) : m_row(row), m_number(rowNumber), m_use(use) {}
+    Builder(const QStringList& row, int rowNumber, Use use) : m_row(row), m_number(rowNumber), m_use(use)
+    {
+        m_out.fields.reserve(kMaxFields);
+    }
+    static constexpr int kMaxFields = 24;
 
     QString cell(int column) const { return m_row.value(column); }
 
-    void setText(const QString& field, const QString& value, int column)
+    void setText(const QString& field, const QString& value, int column, int limit)
     {
-        const int limit = columnLength(field);
         if (limit > 0 && value.size() > limit && m_out.rejection.isEmpty())
             m_out.rejection = QStringLiteral("! Riga %1, colonna %2 (%3): %4 caratteri, il campo %5 ne ammette %6; riga non trattata.")
                                   .arg(m_number)
@@ -141,6 +146,29 @@ bool isPlausibleTaxCode(const QString& code)
                        [](QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z'); });
 }
 
+namespace {
+
+// YYYY-MM-DD, every other character a digit; an invalid date otherwise.
+// (Read by hand: a format parse costs more than the rest of a row.)
+QDate isoDate(const QString& s)
+{
+    int parts[3] = {0, 0, 0};
+    int part = 0;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s.at(i);
+        if (i == 4 || i == 7) {
+            ++part;
+            continue;
+        }
+        if (c < u'0' || c > u'9')
+            return {};
+        parts[part] = parts[part] * 10 + (c.unicode() - u'0');
+    }
+    return QDate::isValid(parts[0], parts[1], parts[2]) ? QDate(parts[0], parts[1], parts[2]) : QDate();
+}
+
+} // namespace
+
 DateCell readDate(const QString& cell)
 {
     const QString s = cell.trimmed();
@@ -148,7 +176,7 @@ DateCell readDate(const QString& cell)
         return {};
     QDate d;
     if (s.size() == 10 && s.at(4) == QLatin1Char('-') && s.at(7) == QLatin1Char('-'))
-        d = QDate::fromString(s, QStringLiteral("yyyy-MM-dd"));
+        d = isoDate(s);
     else if (s.contains(QLatin1Char('/')))
         d = ValueFormat::parseDate(s);
     if (!d.isValid())
@@ -263,20 +291,36 @@ RowValues rowValues(const QStringList& row, int rowNumber, Use use, const QStrin
         {"CELL", Cellulare, Rule::Trimmed, Both},
         {"EMAIL", Email, Rule::Trimmed, Both},
     };
+    // The names and lengths of the fields, made once.
+    struct Field {
+        QString name;
+        int limit;
+    };
+    static const std::vector<Field> fields = [] {
+        std::vector<Field> f;
+        for (const Spec& spec : specs) {
+            const QString name = QLatin1String(spec.field);
+            f.push_back({name, columnLength(name)});
+        }
+        return f;
+    }();
     Builder b(row, rowNumber, use);
-    for (const Spec& spec : specs) {
-        if (!(spec.uses & (use == Use::Import ? ImportOnly : UpdateOnly)))
+    const int wanted = use == Use::Import ? ImportOnly : UpdateOnly;
+    for (std::size_t i = 0; i < std::size(specs); ++i) {
+        const Spec& spec = specs[i];
+        if (!(spec.uses & wanted))
             continue;
-        const QString field = QLatin1String(spec.field);
+        const QString& field = fields[i].name;
+        const int limit = fields[i].limit;
         const QString cell = b.cell(spec.column);
         switch (spec.rule) {
-        case Rule::Cell: b.setText(field, cell, spec.column); break;
-        case Rule::Upper: b.setText(field, cell.toUpper(), spec.column); break;
-        case Rule::Trimmed: b.setText(field, cell.trimmed(), spec.column); break;
-        case Rule::TrimmedUpper: b.setText(field, cell.trimmed().toUpper(), spec.column); break;
-        case Rule::Code: b.setText(field, taxCode(cell), spec.column); break;
-        case Rule::Province: b.setText(field, cell.trimmed().left(2).trimmed(), spec.column); break;
-        case Rule::Address: b.setText(field, address(cell, b.cell(Civico)), spec.column); break;
+        case Rule::Cell: b.setText(field, cell, spec.column, limit); break;
+        case Rule::Upper: b.setText(field, cell.toUpper(), spec.column, limit); break;
+        case Rule::Trimmed: b.setText(field, cell.trimmed(), spec.column, limit); break;
+        case Rule::TrimmedUpper: b.setText(field, cell.trimmed().toUpper(), spec.column, limit); break;
+        case Rule::Code: b.setText(field, taxCode(cell), spec.column, limit); break;
+        case Rule::Province: b.setText(field, cell.trimmed().left(2).trimmed(), spec.column, limit); break;
+        case Rule::Address: b.setText(field, address(cell, b.cell(Civico)), spec.column, limit); break;
         case Rule::Date: b.setDate(field, spec.column); break;
         case Rule::Role: b.setCode(field, role(cell)); break;
         case Rule::Payment: b.setCode(field, payment(cell)); break;

@@ -1,12 +1,14 @@
 #include "importexport/NationalImport.h"
 
 #include "data/Dataset.h"
+#include "data/DatasetLoader.h"
 #include "data/Errors.h"
 #include "data/Sql.h"
 #include "data/Tdm.h"
 #include "importexport/NationalFile.h"
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
 #include <QSqlQuery>
@@ -16,12 +18,54 @@
 
 namespace {
 
+// The INSERT of a new member: the columns of an import row in the order
+// rowValues() gives them, bound by position, then the date of the change.
 // The key is drawn from its sequence by the statement that writes the row,
 // just before the row is written; a key drawn for a batch that is rolled back
 // is never handed out again.
-const QString kInsert = QStringLiteral(
-    "INSERT INTO ISC (ID,CF,COGN,NOME,NDATA,ISCDATA,NUM,UFF,MAT,QUALIFICA,ENTE,MODDATA2,RCOM,RPROV,IND,CAP,TEL,CELL,EMAIL,SETTORE,RUOLO,PAGANTE,STATO)\n"
-    "VALUES (GEN_ID(GEN_ID_ISC, 1),:CF,:COGN,:NOME,:NDATA,:ISCDATA,:NUM,:UFF,:MAT,:QUALIFICA,:ENTE,:MODDATA2,:RCOM,:RPROV,:IND,:CAP,:TEL,:CELL,:EMAIL,'FOLVA',:RUOLO,:PAGANTE,'I')");
+class InsertStatement {
+public:
+    // The statement for rows that give `values`' columns.
+    const QString& sql(const NationalFile::RowValues& values)
+    {
+        if (!sameColumns(values)) {
+            m_columns.clear();
+            QStringList columns{QStringLiteral("ID")}, marks{QStringLiteral("GEN_ID(GEN_ID_ISC, 1)")};
+            for (const auto& f : values.fields) {
+                m_columns << f.first;
+                columns << f.first;
+                marks << QStringLiteral("?");
+            }
+            columns << QStringLiteral("MODDATA2") << QStringLiteral("SETTORE") << QStringLiteral("STATO");
+            marks << QStringLiteral("?") << QStringLiteral("'FOLVA'") << QStringLiteral("'I'");
+            m_sql = QStringLiteral("INSERT INTO ISC (%1)\nVALUES (%2)")
+                        .arg(columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+        }
+        return m_sql;
+    }
+
+    static void bind(QSqlQuery& q, const NationalFile::RowValues& values, const QDate& today)
+    {
+        int k = 0;
+        for (const auto& f : values.fields)
+            q.bindValue(k++, f.second);
+        q.bindValue(k, today);
+    }
+
+private:
+    bool sameColumns(const NationalFile::RowValues& values) const
+    {
+        if (m_sql.isEmpty() || values.fields.size() != m_columns.size())
+            return false;
+        for (qsizetype i = 0; i < m_columns.size(); ++i)
+            if (values.fields.at(i).first != m_columns.at(i))
+                return false;
+        return true;
+    }
+
+    QStringList m_columns;
+    QString m_sql;
+};
 
 // Memo lines of a batch: those of stored members wait for the commit, the
 // others may go whatever happens to the batch.
@@ -152,7 +196,8 @@ MemberChange changeOf(const LoadedValues& loaded, int shownRow, const NationalFi
 
 // One batch of writes: its transaction, the statements prepared in it (the
 // driver cannot run them once it has ended) and the memo lines that wait for
-// its commit.
+// its commit. Opened and committed on the window's thread; the rows are
+// written in slices (see slice()).
 class Batch {
 public:
     Batch(ImportProgress& progress, PendingLines& pending)
@@ -160,23 +205,24 @@ public:
     {
     }
 
-    // Opens the batch's transaction unless one is open; `position` is the
-    // first row (or member) it holds.
+    // Opens the batch's transaction unless one is open.
+    void open()
+    {
+        if (!m_tx)
+            m_tx.emplace(QLatin1String(Tdm::kConn));
+    }
+    // A row (or member) is about to be written; `position` is its number. The
+    // first one is where the batch starts.
     void begin(int position)
     {
-        if (m_tx)
-            return;
-        m_tx.emplace(QLatin1String(Tdm::kConn));
-        m_start = position;
+        if (m_start == 0)
+            m_start = position;
     }
     Sql::PreparedStatements& statements() { return m_statements; }
 
-    // One more row written; the batch is committed when it is full.
-    void written()
-    {
-        if (++m_inBatch == NationalImport::kBatch)
-            commit();
-    }
+    // One more row written.
+    void written() { ++m_inBatch; }
+    bool full() const { return m_inBatch >= NationalImport::kBatch; }
 
     void commit()
     {
@@ -187,16 +233,18 @@ public:
         m_statements.clear();
         m_written += m_inBatch;
         m_inBatch = 0;
+        m_start = 0;
         m_pending.flush(m_progress);
     }
 
     // After a failure: the batch in progress is rolled back. Returns the
-    // first position it held, or 0 when none was open.
+    // first position it held, or 0 when it held none.
     int abandon()
     {
-        const int lost = m_tx ? m_start : 0;
+        const int lost = m_start;
         m_statements.clear();
         m_tx.reset();
+        m_start = 0;
         m_pending.flushNotes(m_progress);
         return lost;
     }
@@ -208,8 +256,33 @@ private:
     PendingLines& m_pending;
     std::optional<Transaction> m_tx;
     Sql::PreparedStatements m_statements;
-    int m_written = 0, m_inBatch = 0, m_start = 1;
+    int m_written = 0, m_inBatch = 0, m_start = 0;
 };
+
+// A long walk over rows goes to the database in slices: each slice is one
+// bounded call on the database's worker, so its statements reach the server
+// without a hand-over each, and it lasts a few dozen milliseconds at most,
+// so that only a wait on a row held elsewhere reaches the call's bound.
+// Between slices, on the window's thread, the progress is shown and a full
+// batch is committed.
+constexpr qint64 kSliceNs = 40'000'000;
+
+// Runs step(k) for k = from, from + 1, ... below `end` until the slice's
+// time is up or the batch is full; returns the first k not run. `step` runs
+// on the database's worker: it must not touch widgets.
+template <class Step>
+qsizetype slice(qsizetype from, qsizetype end, Batch& batch, Step&& step)
+{
+    qsizetype k = from;
+    batch.open();
+    Sql::together(QLatin1String(Tdm::kConn), [&] {
+        QElapsedTimer clock;
+        clock.start();
+        while (k < end && !batch.full() && clock.nsecsElapsed() < kSliceNs)
+            step(k++);
+    });
+    return k;
+}
 
 // Members are written kBatch to a transaction, each in one statement that
 // also stamps its date of last change and requires the values it was
@@ -250,6 +323,7 @@ public:
         }
     }
 
+    Batch& batch() { return m_batch; }
     void commit() { m_batch.commit(); }
 
     // After a failure: the batch in progress is not written.
@@ -279,9 +353,17 @@ int NationalImport::importMembers(const QList<QStringList>& rows)
     using namespace NationalFile;
     QSet<QString> registered;
     {
-        QSqlQuery q = m_dm.FQ(QStringLiteral("SELECT CF FROM ISC WHERE CF IS NOT NULL"));
-        while (q.next()) {
-            const QString code = taxCode(q.value(0).toString());
+        // The codes of every member, hidden ones included, in one bounded
+        // call.
+        DatasetLoader::Result codes;
+        const QSqlDatabase db = QSqlDatabase::database(QLatin1String(Tdm::kConn), false);
+        Sql::together(QLatin1String(Tdm::kConn), [&] {
+            codes = DatasetLoader::load(db, QStringLiteral("SELECT CF FROM ISC WHERE CF IS NOT NULL"), {}, {});
+        });
+        registered.reserve(codes.rows.rowCount() + rows.size());
+        QString scratch;
+        for (int r = 0; r < codes.rows.rowCount(); ++r) {
+            const QString code = taxCode(codes.rows.text(r, 0, scratch).toString());
             if (!code.isEmpty())
                 registered.insert(code);
         }
@@ -290,50 +372,57 @@ int NationalImport::importMembers(const QList<QStringList>& rows)
     const QDate today = QDate::currentDate();
     PendingLines pending;
     Batch batch(m_progress, pending);
+    InsertStatement statement;
     int current = 1;
+    // One row of the file; runs on the database's worker.
+    auto importRow = [&](qsizetype i) {
+        const int n = current = int(i) + 1;
+        const QStringList& row = rows.at(i);
+        const QString code = taxCode(row.value(CodiceFiscale));
+        if (code.isEmpty() || registered.contains(code))
+            return;
+        if (!isPlausibleTaxCode(code)) {
+            pending.note(implausibleCodeLine(n, row.value(CodiceFiscale)));
+            return;
+        }
+        const RowValues values = rowValues(row, n, Use::Import);
+        pending.notes(values.notes);
+        if (!values.rejection.isEmpty()) {
+            pending.note(values.rejection);
+            return;
+        }
+        batch.begin(n);
+        QSqlQuery& insert = batch.statements().get(statement.sql(values));
+        InsertStatement::bind(insert, values, today);
+        try {
+            Sql::run(insert, {});
+        } catch (const DbError& failed) {
+            const DbError e(QStringLiteral("Impossibile inserire l'iscritto della riga %1.\n").arg(n)
+                                + failed.message(),
+                            failed);
+            // The sequence past what the key column holds.
+            if (e.serverText().contains(QLatin1String("numeric overflow"), Qt::CaseInsensitive))
+                throw DbError(e.message() + QStringLiteral("\nLa sequenza GEN_ID_ISC ha superato il massimo che la "
+                                                           "tabella può memorizzare."),
+                              e);
+            throw e;
+        }
+        registered.insert(code);
+        pending.stored(memberLine("+ ", row));
+        batch.written();
+    };
     try {
-        for (int i = 0; i < rows.size(); ++i) {
-            const int n = current = i + 1;
-            m_progress.reached(n);
-            const QStringList& row = rows.at(i);
-            const QString code = taxCode(row.value(CodiceFiscale));
-            if (code.isEmpty() || registered.contains(code))
-                continue;
-            if (!isPlausibleTaxCode(code)) {
-                pending.note(implausibleCodeLine(n, row.value(CodiceFiscale)));
-                continue;
-            }
-            const RowValues values = rowValues(row, n, Use::Import);
-            pending.notes(values.notes);
-            if (!values.rejection.isEmpty()) {
-                pending.note(values.rejection);
-                continue;
-            }
-            batch.begin(n);
-            QSqlQuery& insert = batch.statements().get(kInsert);
-            for (const auto& [field, value] : values.fields)
-                insert.bindValue(QLatin1Char(':') + field, value);
-            insert.bindValue(QStringLiteral(":MODDATA2"), today);
-            try {
-                Sql::run(insert, {});
-            } catch (const DbError& failed) {
-                const DbError e(QStringLiteral("Impossibile inserire l'iscritto della riga %1.\n").arg(n)
-                                    + failed.message(),
-                                failed);
-                // The sequence past what the key column holds.
-                if (e.serverText().contains(QLatin1String("numeric overflow"), Qt::CaseInsensitive))
-                    throw DbError(e.message() + QStringLiteral("\nLa sequenza GEN_ID_ISC ha superato il massimo che la "
-                                                               "tabella può memorizzare."),
-                                  e);
-                throw e;
-            }
-            registered.insert(code);
-            pending.stored(memberLine("+ ", row));
-            batch.written();
+        for (qsizetype i = 0; i < rows.size();) {
+            current = int(i) + 1;
+            i = slice(i, rows.size(), batch, importRow);
+            m_progress.reached(int(i));
+            if (batch.full())
+                batch.commit();
         }
         batch.commit();
         pending.flush(m_progress);
     } catch (...) {
+        m_progress.reached(current);
         const int lost = batch.abandon();
         m_progress.report({stoppedLine(lost ? lost : current)});
         throw;
@@ -360,30 +449,42 @@ int NationalImport::updateMembers(const QList<QStringList>& rows)
 
     const QDate today = QDate::currentDate();
     UpdateBatches batches(m_dm, m_progress, pending);
+    int current = 0;
+    // One member of the list; runs on the database's worker while the
+    // window's thread waits, and only reads the member list.
+    auto updateMember = [&](qsizetype k) {
+        current = int(k) + 1;
+        const ShownMember& m = members[size_t(k)];
+        if (m.code.isEmpty())
+            return;
+        const auto found = firstRow.constFind(m.code);
+        if (found == firstRow.constEnd())
+            return;
+        const int rowIndex = *found;
+        const QStringList& row = rows.at(rowIndex);
+        const RowValues values = rowValues(row, rowIndex + 1, Use::Update, loaded.grade(m.shownRow));
+        pending.notes(values.notes);
+        if (!values.rejection.isEmpty()) {
+            pending.note(values.rejection);
+            return;
+        }
+        // Only what differs from the loaded values is written.
+        const MemberChange change = changeOf(loaded, m.shownRow, values, today);
+        if (!change.set.isEmpty())
+            batches.write(current, m.key, row, change);
+    };
+    const qsizetype count = qsizetype(members.size());
     try {
-        for (std::size_t k = 0; k < members.size(); ++k) {
-            m_progress.reached(int(k) + 1);
-            const ShownMember& m = members[k];
-            if (m.code.isEmpty())
-                continue;
-            const auto found = firstRow.constFind(m.code);
-            if (found == firstRow.constEnd())
-                continue;
-            const int rowIndex = *found;
-            const QStringList& row = rows.at(rowIndex);
-            const RowValues values = rowValues(row, rowIndex + 1, Use::Update, loaded.grade(m.shownRow));
-            pending.notes(values.notes);
-            if (!values.rejection.isEmpty()) {
-                pending.note(values.rejection);
-                continue;
-            }
-            // Only what differs from the loaded values is written.
-            const MemberChange change = changeOf(loaded, m.shownRow, values, today);
-            if (!change.set.isEmpty())
-                batches.write(int(k) + 1, m.key, row, change);
+        for (qsizetype k = 0; k < count;) {
+            k = slice(k, count, batches.batch(), updateMember);
+            m_progress.reached(int(k));
+            if (batches.batch().full())
+                batches.commit();
         }
         batches.commit();
     } catch (...) {
+        if (current > 0)
+            m_progress.reached(current);
         batches.abandon();
         throw;
     }

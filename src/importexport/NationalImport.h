@@ -10,8 +10,10 @@ class Tdm;
 class ImportProgress {
 public:
     virtual ~ImportProgress() = default;
-    // The data row (import) or member (update) being read, counted from 1;
-    // called for every one, the receiver decides how often to show it.
+    // The data row (import) or member (update) reached, counted from 1;
+    // called after each slice of rows (a few dozen milliseconds of work) and
+    // with the row where a failed run stopped; the receiver decides how often
+    // to show it.
     virtual void reached(int n) = 0;
     // Lines for the result memo, in order: "+ " and "* " lines of members
     // stored, "! " lines of cells or rows that were not taken.
@@ -39,6 +41,12 @@ public:
 // the server refuses is named too and the others go on. A lost connection
 // rolls back the batch in progress: no member is ever half updated. The
 // member list is not touched: the caller reads it again once, at the end.
+//
+// Both write their rows in slices of a few dozen milliseconds, each slice
+// one bounded database call (Sql::together): the statements reach the server
+// without a hand-over each, and a row held at another workstation still ends
+// the run after the wait bound with the lock message and the rollback of the
+// batch in progress.
 //
 // Both throw on a failure of the database after reporting what was stored;
 // the caller shows the error.

@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 
@@ -200,8 +201,8 @@ MemberChange changeOf(const LoadedValues& loaded, int shownRow, const NationalFi
 // written in slices (see slice()).
 class Batch {
 public:
-    Batch(ImportProgress& progress, PendingLines& pending)
-        : m_progress(progress), m_pending(pending), m_statements(QLatin1String(Tdm::kConn))
+    Batch(ImportProgress& progress, PendingLines& pending, int size)
+        : m_progress(progress), m_pending(pending), m_statements(QLatin1String(Tdm::kConn)), m_size(size)
     {
     }
 
@@ -222,7 +223,7 @@ public:
 
     // One more row written.
     void written() { ++m_inBatch; }
-    bool full() const { return m_inBatch >= NationalImport::kBatch; }
+    bool full() const { return m_inBatch >= m_size; }
 
     void commit()
     {
@@ -256,6 +257,7 @@ private:
     PendingLines& m_pending;
     std::optional<Transaction> m_tx;
     Sql::PreparedStatements m_statements;
+    const int m_size;
     int m_written = 0, m_inBatch = 0, m_start = 0;
 };
 
@@ -284,7 +286,7 @@ qsizetype slice(qsizetype from, qsizetype end, Batch& batch, Step&& step)
     return k;
 }
 
-// Members are written kBatch to a transaction, each in one statement that
+// Members are written a batch to a transaction, each in one statement that
 // also stamps its date of last change and requires the values it was
 // computed from: a member changed meanwhile at another workstation is
 // skipped and named, never overwritten. A member the server refuses is
@@ -292,8 +294,8 @@ qsizetype slice(qsizetype from, qsizetype end, Batch& batch, Step&& step)
 // workstation holds past the wait bound, rolls back the batch in progress.
 class UpdateBatches {
 public:
-    UpdateBatches(Tdm& module, ImportProgress& progress, PendingLines& pending)
-        : m_dm(module), m_progress(progress), m_pending(pending), m_batch(progress, pending)
+    UpdateBatches(Tdm& module, ImportProgress& progress, PendingLines& pending, int batchSize)
+        : m_dm(module), m_progress(progress), m_pending(pending), m_batch(progress, pending, batchSize)
     {
     }
 
@@ -346,7 +348,10 @@ private:
 
 } // namespace
 
-NationalImport::NationalImport(Tdm& module, ImportProgress& progress) : m_dm(module), m_progress(progress) {}
+NationalImport::NationalImport(Tdm& module, ImportProgress& progress, int batchSize)
+    : m_dm(module), m_progress(progress), m_batchSize(std::max(1, batchSize))
+{
+}
 
 int NationalImport::importMembers(const QList<QStringList>& rows)
 {
@@ -371,7 +376,7 @@ int NationalImport::importMembers(const QList<QStringList>& rows)
 
     const QDate today = QDate::currentDate();
     PendingLines pending;
-    Batch batch(m_progress, pending);
+    Batch batch(m_progress, pending, m_batchSize);
     InsertStatement statement;
     int current = 1;
     // One row of the file; runs on the database's worker.
@@ -448,7 +453,7 @@ int NationalImport::updateMembers(const QList<QStringList>& rows)
     const LoadedValues loaded(isc);
 
     const QDate today = QDate::currentDate();
-    UpdateBatches batches(m_dm, m_progress, pending);
+    UpdateBatches batches(m_dm, m_progress, pending, m_batchSize);
     int current = 0;
     // One member of the list; runs on the database's worker while the
     // window's thread waits, and only reads the member list.

@@ -27,15 +27,15 @@ public:
 // included) becomes a new member through one prepared INSERT with a key
 // drawn just before it; the registered codes are read once and the set grows
 // with each insert, so a code repeated in the file is imported once, from its
-// first row. Rows are committed in batches of kBatch inserts; a failure
-// rolls back only the batch in progress, so a rerun continues where the
-// failed run stopped.
+// first row. Rows are committed in batches (kBatch inserts unless the
+// caller asks otherwise); a failure rolls back only the batch in progress,
+// so a rerun continues where the failed run stopped.
 //
 // Update: works on a snapshot of the members the member list shows when it
 // starts (key and tax code). Each member whose code is in the file takes the
 // values of the first row with that code; only a member whose values change
-// is written, in one statement with the date of its last change, kBatch
-// members per transaction. The statement requires the loaded values the new
+// is written, in one statement with the date of its last change, one batch
+// of members per transaction. The statement requires the loaded values the new
 // ones were computed from, so a member changed meanwhile at another
 // workstation is skipped and named in the memo, never overwritten; a member
 // the server refuses is named too and the others go on. A lost connection
@@ -52,9 +52,13 @@ public:
 // the caller shows the error.
 class NationalImport {
 public:
-    static constexpr int kBatch = 500;
+    // Every commit waits for the database file to reach the disk (some
+    // 20 ms): batches of 500 spent a third of an import in commits. 5,000
+    // rows are about half a second of inserts, which is all a failure can
+    // cost, and a rerun redoes them.
+    static constexpr int kBatch = 5000;
 
-    NationalImport(Tdm& module, ImportProgress& progress);
+    NationalImport(Tdm& module, ImportProgress& progress, int batchSize = kBatch);
 
     // Returns the number of members inserted.
     int importMembers(const QList<QStringList>& rows);
@@ -64,4 +68,5 @@ public:
 private:
     Tdm& m_dm;
     ImportProgress& m_progress;
+    const int m_batchSize;
 };

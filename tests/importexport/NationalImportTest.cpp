@@ -17,6 +17,9 @@ using namespace NationalFile;
 
 namespace {
 
+// Small batches, so that a failure halfway shows which batches stay.
+constexpr int kBatch = 500;
+
 class Recorder : public ImportProgress {
 public:
     void reached(int n) override { last = n; }
@@ -62,14 +65,14 @@ protected:
 
     int importRows(const QList<QStringList>& rows)
     {
-        NationalImport command(*module, progress);
+        NationalImport command(*module, progress, kBatch);
         return command.importMembers(rows);
     }
     int updateRows(const QList<QStringList>& rows)
     {
         if (!module->ISC->isActive())
             module->ISC->open(MemberQueries::kDefaultSql);
-        NationalImport command(*module, progress);
+        NationalImport command(*module, progress, kBatch);
         return command.updateMembers(rows);
     }
     QString text(const QString& sql, const QVariantList& params = {})
@@ -170,8 +173,8 @@ TEST_F(NationalImportTest, ImportFailingHalfwayKeepsTheCommittedBatchesAndARerun
                               "EXCEPTION E_TEST; END"));
 
     EXPECT_THROW(importRows(rows), DbError);
-    EXPECT_EQ(countOf(QStringLiteral("SELECT COUNT(*) FROM ISC WHERE CF STARTING WITH 'NUV'")), 2 * NationalImport::kBatch);
-    EXPECT_EQ(progress.memberLines().size(), 2 * NationalImport::kBatch);
+    EXPECT_EQ(countOf(QStringLiteral("SELECT COUNT(*) FROM ISC WHERE CF STARTING WITH 'NUV'")), 2 * kBatch);
+    EXPECT_EQ(progress.memberLines().size(), 2 * kBatch);
     EXPECT_EQ(progress.memberLines().constLast(), QStringLiteral("+ NUOVO999 SOCIO"));
     EXPECT_EQ(progress.lines.constLast(),
               QString::fromUtf8("! Procedura interrotta: dalla riga 1001 in poi nessun iscritto è stato registrato."));
@@ -278,10 +281,10 @@ TEST_F(NationalImportTest, UpdateCutOffHalfwayWritesNoMemberOfTheLostBatch)
 
     EXPECT_THROW(updateRows(rows), DbError);
     const QString changed = QStringLiteral("SELECT COUNT(*) FROM ISC WHERE ID >= 5000 AND EMAIL STARTING WITH 'nuovo'");
-    EXPECT_EQ(countOf(changed), NationalImport::kBatch);
-    EXPECT_EQ(countOf(QStringLiteral("SELECT COUNT(*) FROM ISC WHERE ID >= 5000 AND MODDATA2 IS NOT NULL")), NationalImport::kBatch);
+    EXPECT_EQ(countOf(changed), kBatch);
+    EXPECT_EQ(countOf(QStringLiteral("SELECT COUNT(*) FROM ISC WHERE ID >= 5000 AND MODDATA2 IS NOT NULL")), kBatch);
     EXPECT_EQ(countOf(QStringLiteral("SELECT COUNT(*) FROM ISC WHERE ID BETWEEN 5500 AND 5599 AND EMAIL = 'vecchio@example.org'")), 100);
-    EXPECT_EQ(progress.memberLines().size(), NationalImport::kBatch);
+    EXPECT_EQ(progress.memberLines().size(), kBatch);
     EXPECT_TRUE(progress.lines.constLast().startsWith(QStringLiteral("! Procedura interrotta")));
 
     // The list shows what is stored, with nothing pending.

@@ -68,6 +68,7 @@ public:
     // Prepares `sql`; false when a column has a type the fetch does not read.
     bool prepare(const QByteArray& sql);
     std::vector<FieldDef> fields() const;
+    void execute();
     void fetchInto(RowStore& store);
 
 private:
@@ -254,10 +255,14 @@ T getRaw(const char*& p)
 
 } // namespace
 
-void DirectFetch::fetchInto(RowStore& store)
+void DirectFetch::execute()
 {
     if (isc_dsql_execute(m_status, &m_tr, &m_stmt, SQL_DIALECT_V6, nullptr))
         fail();
+}
+
+void DirectFetch::fetchInto(RowStore& store)
+{
     const short n = da()->sqld;
     std::vector<int> types(static_cast<std::size_t>(n));
     for (short i = 0; i < n; ++i)
@@ -411,40 +416,16 @@ QString DatasetLoader::rightTrimmed(const QString& s)
     return n == s.size() ? s : s.left(n);
 }
 
-DatasetLoader::Result DatasetLoader::load(const QSqlDatabase& db, const QString& sql, const QVariantList& params,
-                                          const std::vector<FieldDef>& added)
-{
-    const QString connectionName = db.connectionName();
-    if (!db.isValid() || !db.isOpen())
-        throw DbError(QStringLiteral("La connessione al database non è aperta."));
-    Result out;
-    const auto attachment = attachmentOf(db);
-    if (g_direct && params.isEmpty() && attachment && !Transaction::isOpen(connectionName)) {
-        qCDebug(lcSql).noquote() << sql;
-        DirectFetch fetch(*attachment);
-        if (fetch.prepare(sql.toUtf8())) {
-            out.fields = fetch.fields();
-            for (const FieldDef& c : added)
-                out.fields.push_back(c);
-            out.rows.reset(out.fields);
-            fetch.fetchInto(out.rows);
-            out.rows.squeeze();
-            return out;
-        }
-    }
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    Sql::exec(q, sql, params);
-    loadQuery(q, added, out);
-    return out;
-}
+namespace {
 
-void DatasetLoader::loadQuery(QSqlQuery& query, const std::vector<FieldDef>& added, Result& out)
+enum class CellKind : std::uint8_t { Plain, Char, Blob };
+
+std::vector<CellKind> describeQuery(const QSqlQuery& query, const std::vector<FieldDef>& added,
+                                    DatasetLoader::Result& out)
 {
-    enum class Kind { Plain, Char, Blob };
     const QSqlRecord rec = query.record();
     const int stored = rec.count();
-    std::vector<Kind> kinds(std::size_t(stored), Kind::Plain);
+    std::vector<CellKind> kinds(std::size_t(stored), CellKind::Plain);
     for (int i = 0; i < stored; ++i) {
         const QSqlField f = rec.field(i);
         FieldDef d;
@@ -457,12 +438,18 @@ void DatasetLoader::loadQuery(QSqlQuery& query, const std::vector<FieldDef>& add
         // A text BLOB has no declared length (the driver gives the size of
         // its id); other texts their length in characters (UTF8: 4 bytes).
         d.length = d.type.id() == QMetaType::QString && !blob ? int(f.length()) / 4 : 0;
-        kinds[std::size_t(i)] = blob ? Kind::Blob : (d.isChar ? Kind::Char : Kind::Plain);
+        kinds[std::size_t(i)] = blob ? CellKind::Blob : (d.isChar ? CellKind::Char : CellKind::Plain);
         out.fields.push_back(d);
     }
     for (const FieldDef& c : added)
         out.fields.push_back(c);
     out.rows.reset(out.fields);
+    return kinds;
+}
+
+void loadQuery(QSqlQuery& query, const std::vector<CellKind>& kinds, DatasetLoader::Result& out)
+{
+    const int stored = int(kinds.size());
     while (query.next()) {
         out.rows.beginRow();
         for (int i = 0; i < stored; ++i) {
@@ -472,8 +459,8 @@ void DatasetLoader::loadQuery(QSqlQuery& query, const std::vector<FieldDef>& add
                 continue;
             }
             switch (kinds[std::size_t(i)]) {
-            case Kind::Blob: out.rows.putVariant(i, blobText(v)); break;
-            case Kind::Char:
+            case CellKind::Blob: out.rows.putVariant(i, DatasetLoader::blobText(v)); break;
+            case CellKind::Char:
                 if (v.typeId() == QMetaType::QString) {
                     QStringView s = *static_cast<const QString*>(v.constData());
                     while (!s.isEmpty() && s.back() == QLatin1Char(' '))
@@ -482,7 +469,7 @@ void DatasetLoader::loadQuery(QSqlQuery& query, const std::vector<FieldDef>& add
                     break;
                 }
                 [[fallthrough]];
-            case Kind::Plain: out.rows.putVariant(i, v); break;
+            case CellKind::Plain: out.rows.putVariant(i, v); break;
             }
         }
         for (int i = stored; i < int(out.fields.size()); ++i)
@@ -490,5 +477,69 @@ void DatasetLoader::loadQuery(QSqlQuery& query, const std::vector<FieldDef>& add
     }
     if (query.lastError().isValid())
         throw Sql::error(query.lastError());
-    out.rows.squeeze();
 }
+
+} // namespace
+
+struct DatasetLoader::Run::State {
+    std::unique_ptr<DirectFetch> fetch;
+    std::unique_ptr<QSqlQuery> query;
+    std::vector<CellKind> kinds;
+    Result out;
+};
+
+DatasetLoader::Run::Run() = default;
+DatasetLoader::Run::~Run() = default;
+DatasetLoader::Run::Run(Run&&) noexcept = default;
+DatasetLoader::Run& DatasetLoader::Run::operator=(Run&&) noexcept = default;
+
+DatasetLoader::Result DatasetLoader::Run::read()
+{
+    // The statement is let go however the reading ends.
+    const std::unique_ptr<State> state = std::move(m_state);
+    Result& out = state->out;
+    if (state->fetch)
+        state->fetch->fetchInto(out.rows);
+    else
+        loadQuery(*state->query, state->kinds, out);
+    out.rows.squeeze();
+    return std::move(out);
+}
+
+DatasetLoader::Run DatasetLoader::start(const QSqlDatabase& db, const QString& sql, const QVariantList& params,
+                                        const std::vector<FieldDef>& added)
+{
+    const QString connectionName = db.connectionName();
+    if (!db.isValid() || !db.isOpen())
+        throw DbError(QStringLiteral("La connessione al database non è aperta."));
+    Run run;
+    run.m_state = std::make_unique<Run::State>();
+    Result& out = run.m_state->out;
+    const auto attachment = attachmentOf(db);
+    if (g_direct && params.isEmpty() && attachment && !Transaction::isOpen(connectionName)) {
+        qCDebug(lcSql).noquote() << sql;
+        auto fetch = std::make_unique<DirectFetch>(*attachment);
+        if (fetch->prepare(sql.toUtf8())) {
+            out.fields = fetch->fields();
+            for (const FieldDef& c : added)
+                out.fields.push_back(c);
+            out.rows.reset(out.fields);
+            fetch->execute();
+            run.m_state->fetch = std::move(fetch);
+            return run;
+        }
+    }
+    run.m_state->query = std::make_unique<QSqlQuery>(db);
+    QSqlQuery& q = *run.m_state->query;
+    q.setForwardOnly(true);
+    Sql::exec(q, sql, params);
+    run.m_state->kinds = describeQuery(q, added, out);
+    return run;
+}
+
+DatasetLoader::Result DatasetLoader::load(const QSqlDatabase& db, const QString& sql, const QVariantList& params,
+                                          const std::vector<FieldDef>& added)
+{
+    return start(db, sql, params, added).read();
+}
+

@@ -7,6 +7,9 @@
 #include "data/Sql.h"
 #include "data/ValueFormat.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <QDate>
 #include <QDateTime>
 #include <QSqlDatabase>
@@ -198,6 +201,11 @@ void Dataset::dropRows()
     std::vector<int>().swap(m_view);
     m_rows = RowStore();
     m_log.clear();
+#if defined(__GLIBC__)
+    // The allocator keeps what was freed for later; the room is given back
+    // now, before the new rows are read.
+    malloc_trim(0);
+#endif
 }
 
 void Dataset::close()

@@ -143,7 +143,7 @@ QVariant RowStore::value(int row, int column) const
         return c.kind == Kind::Other ? c.others[std::size_t(row)] : QVariant(c.type);
     const std::size_t r = std::size_t(row);
     switch (c.kind) {
-    case Kind::Text: return QVariant(string(column, c.ids[r]));
+    case Kind::Text: return QVariant(string(column, c.ids.get(r)));
     case Kind::Integer:
         if (c.type.id() == QMetaType::LongLong)
             return QVariant(c.numbers[r]);
@@ -169,7 +169,7 @@ QStringView RowStore::text(int row, int column, QString& scratch) const
     if (isNull(row, column))
         return {};
     if (c.kind == Kind::Text)
-        return view(c, c.ids[std::size_t(row)], scratch);
+        return view(c, c.ids.get(std::size_t(row)), scratch);
     scratch = value(row, column).toString();
     return scratch;
 }
@@ -361,7 +361,7 @@ void RowStore::putText(int column, QStringView text)
 {
     Column& c = m_columns[std::size_t(column)];
     addText(c, text);
-    c.ids.back() = addString(c);
+    c.ids.set(std::size_t(m_rows - 1), addString(c));
 }
 
 void RowStore::putUtf8(int column, const char* bytes, std::size_t size)
@@ -372,7 +372,7 @@ void RowStore::putUtf8(int column, const char* bytes, std::size_t size)
         ascii = (static_cast<unsigned char>(bytes[i]) & 0x80) == 0;
     if (ascii) {
         addLatin(c, bytes, size);
-        c.ids.back() = addString(c);
+        c.ids.set(std::size_t(m_rows - 1), addString(c));
     } else {
         putText(column, QString::fromUtf8(bytes, qsizetype(size)));
     }
@@ -411,10 +411,10 @@ void RowStore::putValue(int column, int row, const QVariant& v)
         const QString s = v.typeId() == QMetaType::QString ? *static_cast<const QString*>(v.constData()) : v.toString();
         // A text written again as it was (a row put back whole) keeps its
         // string.
-        if (!wasNull && sameText(c, c.ids[r], s))
+        if (!wasNull && sameText(c, c.ids.get(r), s))
             break;
         addText(c, s);
-        c.ids[r] = addString(c);
+        c.ids.set(r, addString(c));
         break;
     }
     case Kind::Integer: c.numbers[r] = v.toLongLong(); break;

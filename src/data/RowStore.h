@@ -90,7 +90,7 @@ public:
     double real(int row, int column) const { return m_columns[std::size_t(column)].reals[std::size_t(row)]; }
     // A text cell's string number (shared by equal pooled texts) and the
     // strings of a text column (numbers no cell uses may lie among them).
-    std::uint32_t stringId(int row, int column) const { return m_columns[std::size_t(column)].ids[std::size_t(row)]; }
+    std::uint32_t stringId(int row, int column) const { return m_columns[std::size_t(column)].ids.get(std::size_t(row)); }
     std::uint32_t stringCount(int column) const;
     QString string(int column, std::uint32_t id) const;
 
@@ -142,6 +142,76 @@ private:
         std::size_t m_size = 0;
     };
 
+    // A text column's string numbers, one, two or four bytes each: as
+    // narrow as the largest number so far allows.
+    class Ids {
+    public:
+        std::uint32_t get(std::size_t i) const
+        {
+            switch (m_width) {
+            case 1: return m_narrow[i];
+            case 2: return m_middle[i];
+            default: return m_wide[i];
+            }
+        }
+        void set(std::size_t i, std::uint32_t id)
+        {
+            fit(id);
+            switch (m_width) {
+            case 1: m_narrow[i] = std::uint8_t(id); break;
+            case 2: m_middle[i] = std::uint16_t(id); break;
+            default: m_wide[i] = id; break;
+            }
+        }
+        void push_back(std::uint32_t id)
+        {
+            fit(id);
+            switch (m_width) {
+            case 1: m_narrow.push_back(std::uint8_t(id)); break;
+            case 2: m_middle.push_back(std::uint16_t(id)); break;
+            default: m_wide.push_back(id); break;
+            }
+        }
+        void erase(std::size_t i)
+        {
+            switch (m_width) {
+            case 1: m_narrow.erase(i); break;
+            case 2: m_middle.erase(i); break;
+            default: m_wide.erase(i); break;
+            }
+        }
+        std::size_t size() const { return m_width == 1 ? m_narrow.size() : m_width == 2 ? m_middle.size() : m_wide.size(); }
+
+    private:
+        void fit(std::uint32_t id)
+        {
+            if (m_width == 1 && id > 0xff)
+                widenTo(id > 0xffff ? 4 : 2);
+            else if (m_width == 2 && id > 0xffff)
+                widenTo(4);
+        }
+        void widenTo(int width)
+        {
+            Blocks<std::uint16_t> middle;
+            Blocks<std::uint32_t> wide;
+            for (std::size_t i = 0; i < size(); ++i) {
+                if (width == 2)
+                    middle.push_back(std::uint16_t(get(i)));
+                else
+                    wide.push_back(get(i));
+            }
+            m_narrow = {};
+            m_middle = std::move(middle);
+            m_wide = std::move(wide);
+            m_width = width;
+        }
+
+        int m_width = 1;
+        Blocks<std::uint8_t> m_narrow;
+        Blocks<std::uint16_t> m_middle;
+        Blocks<std::uint32_t> m_wide;
+    };
+
     // One column's text: code units addressed by a 32-bit offset, in blocks
     // of 32768 units; a text never straddles two blocks (a longer one gets
     // blocks of its own, one after the other in memory).
@@ -183,7 +253,7 @@ private:
         Blocks<double> reals;
         Blocks<QVariant> others;
         // text
-        Blocks<std::uint32_t> ids;
+        Ids ids;
         Blocks<std::uint32_t> starts;   // string id -> start in the arena, one more at the end
         Arena<char16_t> wide;
         Arena<char> latin;

@@ -96,7 +96,10 @@ TEST(RowStoreTest, LargeColumnsReadBackWhatWasLoaded)
         int rows;
         int wideFrom;   // the first row with a character beyond Latin-1 (-1: none)
     };
-    const Case cases[] = {{"Latin-1 only", 12000, -1}, {"wide from the start", 3000, 0}, {"wide late", 12000, 9000}};
+    const Case cases[] = {{"Latin-1 only", 12000, -1},
+                          {"wide from the start", 3000, 0},
+                          {"wide late", 12000, 9000},
+                          {"more strings than two bytes number", 80000, 60000}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto textOf = [&](int i) -> QString {

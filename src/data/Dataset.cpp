@@ -198,13 +198,17 @@ void Dataset::load()
 
 void Dataset::dropRows()
 {
+    const qint64 cells = qint64(m_rows.rowCount()) * m_rows.columnCount();
     std::vector<int>().swap(m_view);
-    m_rows = RowStore();
+    m_rows = RowStore(m_fields);
     m_log.clear();
 #if defined(__GLIBC__)
-    // The allocator keeps what was freed for later; the room is given back
-    // now, before the new rows are read.
-    malloc_trim(0);
+    // The allocator keeps what was freed for later; the room of many rows
+    // is given back now, before the new rows are read.
+    if (cells >= 65536)
+        malloc_trim(0);
+#else
+    Q_UNUSED(cells);
 #endif
 }
 

@@ -7,6 +7,9 @@
 #include "data/Sql.h"
 #include "data/ValueFormat.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <QDate>
 #include <QDateTime>
 #include <QSqlDatabase>
@@ -145,11 +148,27 @@ void Dataset::load()
     if (!db.isValid() || !db.isOpen())
         throw DbError(QStringLiteral("La connessione al database non è aperta."));
     DatasetLoader::Result loaded;
+    bool dropped = false;
     try {
-        // The statement and the reading of its rows wait on the server
-        // together, as one bounded call.
-        DbCall::run(db.driver(), [&] { loaded = DatasetLoader::load(db, m_sql, m_params, m_calcFields); });
+        // The statement runs first: one the server refuses, or a lost
+        // connection, leaves the rows loaded before as they are.
+        DatasetLoader::Run run;
+        DbCall::run(db.driver(), [&] { run = DatasetLoader::start(db, m_sql, m_params, m_calcFields); });
+        // Then the rows loaded before are let go, so that they and the new
+        // ones are never held together. Until the new ones are in, the
+        // dataset shows no row: every read of a shown row finds none (the
+        // grid may paint meanwhile, and reads no store being filled).
+        dropRows();
+        dropped = true;
+        DbCall::run(db.driver(), [&] { loaded = run.read(); });
     } catch (const DbError& e) {
+        if (dropped) {
+            // Failed halfway through the rows: the dataset stays open with
+            // none.
+            m_current = -1;
+            notifyReset();
+            setCurrent(-1, true);
+        }
         throw DbError(QStringLiteral("Impossibile leggere i dati della tabella %1.\n%2").arg(m_name, e.message()),
                       e.serverCode(), e.serverText());
     }
@@ -175,6 +194,22 @@ void Dataset::load()
     // The old position may lie past the rows now loaded.
     if (m_current >= recordCount())
         m_current = recordCount() - 1;
+}
+
+void Dataset::dropRows()
+{
+    const qint64 cells = qint64(m_rows.rowCount()) * m_rows.columnCount();
+    std::vector<int>().swap(m_view);
+    m_rows = RowStore(m_fields);
+    m_log.clear();
+#if defined(__GLIBC__)
+    // The allocator keeps what was freed for later; the room of many rows
+    // is given back now, before the new rows are read.
+    if (cells >= 65536)
+        malloc_trim(0);
+#else
+    Q_UNUSED(cells);
+#endif
 }
 
 void Dataset::close()

@@ -232,6 +232,7 @@ private:
     void requireActive() const;
     void requireEditing() const;
     void load();
+    void dropRows();   // the loaded rows go; fields and position stay
     void rebuildView();
     void reshow();   // the shown rows again, after a change of filter or order
     void notifyReset();

@@ -12,6 +12,7 @@
 
 #include <ibase.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -68,6 +69,7 @@ public:
     // Prepares `sql`; false when a column has a type the fetch does not read.
     bool prepare(const QByteArray& sql);
     std::vector<FieldDef> fields() const;
+    void execute();
     void fetchInto(RowStore& store);
 
 private:
@@ -83,8 +85,10 @@ private:
     isc_stmt_handle m_stmt = 0;
     ISC_STATUS_ARRAY m_status{};
     std::unique_ptr<char[]> m_sqlda;
-    std::unique_ptr<char[]> m_buffer;
-    std::vector<short> m_nulls;
+    // Where each column's value and NULL flag lie in a row's image; the
+    // fetch writes each row straight into the blocks the filler reads.
+    std::vector<std::size_t> m_offsets, m_nullOffsets;
+    std::size_t m_rowSize = 0;
 
     XSQLDA* da() const { return reinterpret_cast<XSQLDA*>(m_sqlda.get()); }
 };
@@ -131,25 +135,22 @@ bool DirectFetch::prepare(const QByteArray& sql)
         if (isc_dsql_describe(m_status, &m_stmt, SQL_DIALECT_V6, da()))
             fail();
     }
-    std::size_t size = 0;
-    for (short i = 0; i < n; ++i) {
-        XSQLVAR& v = da()->sqlvar[i];
-        if (!readable(v))
+    for (short i = 0; i < n; ++i)
+        if (!readable(da()->sqlvar[i]))
             return false;
-        size = (size + 7) & ~std::size_t(7);
-        size += std::size_t(v.sqllen) + ((v.sqltype & ~1) == SQL_VARYING ? 2 : 0);
-    }
-    m_buffer.reset(new char[size + 8]);
-    m_nulls.assign(std::size_t(n), 0);
     std::size_t at = 0;
     for (short i = 0; i < n; ++i) {
         XSQLVAR& v = da()->sqlvar[i];
-        at = (at + 7) & ~std::size_t(7);
-        v.sqldata = m_buffer.get() + at;
-        v.sqlind = &m_nulls[std::size_t(i)];
         v.sqltype |= 1;   // every column reports its NULLs
+        at = (at + 7) & ~std::size_t(7);
+        m_offsets.push_back(at);
         at += std::size_t(v.sqllen) + ((v.sqltype & ~1) == SQL_VARYING ? 2 : 0);
     }
+    for (short i = 0; i < n; ++i) {
+        m_nullOffsets.push_back(at);
+        at += sizeof(short);
+    }
+    m_rowSize = (at + 7) & ~std::size_t(7);
     return true;
 }
 
@@ -181,18 +182,49 @@ std::vector<FieldDef> DirectFetch::fields() const
     return out;
 }
 
-// The fetch runs in the calling thread and hands the rows over in blocks,
-// each cell as a length (-1: NULL) and its bytes, numbers as 8 bytes; a
-// second thread puts them into the store meanwhile, so that filling the
+// The fetch runs in the calling thread and writes the rows, as the client
+// library lays them out, into blocks; a second thread puts them into the
+// store meanwhile and hands the blocks back for reuse, so that filling the
 // store costs little more than the fetch itself.
 namespace {
 
+struct RowBlock {
+    std::unique_ptr<char[]> data;
+    std::size_t rows = 0;
+};
+
 class RowBlocks {
 public:
-    static constexpr std::size_t kRows = 512;
-    static constexpr std::size_t kQueued = 16;
+    static constexpr std::size_t kBytes = 256 * 1024;
+    static constexpr std::size_t kQueued = 8;
 
-    void push(std::vector<char>&& block)
+    explicit RowBlocks(std::size_t rowSize)
+        : m_rowSize(rowSize), m_rowsPerBlock(std::max<std::size_t>(16, kBytes / rowSize))
+    {
+    }
+    std::size_t rowsPerBlock() const { return m_rowsPerBlock; }
+    std::size_t rowSize() const { return m_rowSize; }
+
+    // An empty block: one handed back, or a new one.
+    RowBlock spare()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            if (!m_spare.empty()) {
+                RowBlock b = std::move(m_spare.back());
+                m_spare.pop_back();
+                b.rows = 0;
+                return b;
+            }
+        }
+        return RowBlock{std::unique_ptr<char[]>(new char[m_rowsPerBlock * m_rowSize]), 0};
+    }
+    void giveBack(RowBlock&& block)
+    {
+        std::lock_guard lock(m_mutex);
+        m_spare.push_back(std::move(block));
+    }
+    void push(RowBlock&& block)
     {
         std::unique_lock lock(m_mutex);
         m_room.wait(lock, [&] { return m_blocks.size() < kQueued || m_stopped; });
@@ -215,7 +247,7 @@ public:
         m_blocks.clear();
         m_room.notify_all();
     }
-    bool pop(std::vector<char>& block)
+    bool pop(RowBlock& block)
     {
         std::unique_lock lock(m_mutex);
         m_ready.wait(lock, [&] { return !m_blocks.empty() || m_done; });
@@ -228,71 +260,89 @@ public:
     }
 
 private:
+    const std::size_t m_rowSize;
+    const std::size_t m_rowsPerBlock;
     std::mutex m_mutex;
     std::condition_variable m_ready, m_room;
-    std::deque<std::vector<char>> m_blocks;
+    std::deque<RowBlock> m_blocks;
+    std::vector<RowBlock> m_spare;
     bool m_done = false;
     bool m_stopped = false;
 };
 
 template <typename T>
-void putRaw(std::vector<char>& out, const T& v)
-{
-    const std::size_t at = out.size();
-    out.resize(at + sizeof v);
-    std::memcpy(out.data() + at, &v, sizeof v);
-}
-
-template <typename T>
-T getRaw(const char*& p)
+T getRaw(const char* p)
 {
     T v;
     std::memcpy(&v, p, sizeof v);
-    p += sizeof v;
     return v;
 }
 
 } // namespace
 
-void DirectFetch::fetchInto(RowStore& store)
+void DirectFetch::execute()
 {
     if (isc_dsql_execute(m_status, &m_tr, &m_stmt, SQL_DIALECT_V6, nullptr))
         fail();
-    const short n = da()->sqld;
-    std::vector<int> types(static_cast<std::size_t>(n));
-    for (short i = 0; i < n; ++i)
-        types[std::size_t(i)] = da()->sqlvar[i].sqltype & ~1;
+}
 
-    RowBlocks blocks;
+void DirectFetch::fetchInto(RowStore& store)
+{
+    const short n = da()->sqld;
+    struct Cell {
+        int type;
+        std::size_t offset, nullOffset, length;
+    };
+    std::vector<Cell> cells;
+    for (short i = 0; i < n; ++i) {
+        const XSQLVAR& v = da()->sqlvar[i];
+        cells.push_back({v.sqltype & ~1, m_offsets[std::size_t(i)], m_nullOffsets[std::size_t(i)], std::size_t(v.sqllen)});
+    }
+
+    RowBlocks blocks(m_rowSize);
     std::exception_ptr failed;
     std::thread filler([&] {
         try {
-            std::vector<char> block;
+            RowBlock block;
             while (blocks.pop(block)) {
-                const char* p = block.data();
-                const char* end = p + block.size();
-                while (p < end) {
+                for (std::size_t r = 0; r < block.rows; ++r) {
+                    const char* row = block.data.get() + r * blocks.rowSize();
                     store.beginRow();
                     for (short i = 0; i < n; ++i) {
-                        const qint32 len = getRaw<qint32>(p);
-                        if (len < 0) {
+                        const Cell& c = cells[std::size_t(i)];
+                        if (getRaw<short>(row + c.nullOffset) < 0) {
                             store.putNull(i);
                             continue;
                         }
-                        switch (types[std::size_t(i)]) {
-                        case SQL_TEXT:
-                        case SQL_VARYING:
-                            store.putUtf8(i, p, std::size_t(len));
-                            p += len;
+                        const char* p = row + c.offset;
+                        switch (c.type) {
+                        case SQL_TEXT: {
+                            std::size_t len = c.length;
+                            while (len > 0 && p[len - 1] == ' ')
+                                --len;
+                            store.putUtf8(i, p, len);
                             break;
-                        case SQL_FLOAT:
+                        }
+                        case SQL_VARYING: store.putUtf8(i, p + 2, std::size_t(getRaw<short>(p))); break;
+                        case SQL_SHORT: store.putNumber(i, getRaw<short>(p)); break;
+                        case SQL_LONG: store.putNumber(i, getRaw<ISC_LONG>(p)); break;
+                        case SQL_INT64: store.putNumber(i, getRaw<ISC_INT64>(p)); break;
+                        case SQL_FLOAT: store.putReal(i, double(getRaw<float>(p))); break;
                         case SQL_DOUBLE: store.putReal(i, getRaw<double>(p)); break;
-                        default: store.putNumber(i, getRaw<qint64>(p)); break;
+                        case SQL_TYPE_DATE: store.putNumber(i, kFirebirdEpoch + getRaw<ISC_DATE>(p)); break;
+                        case SQL_TYPE_TIME: store.putNumber(i, qint64(getRaw<ISC_TIME>(p)) / 10); break;
+                        case SQL_TIMESTAMP: {
+                            const ISC_TIMESTAMP x = getRaw<ISC_TIMESTAMP>(p);
+                            store.putNumber(i, (kFirebirdEpoch + x.timestamp_date) * qint64(86400000)
+                                                   + qint64(x.timestamp_time) / 10);
+                            break;
+                        }
                         }
                     }
                     for (int i = n; i < store.columnCount(); ++i)
                         store.putNull(i);
                 }
+                blocks.giveBack(std::move(block));
             }
         } catch (...) {
             failed = std::current_exception();
@@ -312,63 +362,24 @@ void DirectFetch::fetchInto(RowStore& store)
         }
     } join{blocks, filler};
 
+    // Each row is fetched straight into its place in the block.
     ISC_STATUS rc = 0;
-    std::vector<char> block;
-    std::size_t inBlock = 0;
-    while ((rc = isc_dsql_fetch(m_status, &m_stmt, SQL_DIALECT_V6, da())) == 0) {
+    RowBlock block = blocks.spare();
+    for (;;) {
+        char* row = block.data.get() + block.rows * m_rowSize;
         for (short i = 0; i < n; ++i) {
-            const XSQLVAR& v = da()->sqlvar[i];
-            if (*v.sqlind < 0) {
-                putRaw<qint32>(block, -1);
-                continue;
-            }
-            const char* p = v.sqldata;
-            switch (types[std::size_t(i)]) {
-            case SQL_TEXT: {
-                std::size_t len = std::size_t(v.sqllen);
-                while (len > 0 && p[len - 1] == ' ')
-                    --len;
-                putRaw<qint32>(block, qint32(len));
-                block.insert(block.end(), p, p + len);
-                break;
-            }
-            case SQL_VARYING: {
-                short len;
-                std::memcpy(&len, p, sizeof len);
-                putRaw<qint32>(block, len);
-                block.insert(block.end(), p + 2, p + 2 + len);
-                break;
-            }
-            case SQL_SHORT: putRaw<qint32>(block, 0); putRaw<qint64>(block, getRaw<short>(p)); break;
-            case SQL_LONG: putRaw<qint32>(block, 0); putRaw<qint64>(block, getRaw<ISC_LONG>(p)); break;
-            case SQL_INT64: putRaw<qint32>(block, 0); putRaw<qint64>(block, getRaw<ISC_INT64>(p)); break;
-            case SQL_FLOAT: putRaw<qint32>(block, 0); putRaw<double>(block, double(getRaw<float>(p))); break;
-            case SQL_DOUBLE: putRaw<qint32>(block, 0); putRaw<double>(block, getRaw<double>(p)); break;
-            case SQL_TYPE_DATE:
-                putRaw<qint32>(block, 0);
-                putRaw<qint64>(block, kFirebirdEpoch + getRaw<ISC_DATE>(p));
-                break;
-            case SQL_TYPE_TIME:
-                putRaw<qint32>(block, 0);
-                putRaw<qint64>(block, qint64(getRaw<ISC_TIME>(p)) / 10);
-                break;
-            case SQL_TIMESTAMP: {
-                const ISC_TIMESTAMP x = getRaw<ISC_TIMESTAMP>(p);
-                putRaw<qint32>(block, 0);
-                putRaw<qint64>(block, (kFirebirdEpoch + x.timestamp_date) * qint64(86400000)
-                                          + qint64(x.timestamp_time) / 10);
-                break;
-            }
-            }
+            XSQLVAR& v = da()->sqlvar[i];
+            v.sqldata = row + m_offsets[std::size_t(i)];
+            v.sqlind = reinterpret_cast<short*>(row + m_nullOffsets[std::size_t(i)]);
         }
-        if (++inBlock == RowBlocks::kRows) {
+        if ((rc = isc_dsql_fetch(m_status, &m_stmt, SQL_DIALECT_V6, da())) != 0)
+            break;
+        if (++block.rows == blocks.rowsPerBlock()) {
             blocks.push(std::move(block));
-            block = {};
-            block.reserve(64 * 1024);
-            inBlock = 0;
+            block = blocks.spare();
         }
     }
-    if (!block.empty())
+    if (block.rows > 0)
         blocks.push(std::move(block));
     blocks.finish();
     filler.join();
@@ -411,40 +422,16 @@ QString DatasetLoader::rightTrimmed(const QString& s)
     return n == s.size() ? s : s.left(n);
 }
 
-DatasetLoader::Result DatasetLoader::load(const QSqlDatabase& db, const QString& sql, const QVariantList& params,
-                                          const std::vector<FieldDef>& added)
-{
-    const QString connectionName = db.connectionName();
-    if (!db.isValid() || !db.isOpen())
-        throw DbError(QStringLiteral("La connessione al database non è aperta."));
-    Result out;
-    const auto attachment = attachmentOf(db);
-    if (g_direct && params.isEmpty() && attachment && !Transaction::isOpen(connectionName)) {
-        qCDebug(lcSql).noquote() << sql;
-        DirectFetch fetch(*attachment);
-        if (fetch.prepare(sql.toUtf8())) {
-            out.fields = fetch.fields();
-            for (const FieldDef& c : added)
-                out.fields.push_back(c);
-            out.rows.reset(out.fields);
-            fetch.fetchInto(out.rows);
-            out.rows.squeeze();
-            return out;
-        }
-    }
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    Sql::exec(q, sql, params);
-    loadQuery(q, added, out);
-    return out;
-}
+namespace {
 
-void DatasetLoader::loadQuery(QSqlQuery& query, const std::vector<FieldDef>& added, Result& out)
+enum class CellKind : std::uint8_t { Plain, Char, Blob };
+
+std::vector<CellKind> describeQuery(const QSqlQuery& query, const std::vector<FieldDef>& added,
+                                    DatasetLoader::Result& out)
 {
-    enum class Kind { Plain, Char, Blob };
     const QSqlRecord rec = query.record();
     const int stored = rec.count();
-    std::vector<Kind> kinds(std::size_t(stored), Kind::Plain);
+    std::vector<CellKind> kinds(std::size_t(stored), CellKind::Plain);
     for (int i = 0; i < stored; ++i) {
         const QSqlField f = rec.field(i);
         FieldDef d;
@@ -457,12 +444,18 @@ void DatasetLoader::loadQuery(QSqlQuery& query, const std::vector<FieldDef>& add
         // A text BLOB has no declared length (the driver gives the size of
         // its id); other texts their length in characters (UTF8: 4 bytes).
         d.length = d.type.id() == QMetaType::QString && !blob ? int(f.length()) / 4 : 0;
-        kinds[std::size_t(i)] = blob ? Kind::Blob : (d.isChar ? Kind::Char : Kind::Plain);
+        kinds[std::size_t(i)] = blob ? CellKind::Blob : (d.isChar ? CellKind::Char : CellKind::Plain);
         out.fields.push_back(d);
     }
     for (const FieldDef& c : added)
         out.fields.push_back(c);
     out.rows.reset(out.fields);
+    return kinds;
+}
+
+void loadQuery(QSqlQuery& query, const std::vector<CellKind>& kinds, DatasetLoader::Result& out)
+{
+    const int stored = int(kinds.size());
     while (query.next()) {
         out.rows.beginRow();
         for (int i = 0; i < stored; ++i) {
@@ -472,8 +465,8 @@ void DatasetLoader::loadQuery(QSqlQuery& query, const std::vector<FieldDef>& add
                 continue;
             }
             switch (kinds[std::size_t(i)]) {
-            case Kind::Blob: out.rows.putVariant(i, blobText(v)); break;
-            case Kind::Char:
+            case CellKind::Blob: out.rows.putVariant(i, DatasetLoader::blobText(v)); break;
+            case CellKind::Char:
                 if (v.typeId() == QMetaType::QString) {
                     QStringView s = *static_cast<const QString*>(v.constData());
                     while (!s.isEmpty() && s.back() == QLatin1Char(' '))
@@ -482,7 +475,7 @@ void DatasetLoader::loadQuery(QSqlQuery& query, const std::vector<FieldDef>& add
                     break;
                 }
                 [[fallthrough]];
-            case Kind::Plain: out.rows.putVariant(i, v); break;
+            case CellKind::Plain: out.rows.putVariant(i, v); break;
             }
         }
         for (int i = stored; i < int(out.fields.size()); ++i)
@@ -490,5 +483,69 @@ void DatasetLoader::loadQuery(QSqlQuery& query, const std::vector<FieldDef>& add
     }
     if (query.lastError().isValid())
         throw Sql::error(query.lastError());
-    out.rows.squeeze();
 }
+
+} // namespace
+
+struct DatasetLoader::Run::State {
+    std::unique_ptr<DirectFetch> fetch;
+    std::unique_ptr<QSqlQuery> query;
+    std::vector<CellKind> kinds;
+    Result out;
+};
+
+DatasetLoader::Run::Run() = default;
+DatasetLoader::Run::~Run() = default;
+DatasetLoader::Run::Run(Run&&) noexcept = default;
+DatasetLoader::Run& DatasetLoader::Run::operator=(Run&&) noexcept = default;
+
+DatasetLoader::Result DatasetLoader::Run::read()
+{
+    // The statement is let go however the reading ends.
+    const std::unique_ptr<State> state = std::move(m_state);
+    Result& out = state->out;
+    if (state->fetch)
+        state->fetch->fetchInto(out.rows);
+    else
+        loadQuery(*state->query, state->kinds, out);
+    out.rows.squeeze();
+    return std::move(out);
+}
+
+DatasetLoader::Run DatasetLoader::start(const QSqlDatabase& db, const QString& sql, const QVariantList& params,
+                                        const std::vector<FieldDef>& added)
+{
+    const QString connectionName = db.connectionName();
+    if (!db.isValid() || !db.isOpen())
+        throw DbError(QStringLiteral("La connessione al database non è aperta."));
+    Run run;
+    run.m_state = std::make_unique<Run::State>();
+    Result& out = run.m_state->out;
+    const auto attachment = attachmentOf(db);
+    if (g_direct && params.isEmpty() && attachment && !Transaction::isOpen(connectionName)) {
+        qCDebug(lcSql).noquote() << sql;
+        auto fetch = std::make_unique<DirectFetch>(*attachment);
+        if (fetch->prepare(sql.toUtf8())) {
+            out.fields = fetch->fields();
+            for (const FieldDef& c : added)
+                out.fields.push_back(c);
+            out.rows.reset(out.fields);
+            fetch->execute();
+            run.m_state->fetch = std::move(fetch);
+            return run;
+        }
+    }
+    run.m_state->query = std::make_unique<QSqlQuery>(db);
+    QSqlQuery& q = *run.m_state->query;
+    q.setForwardOnly(true);
+    Sql::exec(q, sql, params);
+    run.m_state->kinds = describeQuery(q, added, out);
+    return run;
+}
+
+DatasetLoader::Result DatasetLoader::load(const QSqlDatabase& db, const QString& sql, const QVariantList& params,
+                                          const std::vector<FieldDef>& added)
+{
+    return start(db, sql, params, added).read();
+}
+

@@ -7,9 +7,9 @@
 #include <QVariant>
 #include <QVariantList>
 
-#include <vector>
+#include <memory>
 
-class QSqlQuery;
+#include <vector>
 
 // Reads the result of a dataset's list statement into the rows the dataset
 // keeps: the fields the result declares, then the dataset's own calculated
@@ -30,6 +30,25 @@ public:
         RowStore rows;
     };
 
+    // A statement that has run and whose rows are still to be read. It
+    // holds the statement (and the direct fetch's transaction) until read()
+    // or its end.
+    class Run {
+    public:
+        Run();
+        ~Run();
+        Run(Run&&) noexcept;
+        Run& operator=(Run&&) noexcept;
+
+        // Reads every row and lets the statement go. Throws DbError.
+        Result read();
+
+    private:
+        friend class DatasetLoader;
+        struct State;
+        std::unique_ptr<State> m_state;
+    };
+
     // Runs `sql` on the connection `db` and reads every row; `added` are the
     // fields the dataset adds after the statement's columns (NULL in every
     // loaded row). Throws DbError with the server's reason. The connection
@@ -37,6 +56,11 @@ public:
     // thread that may not look connections up.
     static Result load(const QSqlDatabase& db, const QString& sql, const QVariantList& params,
                        const std::vector<FieldDef>& added);
+    // The first half of load(): prepares and runs the statement, so that a
+    // statement the server refuses, or a lost connection, fails here before
+    // any row is read.
+    static Run start(const QSqlDatabase& db, const QString& sql, const QVariantList& params,
+                     const std::vector<FieldDef>& added);
 
     // How statements are fetched: through the client library where it can
     // (the default), or always through the Qt driver.
@@ -47,7 +71,4 @@ public:
     static QVariant blobText(const QVariant& v);
     // `s` without its trailing blanks (a CHAR column's padding).
     static QString rightTrimmed(const QString& s);
-
-private:
-    static void loadQuery(QSqlQuery& query, const std::vector<FieldDef>& added, Result& out);
 };

@@ -45,7 +45,7 @@ std::vector<qint64> textRanks(const RowStore& rows, int column)
     const std::uint32_t n = rows.stringCount(column);
     std::vector<QString> folded(n);
     for (std::uint32_t id = 0; id < n; ++id)
-        folded[id] = DatasetSorter::sortKey(rows.string(column, id).toString());
+        folded[id] = DatasetSorter::sortKey(rows.string(column, id));
     std::vector<std::uint32_t> ids(n);
     for (std::uint32_t id = 0; id < n; ++id)
         ids[id] = id;

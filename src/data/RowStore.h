@@ -5,7 +5,9 @@
 #include <QStringView>
 #include <QVariant>
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 struct FieldDef;
@@ -13,12 +15,17 @@ struct FieldDef;
 // The loaded rows of a dataset, kept column by column.
 //
 // Each column holds one type: integers, dates, times and timestamps as plain
-// 64-bit numbers, reals as doubles, text in one arena of UTF-16 characters
-// addressed by a string number per cell, NULLs in a bit per cell. Anything
-// else (bytes, booleans, values the rules put in calculated fields of another
-// type) is kept as a QVariant. Text that repeats in a column (codes, towns,
-// schools, names) is stored once; a column whose values turn out mostly
-// distinct stops looking for repeats.
+// 64-bit numbers, reals as doubles, text in one arena per column addressed by
+// a string number per cell, NULLs in a bit per cell. Anything else (bytes,
+// booleans, values the rules put in calculated fields of another type) is
+// kept as a QVariant. Text that repeats in a column (codes, towns, schools,
+// names) is stored once; a column whose values turn out mostly distinct stops
+// looking for repeats, and from then on keeps its text one byte a character
+// while every character it meets is Latin-1 (two bytes a character after the
+// first that is not).
+//
+// Every column grows in fixed blocks: filling never moves what is already
+// stored, so a load needs no more memory than its rows.
 //
 // A value read back is the QVariant of its field's type, as the driver would
 // have given it; a NULL is a null of that type.
@@ -34,8 +41,9 @@ public:
         QVariant value(int column) const { return m_store->value(m_row, column); }
         QVariant at(int column) const { return m_store->value(m_row, column); }
         bool isNull(int column) const { return m_store->isNull(m_row, column); }
-        // The stored text of a text column (empty for NULL), without a copy;
-        // for any other column the value's text in `scratch`.
+        // The stored text of a text column (empty for NULL), without a copy
+        // where the column keeps two bytes a character; otherwise the text
+        // is written into `scratch` (reusing its room).
         QStringView text(int column, QString& scratch) const { return m_store->text(m_row, column, scratch); }
         // The whole row, as the edit buffer holds it.
         Row row() const { return m_store->row(m_row); }
@@ -57,9 +65,8 @@ public:
 
     // Empties the store and sets its columns.
     void reset(const std::vector<FieldDef>& fields);
-    void reserve(std::size_t rows);
-    // Gives back the room the columns grew into beyond their rows (after a
-    // load).
+    // After a load: stops looking for repeats (what has been read stays
+    // shared) and drops the tables that looked for them.
     void squeeze();
 
     int rowCount() const { return m_rows; }
@@ -82,10 +89,10 @@ public:
     qint64 number(int row, int column) const { return m_columns[std::size_t(column)].numbers[std::size_t(row)]; }
     double real(int row, int column) const { return m_columns[std::size_t(column)].reals[std::size_t(row)]; }
     // A text cell's string number (shared by equal pooled texts) and the
-    // strings of a text column.
-    std::uint32_t stringId(int row, int column) const { return m_columns[std::size_t(column)].ids[std::size_t(row)]; }
+    // strings of a text column (numbers no cell uses may lie among them).
+    std::uint32_t stringId(int row, int column) const { return m_columns[std::size_t(column)].ids.get(std::size_t(row)); }
     std::uint32_t stringCount(int column) const;
-    QStringView string(int column, std::uint32_t id) const;
+    QString string(int column, std::uint32_t id) const;
 
     // Rows as the edit buffer holds them.
     void append(const Row& values);
@@ -105,27 +112,171 @@ public:
     static qint64 dateTimeNumber(const QDate& d, qint64 msecsOfDay);
 
 private:
+    // A growing array in fixed blocks of 2048 elements.
+    template <class T>
+    class Blocks {
+    public:
+        static constexpr std::size_t kShift = 11;
+        static constexpr std::size_t kSize = std::size_t(1) << kShift;
+
+        std::size_t size() const { return m_size; }
+        T& operator[](std::size_t i) { return m_blocks[i >> kShift][i & (kSize - 1)]; }
+        const T& operator[](std::size_t i) const { return m_blocks[i >> kShift][i & (kSize - 1)]; }
+        T& back() { return (*this)[m_size - 1]; }
+        void push_back(const T& v)
+        {
+            if ((m_size >> kShift) == m_blocks.size())
+                m_blocks.emplace_back(new T[kSize]);
+            (*this)[m_size++] = v;
+        }
+        void pop_back() { (*this)[--m_size] = T(); }
+        void erase(std::size_t at)
+        {
+            for (std::size_t i = at; i + 1 < m_size; ++i)
+                (*this)[i] = std::move((*this)[i + 1]);
+            pop_back();
+        }
+
+    private:
+        std::vector<std::unique_ptr<T[]>> m_blocks;
+        std::size_t m_size = 0;
+    };
+
+    // A text column's string numbers, one, two or four bytes each: as
+    // narrow as the largest number so far allows.
+    class Ids {
+    public:
+        std::uint32_t get(std::size_t i) const
+        {
+            switch (m_width) {
+            case 1: return m_narrow[i];
+            case 2: return m_middle[i];
+            default: return m_wide[i];
+            }
+        }
+        void set(std::size_t i, std::uint32_t id)
+        {
+            fit(id);
+            switch (m_width) {
+            case 1: m_narrow[i] = std::uint8_t(id); break;
+            case 2: m_middle[i] = std::uint16_t(id); break;
+            default: m_wide[i] = id; break;
+            }
+        }
+        void push_back(std::uint32_t id)
+        {
+            fit(id);
+            switch (m_width) {
+            case 1: m_narrow.push_back(std::uint8_t(id)); break;
+            case 2: m_middle.push_back(std::uint16_t(id)); break;
+            default: m_wide.push_back(id); break;
+            }
+        }
+        void erase(std::size_t i)
+        {
+            switch (m_width) {
+            case 1: m_narrow.erase(i); break;
+            case 2: m_middle.erase(i); break;
+            default: m_wide.erase(i); break;
+            }
+        }
+        std::size_t size() const { return m_width == 1 ? m_narrow.size() : m_width == 2 ? m_middle.size() : m_wide.size(); }
+
+    private:
+        void fit(std::uint32_t id)
+        {
+            if (m_width == 1 && id > 0xff)
+                widenTo(id > 0xffff ? 4 : 2);
+            else if (m_width == 2 && id > 0xffff)
+                widenTo(4);
+        }
+        void widenTo(int width)
+        {
+            Blocks<std::uint16_t> middle;
+            Blocks<std::uint32_t> wide;
+            for (std::size_t i = 0; i < size(); ++i) {
+                if (width == 2)
+                    middle.push_back(std::uint16_t(get(i)));
+                else
+                    wide.push_back(get(i));
+            }
+            m_narrow = {};
+            m_middle = std::move(middle);
+            m_wide = std::move(wide);
+            m_width = width;
+        }
+
+        int m_width = 1;
+        Blocks<std::uint8_t> m_narrow;
+        Blocks<std::uint16_t> m_middle;
+        Blocks<std::uint32_t> m_wide;
+    };
+
+    // One column's text: code units addressed by a 32-bit offset, in blocks
+    // of 32768 units; a text never straddles two blocks (a longer one gets
+    // blocks of its own, one after the other in memory).
+    template <class Unit>
+    class Arena {
+    public:
+        static constexpr std::uint32_t kShift = 15;
+        static constexpr std::uint32_t kSize = std::uint32_t(1) << kShift;
+
+        std::uint32_t size() const { return m_size; }
+        const Unit* at(std::uint32_t offset) const { return m_chunks[offset >> kShift] + (offset & (kSize - 1)); }
+        // The units to skip before `n` units fit in one block.
+        std::uint32_t gapFor(std::size_t n) const
+        {
+            const std::uint32_t used = m_size & (kSize - 1);
+            return used != 0 && used + n > kSize ? kSize - used : 0;
+        }
+        // Zeros to the end of the last block.
+        void skip(std::uint32_t n)
+        {
+            std::fill_n(m_chunks[m_size >> kShift] + (m_size & (kSize - 1)), n, Unit(0));
+            m_size += n;
+        }
+        // Room for `n` units at the end (after gapFor(n) was skipped).
+        Unit* append(std::size_t n);
+        void truncate(std::uint32_t size) { m_size = size; }
+
+    private:
+        std::vector<Unit*> m_chunks;
+        std::vector<std::unique_ptr<Unit[]>> m_owned;
+        std::uint32_t m_size = 0;
+    };
+
     struct Column {
         Kind kind = Kind::Other;
         QMetaType type;
-        std::vector<std::uint64_t> nulls;
-        std::vector<qint64> numbers;
-        std::vector<double> reals;
-        std::vector<QVariant> others;
+        Blocks<std::uint64_t> nulls;
+        Blocks<qint64> numbers;
+        Blocks<double> reals;
+        Blocks<QVariant> others;
         // text
-        std::vector<std::uint32_t> ids;
-        std::vector<std::uint32_t> starts{0};   // string id -> start in the arena, one more at the end
-        std::vector<char16_t> arena;
+        Ids ids;
+        Blocks<std::uint32_t> starts;   // string id -> start in the arena, one more at the end
+        Arena<char16_t> wide;
+        Arena<char> latin;
+        bool isLatin = false;
         // Open-addressed table of string id + 1 (0: free), while the column
         // looks for repeats.
         std::vector<std::uint32_t> pool;
         std::size_t pooled = 0;
         bool pooling = true;
         int seen = 0;
+
+        std::uint32_t start(std::uint32_t id) const { return starts[id]; }
+        std::uint32_t length(std::uint32_t id) const { return starts[std::size_t(id) + 1] - starts[id]; }
     };
 
     void setNull(Column& c, int row, bool null);
-    std::uint32_t addString(Column& c, int column);   // the text appended to the arena last
+    std::uint32_t addString(Column& c);   // the text appended to the arena last
+    void addText(Column& c, QStringView text);
+    void addLatin(Column& c, const char* text, std::size_t size);
+    void stopPooling(Column& c);
+    static void widen(Column& c);
+    static bool sameText(const Column& c, std::uint32_t id, QStringView text);
+    static QStringView view(const Column& c, std::uint32_t id, QString& scratch);
     void putValue(int column, int row, const QVariant& v);
     void growRow();
 

@@ -64,6 +64,50 @@ TEST_F(DatasetTest, FilterAndSortWorkOnLoadedRowsAndSurviveReload)
     EXPECT_EQ(surnames().mid(1, 2), (QStringList{QStringLiteral("bianchi"), QStringLiteral("CARLI")}));
 }
 
+// A reload whose statement the server refuses keeps the rows loaded
+// before; one that fails while its rows are read (here on the row with ID
+// 3) leaves the dataset open with no row and nothing current, and a later
+// reload fills it again. Through the client library and the Qt driver
+// alike, and also with the rows in a grid's model meanwhile.
+TEST_F(DatasetTest, AFailedReloadKeepsTheRowsOrLeavesNoneWhenItFailedHalfway)
+{
+    DatasetModel model(&isc());
+    struct Case {
+        const char* what;
+        QString sql;
+        QVariantList params;
+        int rowsAfter;
+    };
+    const QString halfway = QStringLiteral("SELECT ISC.*, 1 / (ID - 3) AS X FROM ISC ORDER BY ID");
+    const Case cases[] = {
+        {"refused statement", QStringLiteral("SELECT NOPE FROM ISC"), {}, 5},
+        {"refused statement, with a parameter", QStringLiteral("SELECT NOPE FROM ISC WHERE ID > ?"), {0}, 5},
+        {"error while reading", halfway, {}, 0},
+        {"error while reading, with a parameter", halfway + QStringLiteral(" ROWS ?"), {5}, 0},
+    };
+    const QString good = QStringLiteral("SELECT * FROM ISC ORDER BY ID");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        isc().open(good);
+        ASSERT_TRUE(isc().locate(QStringLiteral("ID"), 2));
+        isc().setSql(c.sql, c.params);
+        EXPECT_THROW(isc().refresh(), DbError);
+        EXPECT_TRUE(isc().isActive());
+        EXPECT_EQ(isc().recordCount(), c.rowsAfter);
+        EXPECT_EQ(model.rowCount(), c.rowsAfter);
+        if (c.rowsAfter == 0) {
+            EXPECT_EQ(isc().recNo(), -1);
+            EXPECT_FALSE(isc().value(QStringLiteral("COGN")).isValid());
+        } else {
+            EXPECT_EQ(isc().value(QStringLiteral("ID")).toInt(), 2);
+        }
+        isc().setSql(good);
+        isc().refresh();
+        EXPECT_EQ(isc().recordCount(), 5);
+        EXPECT_EQ(surnames().first(), QStringLiteral("ROSSI"));
+    }
+}
+
 TEST_F(DatasetTest, RefreshKeepsCurrentRowByKeyAndBookmarksFindIt)
 {
     ASSERT_TRUE(isc().locate(QStringLiteral("ID"), 4));

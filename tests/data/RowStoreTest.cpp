@@ -81,6 +81,77 @@ TEST(RowStoreTest, KeepsWhatIsWrittenThroughAppendsReplacementsAndRemovals)
     EXPECT_LE(store.stringCount(0), 9u);
 }
 
+// Many rows of mostly distinct text, filled as a load fills them: every
+// value reads back across the blocks the columns grow in, whatever the
+// texts' lengths (one longer than a block among them), and whichever way
+// they came in (bytes of the connection's UTF8 or text), also when the
+// first character beyond Latin-1 arrives after thousands of rows.
+TEST(RowStoreTest, LargeColumnsReadBackWhatWasLoaded)
+{
+    FieldDef f;
+    f.name = QStringLiteral("T");
+    f.type = QMetaType::fromType<QString>();
+    struct Case {
+        const char* what;
+        int rows;
+        int wideFrom;   // the first row with a character beyond Latin-1 (-1: none)
+    };
+    const Case cases[] = {{"Latin-1 only", 12000, -1},
+                          {"wide from the start", 3000, 0},
+                          {"wide late", 12000, 9000},
+                          {"more strings than two bytes number", 80000, 60000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto textOf = [&](int i) -> QString {
+            if (i % 97 == 5)
+                return QString();   // ''
+            QString s = QStringLiteral("via dei Mille %1 Forlì").arg(i * 7919);
+            if (i == 4000)
+                s = QString(70000, QLatin1Char('x')) + s;   // longer than a block
+            if (c.wideFrom >= 0 && i >= c.wideFrom && i % 3 == 0)
+                s += QStringLiteral(" Łódź €");
+            return s;
+        };
+        RowStore store(std::vector<FieldDef>{f});
+        for (int i = 0; i < c.rows; ++i) {
+            store.beginRow();
+            const QString s = textOf(i);
+            if (i % 11 == 3)
+                store.putNull(0);
+            else if (i % 2) {
+                const QByteArray u = s.toUtf8();
+                store.putUtf8(0, u.constData(), std::size_t(u.size()));
+            } else {
+                store.putText(0, s);
+            }
+        }
+        store.squeeze();
+        ASSERT_EQ(store.rowCount(), c.rows);
+        QString scratch;
+        for (int i = 0; i < c.rows; ++i) {
+            if (i % 11 == 3) {
+                ASSERT_TRUE(store.isNull(i, 0)) << i;
+                continue;
+            }
+            ASSERT_FALSE(store.isNull(i, 0)) << i;
+            ASSERT_EQ(store.value(i, 0), QVariant(textOf(i))) << i;
+            ASSERT_EQ(store.text(i, 0, scratch), QStringView(textOf(i))) << i;
+            ASSERT_EQ(store.string(0, store.stringId(i, 0)), textOf(i)) << i;
+        }
+        // A row written back as it was keeps its strings; a changed text
+        // reads back changed.
+        const std::uint32_t strings = store.stringCount(0);
+        for (int i = 0; i < 100; ++i)
+            store.setRow(i, store.row(i));
+        EXPECT_EQ(store.stringCount(0), strings);
+        store.setRow(10, {QVariant(QStringLiteral("Ærø ∑"))});
+        store.append({QVariant(QStringLiteral("ultima"))});
+        EXPECT_EQ(store.value(10, 0), QVariant(QStringLiteral("Ærø ∑")));
+        EXPECT_EQ(store.value(c.rows, 0), QVariant(QStringLiteral("ultima")));
+        EXPECT_EQ(store.value(c.rows - 1, 0), QVariant(textOf(c.rows - 1)));
+    }
+}
+
 class LoaderTest : public DataModuleTest {
 protected:
     void TearDown() override

@@ -1,4 +1,5 @@
 #include "data/DatabaseScripts.h"
+#include "data/ClientStatus.h"
 #include "data/Errors.h"
 
 #include <QCoreApplication>
@@ -8,6 +9,9 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryFile>
+
+
+#include <string>
 
 namespace DatabaseScripts {
 
@@ -44,6 +48,31 @@ void runIsql(const QStringList& args, const QByteArray& input)
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0
         || out.contains(QLatin1String("Statement failed")) || out.contains(QLatin1String("SQLSTATE")))
         throw AppError(QStringLiteral("Creazione del database non riuscita:\n%1").arg(out.trimmed()));
+}
+
+// Writes into the database's header how many pages the engine keeps in its
+// cache for it. Without it the engine takes its default, 2048 pages (16 MB
+// here), and with the embedded engine that cache lives in the program's own
+// memory: more than a branch's database needs, which the operating system's
+// file cache holds anyway.
+void setPageBuffers(const QString& databasePath, quint32 pages)
+{
+    std::string dpb{char(isc_dpb_version1)};
+    const char user[] = "SYSDBA";
+    dpb += char(isc_dpb_user_name);
+    dpb += char(sizeof user - 1);
+    dpb += user;
+    dpb += char(isc_dpb_set_page_buffers);
+    dpb += char(4);
+    for (int i = 0; i < 4; ++i)
+        dpb += char((pages >> (8 * i)) & 0xff);
+    const QByteArray path = databasePath.toUtf8();
+    ISC_STATUS_ARRAY status;
+    isc_db_handle db = 0;
+    if (isc_attach_database(status, 0, path.constData(), &db, short(dpb.size()), dpb.data()) == 0)
+        isc_detach_database(status, &db);
+    if (status[0] == 1 && status[1] != 0)
+        throw AppError(QStringLiteral("Creazione del database non riuscita:\n%1").arg(clientStatusText(status)));
 }
 
 } // namespace
@@ -84,6 +113,7 @@ void createDatabase(const QString& databasePath, const QStringList& scriptPaths)
     }
     try {
         runIsql({QStringLiteral("-q"), QStringLiteral("-ch"), QStringLiteral("UTF8")}, sql);
+        setPageBuffers(databasePath, kPageBuffers);
     } catch (...) {
         QFile::remove(databasePath);
         throw;

@@ -12,8 +12,13 @@ namespace DatabaseScripts {
 // source tree's "db".
 QString scriptsDir();
 
+// The pages of the engine's cache for a database this creates (2 MB): the
+// size Firebird's Classic server gives each connection.
+inline constexpr unsigned kPageBuffers = 256;
+
 // Creates `databasePath` (which must not exist) with the UTF8 character set and
-// runs each script in order. Throws AppError with isql's output on failure.
+// runs each script in order, and sets the engine's cache for it to
+// kPageBuffers pages. Throws AppError with isql's output on failure.
 void createDatabase(const QString& databasePath, const QStringList& scriptPaths);
 
 // Runs SQL text against an existing database file through the embedded engine.

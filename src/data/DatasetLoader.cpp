@@ -1,4 +1,5 @@
 #include "data/DatasetLoader.h"
+#include "data/ClientStatus.h"
 #include "data/Sql.h"
 #include "data/Tdm.h"
 
@@ -37,19 +38,6 @@ std::atomic<bool> g_direct{true};
 // The day Firebird counts its dates from (17/11/1858) as a julian day.
 constexpr qint64 kFirebirdEpoch = 2400001;
 
-QString serverText(const ISC_STATUS* status)
-{
-    QString text;
-    char buf[512];
-    const ISC_STATUS* p = status;
-    while (fb_interpret(buf, sizeof buf, &p)) {
-        if (!text.isEmpty())
-            text += QLatin1Char('\n');
-        text += QString::fromUtf8(buf);
-    }
-    return text;
-}
-
 // One statement fetched through the client library: its own read-only
 // transaction and statement handle, both released however the fetch ends.
 class DirectFetch {
@@ -75,7 +63,7 @@ public:
 private:
     [[noreturn]] void fail() const
     {
-        throw Sql::error(QSqlError(QString(), serverText(m_status), QSqlError::StatementError,
+        throw Sql::error(QSqlError(QString(), clientStatusText(m_status), QSqlError::StatementError,
                                    QString::number(isc_sqlcode(m_status))));
     }
     bool readable(const XSQLVAR& v) const;

@@ -1,4 +1,5 @@
 #include "support/DataModuleTest.h"
+#include "data/DatabaseScripts.h"
 #include "data/DatasetModel.h"
 #include "data/DatasetRules.h"
 
@@ -188,3 +189,11 @@ TEST_F(DatasetTest, DeleteRefusedByTheOwnerKeepsTheRowBeingEdited)
 }
 
 } // namespace
+
+// With the embedded engine its page cache lives in the program: a database
+// made from the scripts asks for a small one instead of the engine's default.
+TEST_F(DatasetTest, ADatabaseMadeFromTheScriptsKeepsASmallPageCache)
+{
+    EXPECT_EQ(readBack(QStringLiteral("SELECT MON$PAGE_BUFFERS FROM MON$DATABASE")).toInt(),
+              int(DatabaseScripts::kPageBuffers));
+}

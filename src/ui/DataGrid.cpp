@@ -26,7 +26,12 @@ public:
         setSourceModel(source);
     }
 
-    void setCellRoles(DataGrid::CellRoles roles) { m_roles = std::move(roles); }
+    void setCellRoles(DataGrid::CellRoles roles, const QList<int>& given)
+    {
+        m_roles = std::move(roles);
+        m_given = given;
+    }
+    bool gives(int role) const { return m_roles && (m_given.isEmpty() || m_given.contains(role)); }
 
     QVariant data(const QModelIndex& index, int role) const override
     {
@@ -55,6 +60,7 @@ public:
 private:
     QList<GridColumn> m_columns;
     DataGrid::CellRoles m_roles;
+    QList<int> m_given;   // the roles m_roles answers; empty: any
 };
 
 } // namespace
@@ -169,10 +175,21 @@ void DataGrid::fit(GridFit::By by)
     }
 }
 
-void DataGrid::setCellRoles(CellRoles roles)
+void DataGrid::setCellRoles(CellRoles roles, const QList<int>& given)
 {
-    static_cast<GridColumnsModel*>(m_proxy)->setCellRoles(std::move(roles));
+    static_cast<GridColumnsModel*>(m_proxy)->setCellRoles(std::move(roles), given);
     viewport()->update();
+}
+
+bool DataGrid::cellFonts() const
+{
+    return static_cast<const GridColumnsModel*>(m_proxy)->gives(Qt::FontRole) || !m_model
+        || m_model->hasRowDecorator();
+}
+
+QStringView DataGrid::shownText(int row, int column, QString& scratch) const
+{
+    return m_model ? m_model->shownText(row, column, scratch) : QStringView();
 }
 
 void DataGrid::setPasswordsShown(bool shown)

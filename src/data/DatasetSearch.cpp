@@ -1,7 +1,5 @@
 #include "data/DatasetSearch.h"
 
-#include <cstring>
-
 DatasetSearch::DatasetSearch(Dataset& dataset, QList<Field> fields, std::function<void(int)> showCount)
     : m_ds(dataset), m_fields(std::move(fields)), m_showCount(std::move(showCount))
 {
@@ -88,8 +86,14 @@ namespace {
 // comparison: a search tests every loaded row).
 bool startsWith(QStringView s, QStringView prefix)
 {
-    return s.size() >= prefix.size()
-        && std::memcmp(s.data(), prefix.data(), std::size_t(prefix.size()) * sizeof(QChar)) == 0;
+    if (s.size() < prefix.size())
+        return false;
+    const char16_t* a = s.utf16();
+    const char16_t* b = prefix.utf16();
+    for (qsizetype i = 0, n = prefix.size(); i < n; ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "data/Dataset.h"
 #include "data/DatasetModel.h"
 #include "ui/ColumnStretch.h"
+#include "ui/GridDelegate.h"
 #include "ui/GridRoutines.h"
 #include "ui/Guard.h"
 
@@ -77,6 +78,7 @@ DataGrid::DataGrid(const QString& name, DatasetModel* model, const QList<GridCol
     m_proxy = new GridColumnsModel(columns, model, this);
     setModel(m_proxy);
 
+    setItemDelegate(new GridDelegate(this));
     UiRoutines::setupListGrid(this, options.multiSelect);
     setAlternatingRowColors(options.alternateRows);
 

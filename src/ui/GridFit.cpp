@@ -3,6 +3,7 @@
 
 #include "ui/ColumnStretch.h"
 #include "ui/DataGrid.h"
+#include "ui/GridDelegate.h"
 #include "ui/GridRoutines.h"
 #include "ui/WaitCursor.h"
 
@@ -153,7 +154,8 @@ Measure measure(const QTableView* grid, int column, const QList<int>& rows, bool
     const QFontMetrics plain = grid->fontMetrics();
     const int margins = cellMargins(grid);
     QAbstractItemDelegate* delegate = grid->itemDelegateForIndex(model->index(0, column));
-    const bool ownDelegate = delegate && typeid(*delegate) != typeid(QStyledItemDelegate);
+    const bool ownDelegate = delegate && typeid(*delegate) != typeid(QStyledItemDelegate)
+                          && typeid(*delegate) != typeid(GridDelegate);
     const auto* data = qobject_cast<const DataGrid*>(grid);
     if (data && !ownDelegate && !data->cellFonts())
         return measureStored(data, column, rows, keepTexts);

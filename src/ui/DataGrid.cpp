@@ -40,7 +40,7 @@ public:
             return {};
         if (role == Qt::TextAlignmentRole)
             return int(GridColumns::cellAlignment(m_columns.value(index.column())));
-        if (m_roles && role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::ToolTipRole) {
+        if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::ToolTipRole && gives(role)) {
             const auto* source = static_cast<const DatasetModel*>(sourceModel());
             if (const Dataset* ds = source->dataset()) {
                 const QVariant v = m_roles(*ds, index.row(), source->fieldOfColumn(index.column()), role);

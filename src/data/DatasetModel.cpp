@@ -1,5 +1,31 @@
 #include "data/DatasetModel.h"
 #include "data/Dataset.h"
+#include "data/RowStore.h"
+
+#include <QDate>
+
+namespace {
+
+// Writes the decimal digits of `n` at the end of `out` (at least `width`
+// of them, zero-padded).
+void appendDigits(char16_t*& out, qint64 n, int width = 1)
+{
+    char16_t digits[24];
+    int count = 0;
+    quint64 u = n < 0 ? quint64(0) - quint64(n) : quint64(n);
+    do {
+        digits[count++] = char16_t(u'0' + u % 10);
+        u /= 10;
+    } while (u != 0);
+    while (count < width)
+        digits[count++] = u'0';
+    if (n < 0)
+        *out++ = u'-';
+    while (count > 0)
+        *out++ = digits[--count];
+}
+
+} // namespace
 
 DatasetModel::DatasetModel(Dataset* dataset, QObject* parent)
     : QAbstractTableModel(parent), m_ds(dataset)
@@ -95,10 +121,11 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const
     case Qt::ToolTipRole: {
         if (f < 0)
             return {};
-        const QVariant v = m_ds->valueAt(index.row(), f);
-        if (m_columns[index.column()].masked)
-            return v.isNull() || v.toString().isEmpty() ? QString() : QStringLiteral("********");
-        return Dataset::displayText(v);
+        QString scratch;
+        const QStringView text = shownText(index.row(), index.column(), scratch);
+        if (text.data() == scratch.constData() && text.size() == scratch.size())
+            return scratch;
+        return text.toString();
     }
     case Qt::EditRole:
         if (f < 0 || m_columns[index.column()].masked)
@@ -109,6 +136,66 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const
             return m_decorate(*m_ds, index.row(), role);
         return {};
     }
+}
+
+QStringView DatasetModel::shownText(int shownRow, int column, QString& scratch) const
+{
+    const int f = fieldIndexOfColumn(column);
+    if (f < 0 || !m_ds || shownRow < 0 || shownRow >= m_ds->recordCount())
+        return {};
+    // The row being edited shows its edit buffer.
+    if (m_ds->isEditing() && shownRow == m_ds->recNo()) {
+        const QVariant v = m_ds->valueAt(shownRow, f);
+        if (m_columns[column].masked)
+            scratch = v.isNull() || v.toString().isEmpty() ? QString() : QStringLiteral("********");
+        else
+            scratch = Dataset::displayText(v);
+        return scratch;
+    }
+    const RowStore& store = m_ds->store();
+    const int row = m_ds->storeRowOf(shownRow);
+    if (store.isNull(row, f))
+        return {};
+    if (m_columns[column].masked) {
+        const RowStore::Kind kind = store.kind(f);
+        const bool empty = kind == RowStore::Kind::Text ? store.string(f, store.stringId(row, f)).isEmpty()
+                         : kind == RowStore::Kind::Other ? store.value(row, f).toString().isEmpty()
+                                                          : false;
+        return empty ? QStringView() : QStringView(u"********");
+    }
+    switch (store.kind(f)) {
+    case RowStore::Kind::Text:
+        return store.string(f, store.stringId(row, f));
+    case RowStore::Kind::Integer: {
+        scratch.resize(24);
+        char16_t* out = reinterpret_cast<char16_t*>(scratch.data());
+        char16_t* const begin = out;
+        appendDigits(out, store.number(row, f));
+        scratch.resize(out - begin);
+        return scratch;
+    }
+    case RowStore::Kind::Date: {
+        // dd/MM/yyyy, as ValueFormat writes dates, made here without a
+        // QDate format for each cell.
+        int y = 0, m = 0, d = 0;
+        QDate::fromJulianDay(store.number(row, f)).getDate(&y, &m, &d);
+        if (y >= 1000 && y <= 9999) {
+            scratch.resize(10);
+            char16_t* out = reinterpret_cast<char16_t*>(scratch.data());
+            appendDigits(out, d, 2);
+            *out++ = u'/';
+            appendDigits(out, m, 2);
+            *out++ = u'/';
+            appendDigits(out, y, 4);
+            return scratch;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    scratch = Dataset::displayText(store.value(row, f));
+    return scratch;
 }
 
 QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int role) const

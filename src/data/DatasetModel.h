@@ -36,6 +36,13 @@ public:
     // Optional colouring of a whole row (e.g. alternate colours, states).
     using RowBrush = std::function<QVariant(const Dataset&, int shownRow, int role)>;
     void setRowDecorator(RowBrush fn) { m_decorate = std::move(fn); }
+    bool hasRowDecorator() const { return bool(m_decorate); }
+
+    // The text the display role gives for a cell, read from the dataset's
+    // store without a QVariant: a view of the stored text, or of `scratch`
+    // where the text is made (numbers, dates, the mask). Valid until the
+    // dataset or `scratch` changes. Grids paint and measure cells with it.
+    QStringView shownText(int shownRow, int column, QString& scratch) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

@@ -1,6 +1,5 @@
 #include "data/DatasetSearch.h"
 
-
 DatasetSearch::DatasetSearch(Dataset& dataset, QList<Field> fields, std::function<void(int)> showCount)
     : m_ds(dataset), m_fields(std::move(fields)), m_showCount(std::move(showCount))
 {
@@ -80,6 +79,25 @@ bool DatasetSearch::sortBy(const QString& field)
     return true;
 }
 
+namespace {
+
+// Whether `s` starts with `prefix`, character for character (what
+// QStringView::startsWith does case-sensitively, without its general
+// comparison: a search tests every loaded row).
+bool startsWith(QStringView s, QStringView prefix)
+{
+    if (s.size() < prefix.size())
+        return false;
+    const char16_t* a = s.utf16();
+    const char16_t* b = prefix.utf16();
+    for (qsizetype i = 0, n = prefix.size(); i < n; ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
+} // namespace
+
 Dataset::Predicate DatasetSearch::predicate(int f, Match match, const QString& text)
 {
     const QString upper = text.toUpper();
@@ -94,13 +112,13 @@ Dataset::Predicate DatasetSearch::predicate(int f, Match match, const QString& t
     };
     switch (match) {
     case Match::UpperOrLower:
-        return test([upper, lower](QStringView s) { return s.startsWith(upper) || s.startsWith(lower); });
+        return test([upper, lower](QStringView s) { return startsWith(s, upper) || startsWith(s, lower); });
     case Match::Upper:
-        return test([upper](QStringView s) { return s.startsWith(upper); });
+        return test([upper](QStringView s) { return startsWith(s, upper); });
     case Match::Lower:
-        return test([lower](QStringView s) { return s.startsWith(lower); });
+        return test([lower](QStringView s) { return startsWith(s, lower); });
     case Match::AsTyped:
-        return test([text](QStringView s) { return s.startsWith(text); });
+        return test([text](QStringView s) { return startsWith(s, text); });
     case Match::ContainsUpper:
         break;
     }

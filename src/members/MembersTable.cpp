@@ -191,7 +191,7 @@ void MembersTable::buildGrid()
         if (sex)
             return value == QLatin1String("M") ? kMale : kOtherSex;
         return value == QLatin1String("SI") ? kPaying : kNotPaying;
-    });
+    }, {Qt::ForegroundRole});
 
     DBGridISC->setTitleClick([this](int c) { DBGridISCTitleClick(c); });
     connect(DBGridISC, &QTableView::doubleClicked, this, Guard::wrap([this] { DBGridISCDblClick(); }));

@@ -3,6 +3,7 @@
 #include "data/Dataset.h"
 #include "data/DatasetModel.h"
 #include "ui/ColumnStretch.h"
+#include "ui/GridDelegate.h"
 #include "ui/GridRoutines.h"
 #include "ui/Guard.h"
 
@@ -26,7 +27,12 @@ public:
         setSourceModel(source);
     }
 
-    void setCellRoles(DataGrid::CellRoles roles) { m_roles = std::move(roles); }
+    void setCellRoles(DataGrid::CellRoles roles, const QList<int>& given)
+    {
+        m_roles = std::move(roles);
+        m_given = given;
+    }
+    bool gives(int role) const { return m_roles && (m_given.isEmpty() || m_given.contains(role)); }
 
     QVariant data(const QModelIndex& index, int role) const override
     {
@@ -34,7 +40,7 @@ public:
             return {};
         if (role == Qt::TextAlignmentRole)
             return int(GridColumns::cellAlignment(m_columns.value(index.column())));
-        if (m_roles && role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::ToolTipRole) {
+        if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::ToolTipRole && gives(role)) {
             const auto* source = static_cast<const DatasetModel*>(sourceModel());
             if (const Dataset* ds = source->dataset()) {
                 const QVariant v = m_roles(*ds, index.row(), source->fieldOfColumn(index.column()), role);
@@ -55,6 +61,7 @@ public:
 private:
     QList<GridColumn> m_columns;
     DataGrid::CellRoles m_roles;
+    QList<int> m_given;   // the roles m_roles answers; empty: any
 };
 
 } // namespace
@@ -71,6 +78,7 @@ DataGrid::DataGrid(const QString& name, DatasetModel* model, const QList<GridCol
     m_proxy = new GridColumnsModel(columns, model, this);
     setModel(m_proxy);
 
+    setItemDelegate(new GridDelegate(this));
     UiRoutines::setupListGrid(this, options.multiSelect);
     setAlternatingRowColors(options.alternateRows);
 
@@ -169,10 +177,21 @@ void DataGrid::fit(GridFit::By by)
     }
 }
 
-void DataGrid::setCellRoles(CellRoles roles)
+void DataGrid::setCellRoles(CellRoles roles, const QList<int>& given)
 {
-    static_cast<GridColumnsModel*>(m_proxy)->setCellRoles(std::move(roles));
+    static_cast<GridColumnsModel*>(m_proxy)->setCellRoles(std::move(roles), given);
     viewport()->update();
+}
+
+bool DataGrid::cellFonts() const
+{
+    return static_cast<const GridColumnsModel*>(m_proxy)->gives(Qt::FontRole) || !m_model
+        || m_model->hasRowDecorator();
+}
+
+QStringView DataGrid::shownText(int row, int column, QString& scratch) const
+{
+    return m_model ? m_model->shownText(row, column, scratch) : QStringView();
 }
 
 void DataGrid::setPasswordsShown(bool shown)

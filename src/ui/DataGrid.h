@@ -81,7 +81,13 @@ public:
     // program keeps the widths the user set by hand, the user's forgets them.
     void fit(GridFit::By by = GridFit::By::Program);
     void setAfterFit(std::function<void()> afterFit) { m_afterFit = std::move(afterFit); }
-    void setCellRoles(CellRoles roles);
+    // `given` names the roles they answer (none named: any role), so that
+    // painting and fitting ask them only for those.
+    void setCellRoles(CellRoles roles, const QList<int>& given = {});
+    // Whether a cell may have a font of its own (the cell roles may give one).
+    bool cellFonts() const;
+    // The text a cell shows, without a QVariant (DatasetModel::shownText).
+    QStringView shownText(int row, int column, QString& scratch) const;
     // Passwords in clear (true) or masked (false).
     void setPasswordsShown(bool shown);
 

@@ -2,6 +2,8 @@
 #include "ui/CharAdvances.h"
 
 #include "ui/ColumnStretch.h"
+#include "ui/DataGrid.h"
+#include "ui/GridDelegate.h"
 #include "ui/GridRoutines.h"
 #include "ui/WaitCursor.h"
 
@@ -93,6 +95,55 @@ struct Measure {
 };
 
 
+// measure() for a dataset's grid whose cells have no fonts of their own:
+// the texts are read straight from the dataset's store, their bounds taken
+// first, and only those whose bound passes the widest text measured so far
+// are read again and measured.
+Measure measureStored(const DataGrid* grid, int column, const QList<int>& rows, bool keepTexts)
+{
+    const QFontMetrics plain = grid->fontMetrics();
+    const int margins = cellMargins(grid);
+    const CharAdvances advances(grid->font());
+    Measure m;
+    struct Candidate {
+        int bound;
+        int row;
+    };
+    std::vector<Candidate> candidates;
+    candidates.reserve(std::size_t(rows.size()));
+    QString scratch;
+    int top = -1;
+    for (int r : rows) {
+        const QStringView text = grid->shownText(r, column, scratch);
+        if (text.isEmpty())
+            continue;
+        if (keepTexts)
+            m.texts.append(text.toString());
+        const double sum = advances.sum(text);
+        if (sum < 0) {
+            m.widest = std::max(m.widest, plain.horizontalAdvance(text.toString()) + margins);
+            continue;
+        }
+        candidates.push_back({qRound(sum), r});
+        if (top < 0 || candidates.back().bound > candidates[std::size_t(top)].bound)
+            top = int(candidates.size()) - 1;
+    }
+    const auto exact = [&](int row) { return plain.horizontalAdvance(grid->shownText(row, column, scratch).toString()) + margins; };
+    if (top >= 0)
+        m.widest = std::max(m.widest, exact(candidates[std::size_t(top)].row));
+    // A text is never wider than its bound: only those whose bound passes
+    // the widest so far may change it.
+    std::erase_if(candidates, [&](const Candidate& c) { return c.bound + margins <= m.widest; });
+    std::sort(candidates.begin(), candidates.end(),
+              [](const Candidate& a, const Candidate& b) { return a.bound > b.bound; });
+    for (const Candidate& c : candidates) {
+        if (c.bound + margins <= m.widest)
+            break;
+        m.widest = std::max(m.widest, exact(c.row));
+    }
+    return m;
+}
+
 // The widest value of a column's sampled rows, with the cell's margins; 0
 // when they are all empty. A column painted by a delegate of the owner's
 // (which may show another text than the model's) is measured by the
@@ -103,7 +154,11 @@ Measure measure(const QTableView* grid, int column, const QList<int>& rows, bool
     const QFontMetrics plain = grid->fontMetrics();
     const int margins = cellMargins(grid);
     QAbstractItemDelegate* delegate = grid->itemDelegateForIndex(model->index(0, column));
-    const bool ownDelegate = delegate && typeid(*delegate) != typeid(QStyledItemDelegate);
+    const bool ownDelegate = delegate && typeid(*delegate) != typeid(QStyledItemDelegate)
+                          && typeid(*delegate) != typeid(GridDelegate);
+    const auto* data = qobject_cast<const DataGrid*>(grid);
+    if (data && !ownDelegate && !data->cellFonts())
+        return measureStored(data, column, rows, keepTexts);
     QStyleOptionViewItem option;
     option.initFrom(grid);
     option.font = grid->font();

@@ -1,10 +1,13 @@
 #include "support/DataModuleTest.h"
 #include "data/DatasetModel.h"
 #include "ui/DataGrid.h"
+#include "ui/GridDelegate.h"
 #include "ui/GridRoutines.h"
 #include "ui/Guard.h"
 
 #include <QHeaderView>
+#include <QImage>
+#include <QStyledItemDelegate>
 #include <QTest>
 
 namespace {
@@ -274,3 +277,85 @@ TEST_F(DataGridTest, ReleasedAfterAClickOrAKey)
 }
 
 } // namespace
+
+TEST_F(DataGridTest, CellsShowTheStoredValuesAsTheirTextsAndTheRowInEditItsBuffer)
+{
+    module->FQ(QStringLiteral("UPDATE ISC SET NDATA = '1975-03-16' WHERE ID = 2"));
+    module->FQ(QStringLiteral("UPDATE ISC SET NDATA = '2001-11-05' WHERE ID = 4"));
+    open();
+    DataGrid* g = grid();
+    g->setColumnHidden(5, false);
+    // Every cell as the dataset's own text for its value: keys, text,
+    // NULLs, dates; the password masked.
+    const auto expected = [&](int row, int column) {
+        const QVariant v = isc().valueAt(row, g->fieldOfColumn(column));
+        if (column == 4)
+            return v.isNull() || v.toString().isEmpty() ? QString() : QStringLiteral("********");
+        return Dataset::displayText(v);
+    };
+    const auto checkAll = [&] {
+        for (int r = 0; r < isc().recordCount(); ++r)
+            for (int c = 0; c < 6; ++c) {
+                SCOPED_TRACE(QStringLiteral("row %1 column %2").arg(r).arg(c).toStdString());
+                EXPECT_EQ(cell(r, c).toString(), expected(r, c));
+                QString scratch;
+                EXPECT_EQ(g->shownText(r, c, scratch).toString(), expected(r, c));
+            }
+    };
+    checkAll();
+    EXPECT_EQ(cell(1, 5).toString(), QStringLiteral("16/03/1975"));
+    EXPECT_EQ(cell(3, 5).toString(), QStringLiteral("05/11/2001"));
+    EXPECT_TRUE(cell(0, 5).toString().isEmpty());
+    EXPECT_EQ(cell(2, 0).toString(), QStringLiteral("3"));
+
+    // The row in edit shows what is typed, before it is posted.
+    isc().moveTo(2);
+    isc().edit();
+    isc().setValue(QStringLiteral("COGN"), QStringLiteral("VERDONI"));
+    isc().setValue(QStringLiteral("NDATA"), QDate(1999, 12, 31));
+    EXPECT_EQ(cell(2, 1).toString(), QStringLiteral("VERDONI"));
+    EXPECT_EQ(cell(2, 5).toString(), QStringLiteral("31/12/1999"));
+    checkAll();
+    isc().cancel();
+    EXPECT_EQ(cell(2, 1).toString(), QStringLiteral("VERDI"));
+}
+
+TEST_F(DataGridTest, CellsLookAsTheStylePaintsThem)
+{
+    module->FQ(QStringLiteral("UPDATE ISC SET NDATA = '1975-03-16' WHERE ID = 2"));
+    open();
+    DataGrid* g = grid();
+    g->setColumnHidden(5, false);
+    ASSERT_NE(qobject_cast<GridDelegate*>(g->itemDelegate()), nullptr);
+    // The owner's colours, a centred column, a column too narrow for its
+    // texts (elided), selected rows and the current cell with the focus.
+    g->setCellRoles([](const Dataset& d, int row, const QString& field, int role) -> QVariant {
+        if (role == Qt::ForegroundRole && field == QLatin1String("NOME") && row % 2 == 0)
+            return QColor(Qt::red);
+        return {};
+    }, {Qt::ForegroundRole});
+    g->setExactWidth(3, 12);
+    QItemSelection rows;
+    rows.select(g->model()->index(1, 0), g->model()->index(2, 5));
+    g->selectionModel()->select(rows, QItemSelectionModel::Select);
+    pick(3);
+    g->setFocus();
+    const auto sameAsTheStyle = [&](const char* state) {
+        SCOPED_TRACE(state);
+        // The cells of the rows, as painted on the grid's viewport.
+        const QRect cells(0, 0, g->viewport()->width(), g->rowViewportPosition(4) + g->rowHeight(4));
+        QAbstractItemDelegate* own = g->itemDelegate();
+        const QImage drawn = g->viewport()->grab(cells).toImage();
+        QStyledItemDelegate plain;
+        g->setItemDelegate(&plain);
+        const QImage styled = g->viewport()->grab(cells).toImage();
+        g->setItemDelegate(own);
+        EXPECT_EQ(drawn, styled);
+    };
+    sameAsTheStyle("enabled");
+    g->setEnabled(false);
+    sameAsTheStyle("disabled");
+    g->setEnabled(true);
+    g->setAlternatingRowColors(false);
+    sameAsTheStyle("plain rows");
+}

@@ -1,0 +1,31 @@
+#pragma once
+#include <QFont>
+#include <QString>
+#include <QStyledItemDelegate>
+
+#include <memory>
+#include <unordered_map>
+
+class QTextLayout;
+
+// The painting of a list grid's cells: what QStyledItemDelegate paints, with
+// the text of a cell that fits on one line drawn from a layout kept per
+// distinct text, so a repaint shapes only the texts it has not shown before.
+// Backgrounds, selection, focus frame, colours and alignment are the style's
+// own; a text that does not fit (elided), spans lines or shares its cell with
+// a check box or an icon is painted by QStyledItemDelegate as it is.
+class GridDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit GridDelegate(QObject* parent = nullptr);
+    ~GridDelegate() override;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    // The text laid out on one line, left-aligned, in the cache's font.
+    const QTextLayout& layoutOf(const QString& text, const QFont& font) const;
+
+    mutable std::unordered_map<QString, std::unique_ptr<QTextLayout>> m_layouts;
+    mutable QFont m_font;
+};

@@ -158,14 +158,14 @@ QStringView DatasetModel::shownText(int shownRow, int column, QString& scratch) 
         return {};
     if (m_columns[column].masked) {
         const RowStore::Kind kind = store.kind(f);
-        const bool empty = kind == RowStore::Kind::Text ? store.string(f, store.stringId(row, f)).isEmpty()
+        const bool empty = kind == RowStore::Kind::Text ? store.text(row, f, scratch).isEmpty()
                          : kind == RowStore::Kind::Other ? store.value(row, f).toString().isEmpty()
                                                           : false;
         return empty ? QStringView() : QStringView(u"********");
     }
     switch (store.kind(f)) {
     case RowStore::Kind::Text:
-        return store.string(f, store.stringId(row, f));
+        return store.text(row, f, scratch);
     case RowStore::Kind::Integer: {
         scratch.resize(24);
         char16_t* out = reinterpret_cast<char16_t*>(scratch.data());

@@ -9,8 +9,8 @@
 namespace {
 
 // Texts kept laid out; beyond them the cache starts again (a screen of rows
-// shows a few hundred).
-constexpr std::size_t kKeptLayouts = 2048;
+// shows a few hundred, a search walks through a few thousand).
+constexpr std::size_t kKeptLayouts = 8192;
 
 } // namespace
 
@@ -18,7 +18,7 @@ GridDelegate::GridDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
 
 GridDelegate::~GridDelegate() = default;
 
-const QTextLayout& GridDelegate::layoutOf(const QString& text, const QFont& font) const
+const GridDelegate::Laid& GridDelegate::laidOut(const QString& text, const QFont& font) const
 {
     if (!(font == m_font)) {
         m_layouts.clear();
@@ -26,23 +26,32 @@ const QTextLayout& GridDelegate::layoutOf(const QString& text, const QFont& font
     }
     auto it = m_layouts.find(text);
     if (it != m_layouts.end())
-        return *it->second;
+        return it->second;
     if (m_layouts.size() >= kKeptLayouts)
         m_layouts.clear();
-    auto layout = std::make_unique<QTextLayout>(text, font);
+    QTextLayout layout(text, font);
     QTextOption option;
     option.setWrapMode(QTextOption::ManualWrap);
     option.setTextDirection(Qt::LeftToRight);
     option.setAlignment(Qt::AlignLeft);
-    layout->setTextOption(option);
-    layout->beginLayout();
-    QTextLine line = layout->createLine();
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    Laid laid;
     if (line.isValid()) {
         line.setLineWidth(1e6);
         line.setPosition(QPointF(0, 0));
     }
-    layout->endLayout();
-    return *m_layouts.emplace(text, std::move(layout)).first->second;
+    layout.endLayout();
+    if (layout.lineCount() == 1) {
+        const QTextLine only = layout.lineAt(0);
+        laid.glyphs = layout.glyphRuns();
+        laid.size = QSizeF(only.naturalTextWidth(), only.height());
+        laid.advance = only.horizontalAdvance();
+    } else {
+        laid.size = QSizeF(-1, -1);   // not one line: the style paints it
+    }
+    return m_layouts.emplace(text, std::move(laid)).first->second;
 }
 
 void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -63,10 +72,10 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     // The text area as the style lays it out, less the text's margins.
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
     const QRect textRect = opt.rect.adjusted(margin, 0, -margin, 0);
-    const QTextLayout* layout = nullptr;
+    const Laid* layout = nullptr;
     if (!opt.text.isEmpty()) {
-        layout = &layoutOf(opt.text, opt.font);
-        if (layout->lineCount() != 1 || layout->lineAt(0).naturalTextWidth() > textRect.width()) {
+        layout = &laidOut(opt.text, opt.font);
+        if (layout->size.width() < 0 || layout->size.width() > textRect.width()) {
             style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);   // elided
             return;
         }
@@ -82,13 +91,12 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
         return;
     // The text where the style puts a line that fits: aligned in the text
     // area, its box centred vertically as a whole-pixel rectangle.
-    const QTextLine line = layout->lineAt(0);
-    const QSize box = QSizeF(line.naturalTextWidth(), line.height()).toSize();
+    const QSize box = layout->size.toSize();
     const QRect placed = QStyle::alignedRect(Qt::LayoutDirectionAuto, opt.displayAlignment & Qt::AlignVertical_Mask,
                                              box, textRect);
     // The room left beside the text, in the layout's 1/64 pixels (its
     // half rounded as the layout rounds it).
-    const qint64 room = qint64(textRect.width()) * 64 - qRound64(line.horizontalAdvance() * 64);
+    const qint64 room = qint64(textRect.width()) * 64 - qRound64(layout->advance * 64);
     qreal x = textRect.x();
     const Qt::Alignment horizontal = QStyle::visualAlignment(opt.direction, opt.displayAlignment) & Qt::AlignHorizontal_Mask;
     if (horizontal & Qt::AlignRight)
@@ -103,7 +111,8 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
                                                                                   : QPalette::Text));
     if (placed.top() < opt.rect.top() || placed.bottom() > opt.rect.bottom())
         painter->setClipRect(opt.rect);
-    layout->draw(painter, QPointF(x, placed.top()));
+    for (const QGlyphRun& run : layout->glyphs)
+        painter->drawGlyphRun(QPointF(x, placed.top()), run);
     if (opt.state & QStyle::State_HasFocus) {
         // The focus frame as the style draws it for an item.
         QStyleOptionFocusRect focus;

@@ -3,10 +3,11 @@
 #include <QString>
 #include <QStyledItemDelegate>
 
-#include <memory>
 #include <unordered_map>
 
-class QTextLayout;
+#include <QGlyphRun>
+#include <QList>
+#include <QSizeF>
 
 // The painting of a list grid's cells: what QStyledItemDelegate paints, with
 // the text of a cell that fits on one line drawn from a layout kept per
@@ -23,9 +24,15 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
-    // The text laid out on one line, left-aligned, in the cache's font.
-    const QTextLayout& layoutOf(const QString& text, const QFont& font) const;
+    // A text laid out on one line, left-aligned: its glyphs, its natural
+    // size and its advance.
+    struct Laid {
+        QList<QGlyphRun> glyphs;
+        QSizeF size;
+        qreal advance = 0;
+    };
+    const Laid& laidOut(const QString& text, const QFont& font) const;
 
-    mutable std::unordered_map<QString, std::unique_ptr<QTextLayout>> m_layouts;
+    mutable std::unordered_map<QString, Laid> m_layouts;
     mutable QFont m_font;
 };

@@ -96,18 +96,22 @@ struct Measure {
 
 
 // measure() for a dataset's grid whose cells have no fonts of their own:
-// the texts are read straight from the dataset's store, their bounds taken
-// first, and only those whose bound passes the widest text measured so far
-// are read again and measured.
+// the texts are read straight from the dataset's store and their bounds
+// taken first. The text of the widest bound is measured; of the others, only
+// those whose bound passes the widest measured may change it, and of these
+// the ones whose kerned estimate comes within a pixel of it are read again
+// and measured (the estimate misses only shaping beyond pairs of letters,
+// which the cell's two spare pixels absorb).
 Measure measureStored(const DataGrid* grid, int column, const QList<int>& rows, bool keepTexts)
 {
     const QFontMetrics plain = grid->fontMetrics();
     const int margins = cellMargins(grid);
-    const CharAdvances advances(grid->font());
+    const CharAdvances& advances = CharAdvances::onScreen(grid->font());
     Measure m;
     struct Candidate {
         int bound;
         int row;
+        double estimate = 0;
     };
     std::vector<Candidate> candidates;
     candidates.reserve(std::size_t(rows.size()));
@@ -128,18 +132,21 @@ Measure measureStored(const DataGrid* grid, int column, const QList<int>& rows, 
         if (top < 0 || candidates.back().bound > candidates[std::size_t(top)].bound)
             top = int(candidates.size()) - 1;
     }
-    const auto exact = [&](int row) { return plain.horizontalAdvance(grid->shownText(row, column, scratch).toString()) + margins; };
+    const auto exact = [&](int row) { return advances.exactWidth(grid->shownText(row, column, scratch)) + margins; };
     if (top >= 0)
         m.widest = std::max(m.widest, exact(candidates[std::size_t(top)].row));
     // A text is never wider than its bound: only those whose bound passes
     // the widest so far may change it.
     std::erase_if(candidates, [&](const Candidate& c) { return c.bound + margins <= m.widest; });
+    for (Candidate& c : candidates)
+        c.estimate = advances.kernedSum(grid->shownText(c.row, column, scratch));
     std::sort(candidates.begin(), candidates.end(),
-              [](const Candidate& a, const Candidate& b) { return a.bound > b.bound; });
+              [](const Candidate& a, const Candidate& b) { return a.estimate > b.estimate; });
     for (const Candidate& c : candidates) {
-        if (c.bound + margins <= m.widest)
+        if (c.estimate + margins + 1 < m.widest)
             break;
-        m.widest = std::max(m.widest, exact(c.row));
+        if (c.bound + margins > m.widest)
+            m.widest = std::max(m.widest, exact(c.row));
     }
     return m;
 }
@@ -173,7 +180,7 @@ Measure measure(const QTableView* grid, int column, const QList<int>& rows, bool
     // Only texts whose bound (CharAdvances, rounded as a measured width is)
     // passes the widest text measured so far are shaped and measured, so a
     // fit shapes a handful of texts per column instead of every sampled one.
-    const CharAdvances advances(grid->font());
+    const CharAdvances& advances = CharAdvances::onScreen(grid->font());
     for (int r : rows) {
         const QModelIndex at = model->index(r, column);
         const QString text = at.data(Qt::DisplayRole).toString();

@@ -2,6 +2,7 @@
 #include "data/DatasetModel.h"
 #include "ui/DataGrid.h"
 #include "ui/GridDelegate.h"
+#include "ui/GridFit.h"
 #include "ui/GridRoutines.h"
 #include "ui/Guard.h"
 
@@ -359,3 +360,38 @@ TEST_F(DataGridTest, CellsLookAsTheStylePaintsThem)
     g->setAlternatingRowColors(false);
     sameAsTheStyle("plain rows");
 }
+
+namespace {
+
+// A grid's code column, fitted from the dataset's store, is exactly as wide
+// as its widest text: texts that tie on their estimated width, pairs the
+// font kerns, accented letters, letters beyond the Latin ones.
+TEST_F(DataGridTest, AFittedCodeColumnIsExactlyAsWideAsItsWidestStoredText)
+{
+    const struct {
+        const char* what;
+        QStringList values;
+    } cases[] = {
+        {"ties", {"IC TAV 1", "IC TAV 2", "IC TAV 7", "IC TAV 4", "IC TAV 9", "IC TAV 3"}},
+        // Kerning takes the text of the widest bound below one it bounds
+        // lower.
+        {"kerned pairs", {"VAVAVAVA", "TATATATA", "PHPHPHPH", "iiiiiiii"}},
+        {"accented", {"NICCOLÒ", "CÀ BOSCO", "ÉÉÉÉÉÉÉÉ"}},
+        {"beyond Latin", {"ΩΩΩΩΩΩ", "ABCDEFGH", "ЖЖЖЖЖЖ"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        module->FQ(QStringLiteral("DELETE FROM ISC"));
+        for (int r = 0; r < c.values.size(); ++r)
+            addMember(r + 1, QStringLiteral("SOCIO"), c.values[r]);
+        open();
+        DataGrid* g = grid();
+        UiRoutines::AutoSizeDBGrid(g);
+        int widest = GridFit::titleNeed(g, 3);
+        for (const QString& v : c.values)
+            widest = std::max(widest, g->fontMetrics().horizontalAdvance(v) + GridFit::cellMargins(g));
+        EXPECT_EQ(g->columnWidth(3), widest);
+    }
+}
+
+} // namespace

@@ -9,6 +9,7 @@
 // members, and reports its peak memory. Each measurement runs in its own
 // process, so that the peak of one size does not hide the next.
 
+#include "ProcStatus.h"
 #include "main/Program.h"
 #include "app/TfMain.h"
 #include "data/DatabaseScripts.h"
@@ -52,18 +53,6 @@
 namespace {
 
 // -- memory ------------------------------------------------------------------
-
-long statusKb(const char* key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray prefix = QByteArray(key) + ':';
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
 
 double mb(long kb)
 {
@@ -337,7 +326,7 @@ int measure(int n, const QString& file)
     window.resize(1500, 900);
     window.show();
     settle();
-    const long before = statusKb("VmHWM");
+    const long before = procStatusKb("VmHWM");
     // What the engine and the driver alone take for one fetch of the default
     // list (the part of the peak that is not the program's).
     {
@@ -354,9 +343,9 @@ int measure(int n, const QString& file)
         q.finish();
         module.disconnectServer();
     }
-    const long engine = statusKb("VmHWM");
+    const long engine = procStatusKb("VmHWM");
     if (qEnvironmentVariableIsSet("FOLVA_BENCH_TRACE"))
-        std::printf("  [trace] rss %.1f MB after the bare fetch\n", mb(statusKb("VmRSS")));
+        std::printf("  [trace] rss %.1f MB after the bare fetch\n", mb(procStatusKb("VmRSS")));
 
     window.eUSN->setText(QStringLiteral("bench"));
     window.ePSW->setText(QStringLiteral("bench"));
@@ -373,7 +362,7 @@ int measure(int n, const QString& file)
     Dataset& isc = *module.ISC;
     const int shown = isc.recordCount();
     if (qEnvironmentVariableIsSet("FOLVA_BENCH_TRACE"))
-        std::printf("  [trace] after login: rss %.1f MB, hwm %.1f MB\n", mb(statusKb("VmRSS")), mb(statusKb("VmHWM")));
+        std::printf("  [trace] after login: rss %.1f MB, hwm %.1f MB\n", mb(procStatusKb("VmRSS")), mb(procStatusKb("VmHWM")));
 
     // The default list: the member list against a bare fetch that keeps nothing.
     const QString sql = MemberQueries::kDefaultSql;
@@ -394,8 +383,8 @@ int measure(int n, const QString& file)
     const bool trace = qEnvironmentVariableIsSet("FOLVA_BENCH_TRACE");
     auto traceMemory = [&](const char* step) {
         if (trace)
-            std::printf("  [trace] after %s: rss %.1f MB, hwm %.1f MB\n", step, mb(statusKb("VmRSS")),
-                        mb(statusKb("VmHWM")));
+            std::printf("  [trace] after %s: rss %.1f MB, hwm %.1f MB\n", step, mb(procStatusKb("VmRSS")),
+                        mb(procStatusKb("VmHWM")));
     };
     traceMemory("the loads");
     const double radio = best(3, [&] {
@@ -483,7 +472,7 @@ int measure(int n, const QString& file)
         table.MostraIscrittiSelezionati();
         settle();
     });
-    const long peak = statusKb("VmHWM");
+    const long peak = procStatusKb("VmHWM");
 
     std::printf("  members %d, shown by the default list %d\n", n, shown);
     std::printf("  login (all datasets, counters, grid)     %9.1f ms\n", login);

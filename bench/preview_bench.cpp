@@ -11,6 +11,7 @@
 //   preview_bench FILE [--view]            (--view also shows the grid, offscreen)
 //   preview_bench --make-xlsx PATH ROWS COLS   (writes a national-like workbook)
 
+#include "ProcStatus.h"
 #include "data/Errors.h"
 #include "importexport/PreviewFile.h"
 #include "importexport/PreviewModel.h"
@@ -24,20 +25,8 @@
 
 #include <cstdio>
 #include <exception>
-#include <fstream>
-#include <string>
 
 namespace {
-
-double peakMb()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
-    return 0;
-}
 
 int makeXlsx(const QString& path, int rows, int columns)
 {
@@ -94,11 +83,11 @@ int main(int argc, char** argv)
         try {
             model.setTable(PreviewFile::load(args.at(1)));
         } catch (const PreviewFile::Unsupported&) {
-            std::printf("refused %lld ms %.1f MB: %s\n", clock.elapsed(), peakMb(),
+            std::printf("refused %lld ms %.1f MB: %s\n", clock.elapsed(), procStatusKb("VmHWM") / 1024.0,
                         "Il file scelto non è tra quelli supportati: scegli un file XLS, XLSX, CSV o TXT.");
             return 0;
         } catch (const AppError& e) {
-            std::printf("refused %lld ms %.1f MB: %s\n", clock.elapsed(), peakMb(), qPrintable(e.message()));
+            std::printf("refused %lld ms %.1f MB: %s\n", clock.elapsed(), procStatusKb("VmHWM") / 1024.0, qPrintable(e.message()));
             return 0;
         }
         if (view) {
@@ -113,7 +102,7 @@ int main(int argc, char** argv)
             std::printf("loaded in %lld ms, shown in %lld ms\n", loaded, clock.elapsed());
         }
         std::printf("preview %d rows %d columns %lld ms %.1f MB\n", model.rowCount(), model.columnCount(), clock.elapsed(),
-                    peakMb());
+                    procStatusKb("VmHWM") / 1024.0);
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "failure: %s\n", e.what());

@@ -2,6 +2,7 @@
 // to PDF and prints the time of each step and the peak memory (VmHWM).
 //
 //   report_bench [rows] [template] [output.pdf]
+#include "ProcStatus.h"
 #include "data/Errors.h"
 #include "reports/ReportDataRegistry.h"
 #include "reports/ReportDataSource.h"
@@ -13,7 +14,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
-#include <QTextStream>
 
 #include <cstdio>
 #include <exception>
@@ -57,18 +57,6 @@ private:
 };
 
 // Peak resident memory of the process, in kB (0 where /proc is missing).
-long peakMemoryKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
-        return 0;
-    QTextStream in(&status);
-    for (QString line = in.readLine(); !line.isNull(); line = in.readLine())
-        if (line.startsWith(QLatin1String("VmHWM:")))
-            return line.mid(6).trimmed().section(QLatin1Char(' '), 0, 0).toLong();
-    return 0;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -105,7 +93,7 @@ int main(int argc, char** argv)
         const qint64 pdfMs = step.elapsed();
         const qint64 totalMs = total.elapsed();
         // The peak of the PDF run itself, before the other exports add theirs.
-        const long pdfPeakKb = peakMemoryKb();
+        const long pdfPeakKb = procStatusKb("VmHWM");
 
         // The tabular exports of the same document, beside the PDF.
         struct Other {
@@ -135,7 +123,7 @@ int main(int argc, char** argv)
             std::printf("  write %-4s        %lld ms (%.1f MB)\n", qPrintable(ReportService::formatName(o.format)),
                         static_cast<long long>(o.ms), QFileInfo(o.path).size() / (1024.0 * 1024.0));
         std::printf("  peak memory       %ld kB (VmHWM, load to PDF)\n", pdfPeakKb);
-        std::printf("  peak memory       %ld kB (VmHWM, all exports)\n", peakMemoryKb());
+        std::printf("  peak memory       %ld kB (VmHWM, all exports)\n", procStatusKb("VmHWM"));
     } catch (const AppError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
         return 1;

@@ -138,6 +138,27 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const
     }
 }
 
+std::uint32_t DatasetModel::shownStringCount(int column) const
+{
+    const int f = fieldIndexOfColumn(column);
+    if (f < 0 || !m_ds || m_columns[column].masked || m_ds->store().kind(f) != RowStore::Kind::Text)
+        return 0;
+    return m_ds->store().stringCount(f);
+}
+
+qint64 DatasetModel::shownStringId(int shownRow, int column) const
+{
+    const int f = fieldIndexOfColumn(column);
+    if (f < 0 || !m_ds || shownRow < 0 || shownRow >= m_ds->recordCount() || m_columns[column].masked
+        || (m_ds->isEditing() && shownRow == m_ds->recNo()))
+        return -1;
+    const RowStore& store = m_ds->store();
+    const int row = m_ds->storeRowOf(shownRow);
+    if (store.kind(f) != RowStore::Kind::Text || store.isNull(row, f))
+        return -1;
+    return store.stringId(row, f);
+}
+
 QStringView DatasetModel::shownText(int shownRow, int column, QString& scratch) const
 {
     const int f = fieldIndexOfColumn(column);

@@ -1,5 +1,6 @@
 #pragma once
 #include <QAbstractTableModel>
+#include <cstdint>
 #include <functional>
 #include <QHash>
 #include <QPointer>
@@ -43,6 +44,12 @@ public:
     // where the text is made (numbers, dates, the mask). Valid until the
     // dataset or `scratch` changes. Grids paint and measure cells with it.
     QStringView shownText(int shownRow, int column, QString& scratch) const;
+    // Where a column shows its stored texts as they are (a text column, not
+    // masked): the number of its strings (RowStore::stringCount); else 0.
+    std::uint32_t shownStringCount(int column) const;
+    // The string number behind a cell of such a column, -1 where the cell
+    // shows something else (NULL, the edit buffer of the row being edited).
+    qint64 shownStringId(int shownRow, int column) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

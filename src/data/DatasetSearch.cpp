@@ -1,5 +1,10 @@
 #include "data/DatasetSearch.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
 DatasetSearch::DatasetSearch(Dataset& dataset, QList<Field> fields, std::function<void(int)> showCount)
     : m_ds(dataset), m_fields(std::move(fields)), m_showCount(std::move(showCount))
 {
@@ -96,6 +101,37 @@ bool startsWith(QStringView s, QStringView prefix)
     return true;
 }
 
+// What a search found for each text of a column that repeats its texts
+// (surnames, towns, schools): a text is tested once, however many rows share
+// it. It holds for one set of string numbers and starts again when the rows
+// are loaded anew.
+class KnownTexts {
+public:
+    bool covers(const RowStore& store, int column)
+    {
+        if (store.idSpace() != m_space) {
+            m_space = store.idSpace();
+            m_passes.clear();
+            // Worth it where a text stands in four rows or more on average.
+            m_used = store.kind(column) == RowStore::Kind::Text
+                  && qint64(store.stringCount(column)) * 4 <= store.rowCount();
+        }
+        return m_used;
+    }
+    // -1 while the text has not been tested.
+    std::int8_t& of(const RowStore& store, int column, std::uint32_t id)
+    {
+        if (id >= m_passes.size())
+            m_passes.resize(std::max<std::size_t>(store.stringCount(column), std::size_t(id) + 1), -1);
+        return m_passes[id];
+    }
+
+private:
+    std::uint64_t m_space = 0;
+    bool m_used = false;
+    std::vector<std::int8_t> m_passes;
+};
+
 } // namespace
 
 Dataset::Predicate DatasetSearch::predicate(int f, Match match, const QString& text)
@@ -103,9 +139,17 @@ Dataset::Predicate DatasetSearch::predicate(int f, Match match, const QString& t
     const QString upper = text.toUpper();
     const QString lower = text.toLower();
     auto test = [f](auto&& check) {
-        return [f, check](const Dataset::RowRef& row) {
+        return [f, check, known = std::make_shared<KnownTexts>()](const Dataset::RowRef& row) {
             if (row.isNull(f))
                 return false;
+            if (known->covers(row.store(), f)) {
+                std::int8_t& passes = known->of(row.store(), f, row.stringId(f));
+                if (passes < 0) {
+                    QString scratch;
+                    passes = check(row.text(f, scratch)) ? 1 : 0;
+                }
+                return passes == 1;
+            }
             QString scratch;
             return check(row.text(f, scratch));
         };

@@ -6,6 +6,7 @@
 #include <QTime>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -79,6 +80,8 @@ void RowStore::reset(const std::vector<FieldDef>& fields)
             m_columns[i].starts.push_back(0);
     }
     m_rows = 0;
+    static std::atomic<std::uint64_t> spaces{0};
+    m_idSpace = ++spaces;
 }
 
 void RowStore::squeeze()

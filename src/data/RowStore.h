@@ -45,6 +45,9 @@ public:
         // where the column keeps two bytes a character; otherwise the text
         // is written into `scratch` (reusing its room).
         QStringView text(int column, QString& scratch) const { return m_store->text(m_row, column, scratch); }
+        // The string number of a text cell (see RowStore::stringId).
+        std::uint32_t stringId(int column) const { return m_store->stringId(m_row, column); }
+        const RowStore& store() const { return *m_store; }
         // The whole row, as the edit buffer holds it.
         Row row() const { return m_store->row(m_row); }
         operator Row() const { return row(); }
@@ -93,6 +96,11 @@ public:
     std::uint32_t stringId(int row, int column) const { return m_columns[std::size_t(column)].ids.get(std::size_t(row)); }
     std::uint32_t stringCount(int column) const;
     QString string(int column, std::uint32_t id) const;
+    // What the string numbers stand for: a number keeps its text until the
+    // store is emptied, which gives the store a new value here (no two
+    // stores ever share one), so a table by string number can tell when it
+    // has gone stale.
+    std::uint64_t idSpace() const { return m_idSpace; }
 
     // Rows as the edit buffer holds them.
     void append(const Row& values);
@@ -282,4 +290,5 @@ private:
 
     std::vector<Column> m_columns;
     int m_rows = 0;
+    std::uint64_t m_idSpace = 0;
 };

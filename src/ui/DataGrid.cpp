@@ -194,6 +194,16 @@ QStringView DataGrid::shownText(int row, int column, QString& scratch) const
     return m_model ? m_model->shownText(row, column, scratch) : QStringView();
 }
 
+std::uint32_t DataGrid::shownStringCount(int column) const
+{
+    return m_model ? m_model->shownStringCount(column) : 0;
+}
+
+qint64 DataGrid::shownStringId(int row, int column) const
+{
+    return m_model ? m_model->shownStringId(row, column) : -1;
+}
+
 void DataGrid::setPasswordsShown(bool shown)
 {
     for (const GridColumn& c : std::as_const(m_columns))

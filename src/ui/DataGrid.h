@@ -88,6 +88,10 @@ public:
     bool cellFonts() const;
     // The text a cell shows, without a QVariant (DatasetModel::shownText).
     QStringView shownText(int row, int column, QString& scratch) const;
+    // The string numbers behind shown texts (DatasetModel::shownStringCount,
+    // shownStringId), so a text a column repeats is measured once.
+    std::uint32_t shownStringCount(int column) const;
+    qint64 shownStringId(int row, int column) const;
     // Passwords in clear (true) or masked (false).
     void setPasswordsShown(bool shown);
 

@@ -117,7 +117,21 @@ Measure measureStored(const DataGrid* grid, int column, const QList<int>& rows, 
     candidates.reserve(std::size_t(rows.size()));
     QString scratch;
     int top = -1;
+    // A text the column repeats is measured at its first row only (its
+    // string number tells), where the column has fewer strings than rows
+    // to measure.
+    std::vector<char> seen;
+    if (const std::uint32_t strings = grid->shownStringCount(column); strings > 0 && strings < std::uint32_t(rows.size()))
+        seen.assign(strings, 0);
     for (int r : rows) {
+        if (!seen.empty()) {
+            const qint64 id = grid->shownStringId(r, column);
+            if (id >= 0 && std::size_t(id) < seen.size()) {
+                if (seen[std::size_t(id)])
+                    continue;
+                seen[std::size_t(id)] = 1;
+            }
+        }
         const QStringView text = grid->shownText(r, column, scratch);
         if (text.isEmpty())
             continue;

@@ -1,5 +1,6 @@
 #include "support/DataModuleTest.h"
 #include "data/DatasetLoader.h"
+#include "data/DatasetSearch.h"
 #include "data/RowStore.h"
 
 #include <QDate>
@@ -150,6 +151,55 @@ TEST(RowStoreTest, LargeColumnsReadBackWhatWasLoaded)
         EXPECT_EQ(store.value(c.rows, 0), QVariant(QStringLiteral("ultima")));
         EXPECT_EQ(store.value(c.rows - 1, 0), QVariant(textOf(c.rows - 1)));
     }
+}
+
+// A search over a column that repeats its texts tests each text once and
+// keeps the answers; they must follow the rows: texts changed in place,
+// texts added, and a store emptied and filled again with other texts under
+// the same string numbers.
+TEST(RowStoreTest, ASearchFollowsTheTextsOfRepeatedColumnsAcrossChangesAndReloads)
+{
+    FieldDef f;
+    f.name = QStringLiteral("COGN");
+    f.type = QMetaType::fromType<QString>();
+    const QStringList first{QStringLiteral("MARINI"), QStringLiteral("ROSSI"), QStringLiteral("mazza"),
+                            QStringLiteral("BIANCHI"), QStringLiteral("MA")};
+    const QStringList second{QStringLiteral("VERDI"), QStringLiteral("MANCINI"), QStringLiteral("GALLO"),
+                             QStringLiteral("mari"), QStringLiteral("COSTA")};
+    auto fill = [&](RowStore& store, const QStringList& texts) {
+        store.reset(std::vector<FieldDef>{f});
+        for (int i = 0; i < 200; ++i) {
+            store.beginRow();
+            if (i % 13 == 0)
+                store.putNull(0);
+            else
+                store.putText(0, texts[i % texts.size()]);
+        }
+        store.squeeze();
+    };
+    const Dataset::Predicate ma = DatasetSearch::predicate(0, DatasetSearch::Match::UpperOrLower, QStringLiteral("Ma"));
+    auto expected = [](const RowStore& store, int row) {
+        QString scratch;
+        const QStringView s = store.text(row, 0, scratch);
+        return !store.isNull(row, 0) && (s.startsWith(u"MA") || s.startsWith(u"ma"));
+    };
+    auto check = [&](const RowStore& store) {
+        int found = 0;
+        for (int r = 0; r < store.rowCount(); ++r) {
+            ASSERT_EQ(ma(store.ref(r)), expected(store, r)) << r;
+            found += expected(store, r);
+        }
+        EXPECT_GT(found, 0);
+    };
+    RowStore store;
+    fill(store, first);
+    check(store);
+    store.setRow(1, {QVariant(QStringLiteral("ROSSI"))});    // MARINI's row now reads ROSSI
+    store.setRow(2, {QVariant(QStringLiteral("MAGRI"))});    // a text not seen before
+    store.append({QVariant(QStringLiteral("manzoni"))});
+    check(store);
+    fill(store, second);   // the same string numbers, other texts
+    check(store);
 }
 
 class LoaderTest : public DataModuleTest {

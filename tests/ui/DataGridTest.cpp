@@ -378,13 +378,16 @@ TEST_F(DataGridTest, AFittedCodeColumnIsExactlyAsWideAsItsWidestStoredText)
         {"kerned pairs", {"VAVAVAVA", "TATATATA", "PHPHPHPH", "iiiiiiii"}},
         {"accented", {"NICCOLÒ", "CÀ BOSCO", "ÉÉÉÉÉÉÉÉ"}},
         {"beyond Latin", {"ΩΩΩΩΩΩ", "ABCDEFGH", "ЖЖЖЖЖЖ"}},
+        // Each text measured once however many rows repeat it.
+        {"repeated", {"IC 1", "IC 1", "IC 1", "WWWWWWWW 2", "IC 1", "WWWWWWWW 2", "IC 1", "ΩΩ 3", "ΩΩ 3"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         module->FQ(QStringLiteral("DELETE FROM ISC"));
+        // The values as surnames (which may repeat), shown in the code column.
         for (int r = 0; r < c.values.size(); ++r)
-            addMember(r + 1, QStringLiteral("SOCIO"), c.values[r]);
-        open();
+            addMember(r + 1, c.values[r], QStringLiteral("u%1").arg(r + 1));
+        isc().open(QStringLiteral("SELECT ID, COGN, NOME, COGN AS USN, PSW, NDATA FROM ISC ORDER BY ID"));
         DataGrid* g = grid();
         UiRoutines::AutoSizeDBGrid(g);
         int widest = GridFit::titleNeed(g, 3);

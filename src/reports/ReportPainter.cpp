@@ -1,7 +1,7 @@
 #include "reports/ReportPainter.h"
 
 #include "data/Errors.h"
-#include "reports/ReportGlyphRuns.h"
+#include "ui/GlyphRuns.h"
 #include "reports/ReportLayout.h"
 #include "reports/ReportTextMetrics.h"
 #include "ui/CharAdvances.h"
@@ -41,7 +41,7 @@ public:
 
     // Adds the glyphs `runs` composed last, the pen at `pen` (on the
     // painter's 1/64 grid).
-    void add(const ReportGlyphRuns* runs, int band, const QPointF& pen)
+    void add(const GlyphRuns* runs, int band, const QPointF& pen)
     {
         if (runs != m_runs || band != m_band)
             flush();
@@ -68,7 +68,7 @@ public:
 
 private:
     QPainter& m_painter;
-    const ReportGlyphRuns* m_runs = nullptr;
+    const GlyphRuns* m_runs = nullptr;
     int m_band = -1;
     QList<quint32> m_indexes;
     QList<QPointF> m_positions;
@@ -83,7 +83,7 @@ public:
           m_sy(painter.device()->logicalDpiY() / 25.4), m_batch(painter)
     {
         // On a PDF the glyphs of most lines are composed rather than shaped
-        // (ReportGlyphRuns); screens and printers keep drawing text as is.
+        // (GlyphRuns); screens and printers keep drawing text as is.
         const bool pdf = m_painter.paintEngine() && m_painter.paintEngine()->type() == QPaintEngine::Pdf;
         m_fonts.reserve(m_doc.textStyles.size());
         m_metrics.reserve(m_doc.textStyles.size());
@@ -99,7 +99,7 @@ public:
                 if (m_fonts[i] == m_fonts.back())
                     m_runs.back() = m_runs[i];
             if (!m_runs.back()) {
-                m_glyphs.push_back(std::make_unique<ReportGlyphRuns>(m_fonts.back(), m_painter.device()));
+                m_glyphs.push_back(std::make_unique<GlyphRuns>(m_fonts.back(), m_painter.device()));
                 m_runs.back() = m_glyphs.back().get();
             }
         }
@@ -122,8 +122,8 @@ private:
     std::vector<QFont> m_fonts;
     std::vector<ReportTextMetrics> m_metrics;
     std::vector<std::unique_ptr<CharAdvances>> m_widths;
-    std::vector<std::unique_ptr<ReportGlyphRuns>> m_glyphs;
-    std::vector<ReportGlyphRuns*> m_runs; // by style, null where text is drawn as is
+    std::vector<std::unique_ptr<GlyphRuns>> m_glyphs;
+    std::vector<GlyphRuns*> m_runs; // by style, null where text is drawn as is
     GlyphBatch m_batch;
 };
 
@@ -166,7 +166,7 @@ void PagePainter::drawFitting(const ReportItem& item, const QRectF& box, int fla
         m_painter.drawText(box, flags, text);
         return;
     }
-    ReportGlyphRuns* composer = m_runs[size_t(item.style)];
+    GlyphRuns* composer = m_runs[size_t(item.style)];
     const bool composed = composer && composer->compose(text);
     double x = box.left();
     if (flags & (Qt::AlignRight | Qt::AlignHCenter)) {

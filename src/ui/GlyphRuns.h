@@ -26,10 +26,10 @@ class QPaintDevice;
 // that simple. A text beyond that (a character outside Latin-1, a ligature,
 // a glyph from a fallback font) is not composed: the caller draws it the
 // ordinary way.
-class ReportGlyphRuns {
+class GlyphRuns {
 public:
-    ReportGlyphRuns(const QFont& font, QPaintDevice* device);
-    ~ReportGlyphRuns();
+    GlyphRuns(const QFont& font, QPaintDevice* device);
+    ~GlyphRuns();
 
     // Lays `text` out as the painter would: false when it is not composed
     // here; otherwise its glyphs stay for width() and appendTo() until the

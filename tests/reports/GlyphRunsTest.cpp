@@ -1,6 +1,6 @@
 #include "ReportTestUtil.h"
 
-#include "reports/ReportGlyphRuns.h"
+#include "ui/GlyphRuns.h"
 #include "reports/ReportPainter.h"
 #include "reports/ReportTextMetrics.h"
 
@@ -47,7 +47,7 @@ QFont font(const char* family, double size, bool bold, bool italic)
     return f;
 }
 
-class ReportGlyphRunsTest : public ::testing::Test {
+class GlyphRunsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -65,7 +65,7 @@ protected:
 // included, inside Latin text and in texts of digits and signs alone; the
 // width is the one the metrics give. Texts the table cannot stand for are
 // left to the painter.
-TEST_F(ReportGlyphRunsTest, ComposedLinesAreTheShapedLines)
+TEST_F(GlyphRunsTest, ComposedLinesAreTheShapedLines)
 {
     const struct {
         QString text;
@@ -89,7 +89,7 @@ TEST_F(ReportGlyphRunsTest, ComposedLinesAreTheShapedLines)
     };
     for (const QFont& f : {font("Liberation Sans", 9, false, false), font("Liberation Sans", 9, true, false),
                            font("Liberation Sans", 14, true, false), font("Liberation Serif", 10, false, true)}) {
-        ReportGlyphRuns runs(f, m_pdf.get());
+        GlyphRuns runs(f, m_pdf.get());
         const QFontMetricsF metrics(f, m_pdf.get());
         // Twice: the second time from the tables the first one filled.
         for (int pass = 0; pass < 2; ++pass) {
@@ -117,9 +117,9 @@ TEST_F(ReportGlyphRunsTest, ComposedLinesAreTheShapedLines)
 
 // A batch of lines adds each line's glyphs after the others, each from its
 // own pen.
-TEST_F(ReportGlyphRunsTest, LinesAddUpInOneRun)
+TEST_F(GlyphRunsTest, LinesAddUpInOneRun)
 {
-    ReportGlyphRuns runs(font("Liberation Sans", 9, false, false), m_pdf.get());
+    GlyphRuns runs(font("Liberation Sans", 9, false, false), m_pdf.get());
     QList<quint32> glyphs;
     QList<QPointF> positions;
     ASSERT_TRUE(runs.compose(QStringLiteral("AB")));

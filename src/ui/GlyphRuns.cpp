@@ -1,4 +1,4 @@
-#include "reports/ReportGlyphRuns.h"
+#include "ui/GlyphRuns.h"
 
 #include <QFontMetricsF>
 #include <QSet>
@@ -131,7 +131,7 @@ qint32 fixed(double v)
 
 } // namespace
 
-ReportGlyphRuns::ReportGlyphRuns(const QFont& font, QPaintDevice* device) : m_font(font), m_device(device)
+GlyphRuns::GlyphRuns(const QFont& font, QPaintDevice* device) : m_font(font), m_device(device)
 {
     m_advance.fill(Unknown);
     // The glyphs drawn are those of the font the painter picks for Latin
@@ -142,9 +142,9 @@ ReportGlyphRuns::ReportGlyphRuns(const QFont& font, QPaintDevice* device) : m_fo
               && shape(QStringLiteral("a"), glyphs, xs);
 }
 
-ReportGlyphRuns::~ReportGlyphRuns() = default;
+GlyphRuns::~GlyphRuns() = default;
 
-bool ReportGlyphRuns::shape(const QString& text, QList<quint32>& glyphs, QList<qint32>& xs)
+bool GlyphRuns::shape(const QString& text, QList<quint32>& glyphs, QList<qint32>& xs)
 {
     QTextLayout layout(text, m_font, m_device);
     layout.beginLayout();
@@ -168,7 +168,7 @@ bool ReportGlyphRuns::shape(const QString& text, QList<quint32>& glyphs, QList<q
     return glyphs.size() == text.size();
 }
 
-bool ReportGlyphRuns::glyphOf(char16_t c, quint32& index, qint32& advance)
+bool GlyphRuns::glyphOf(char16_t c, quint32& index, qint32& advance)
 {
     if (m_advance[c] == Unknown) {
         m_advance[c] = Unusable;
@@ -186,7 +186,7 @@ bool ReportGlyphRuns::glyphOf(char16_t c, quint32& index, qint32& advance)
     return advance != Unusable;
 }
 
-bool ReportGlyphRuns::kerningOf(char16_t a, char16_t b, bool latin, qint32& kerning)
+bool GlyphRuns::kerningOf(char16_t a, char16_t b, bool latin, qint32& kerning)
 {
     std::unique_ptr<PairRow>& row = (latin ? m_latinPairs : m_otherPairs)[a];
     if (!row) {
@@ -220,7 +220,7 @@ bool ReportGlyphRuns::kerningOf(char16_t a, char16_t b, bool latin, qint32& kern
     return k != Unusable;
 }
 
-bool ReportGlyphRuns::compose(QStringView text)
+bool GlyphRuns::compose(QStringView text)
 {
     if (!m_plain || text.isEmpty())
         return false;
@@ -255,7 +255,7 @@ bool ReportGlyphRuns::compose(QStringView text)
     return true;
 }
 
-void ReportGlyphRuns::appendTo(const QPointF& pen, QList<quint32>& indexes, QList<QPointF>& positions) const
+void GlyphRuns::appendTo(const QPointF& pen, QList<quint32>& indexes, QList<QPointF>& positions) const
 {
     indexes.append(m_indexes);
     positions.reserve(positions.size() + m_offsets.size());

@@ -13,7 +13,7 @@ packages=(
   firebird3.0-server firebird3.0-utils firebird-dev
   libxlsxwriter-dev libquazip1-qt6-dev libfreexl-dev
   libgtest-dev
-  fonts-liberation2
+  fonts-liberation2 fonts-dejavu-core
 )
 if [ "${1:-}" = "setup" ] && ! command -v npm >/dev/null 2>&1; then
   packages+=(npm)

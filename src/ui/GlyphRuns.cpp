@@ -85,17 +85,46 @@ private:
 // True when shaping Latin text in the font comes down to a glyph per
 // character and pair adjustments of the first advance: substitutions only
 // where they are asked for or compose marks and local forms (checked
-// character by character), and positioning that kerns pairs through the
-// first glyph's advance alone or places marks.
-bool plainFont(const QRawFont& raw)
+// character by character), standard ligatures (whose first glyphs go to
+// `ligatureStarts`), and positioning that kerns pairs through the first
+// glyph's advance alone or places marks.
+bool plainFont(const QRawFont& raw, QSet<quint32>& ligatureStarts)
 {
     static const QSet<QByteArray> optional{"ccmp", "locl", "aalt", "c2sc", "case", "dlig", "dnom", "hlig", "lnum",
                                            "numr", "onum", "ordn", "pnum", "salt", "sinf", "smcp", "subs", "sups",
                                            "tnum", "zero", "titl", "swsh", "ornm", "pcap", "c2pc", "unic"};
     const Table gsub(raw.fontTable("GSUB"));
-    for (const auto& [tag, lookups] : gsub.latinFeatures())
-        if (!optional.contains(tag) && !tag.startsWith("ss") && !tag.startsWith("cv"))
+    for (const auto& [tag, lookups] : gsub.latinFeatures()) {
+        if (optional.contains(tag) || tag.startsWith("ss") || tag.startsWith("cv"))
+            continue;
+        if (tag != "liga")
             return false;
+        // Ligature substitutions only: a ligature forms only where its
+        // first glyph stands, which the covered glyphs tell.
+        for (const qsizetype lookup : lookups) {
+            const bool plain = gsub.eachSubtable(lookup, 7, [&](int type, qsizetype at) {
+                if (type != 4)
+                    return false;
+                const qsizetype coverage = at + gsub.u16(at + 2);
+                const int count = gsub.u16(coverage + 2);
+                switch (gsub.u16(coverage)) {
+                case 1:
+                    for (int i = 0; i < count; ++i)
+                        ligatureStarts.insert(gsub.u16(coverage + 4 + 2 * i));
+                    return true;
+                case 2:
+                    for (int i = 0; i < count; ++i)
+                        for (quint32 g = gsub.u16(coverage + 4 + 6 * i), last = gsub.u16(coverage + 6 + 6 * i); g <= last; ++g)
+                            ligatureStarts.insert(g);
+                    return true;
+                default:
+                    return false;
+                }
+            });
+            if (!plain)
+                return false;
+        }
+    }
     const Table gpos(raw.fontTable("GPOS"));
     for (const auto& [tag, lookups] : gpos.latinFeatures()) {
         for (const qsizetype lookup : lookups) {
@@ -138,7 +167,7 @@ GlyphRuns::GlyphRuns(const QFont& font, QPaintDevice* device) : m_font(font), m_
     // text, not those of a fallback font some character may call for.
     QList<quint32> glyphs;
     QList<qint32> xs;
-    m_plain = plainFont(QRawFont::fromFont(m_device ? QFont(m_font, m_device) : m_font))
+    m_plain = plainFont(QRawFont::fromFont(m_device ? QFont(m_font, m_device) : m_font), m_ligatureStarts)
               && shape(QStringLiteral("a"), glyphs, xs);
 }
 
@@ -175,7 +204,7 @@ bool GlyphRuns::glyphOf(char16_t c, quint32& index, qint32& advance)
         QList<quint32> glyphs;
         QList<qint32> xs;
         const QString text(QChar{c});
-        if (shape(text, glyphs, xs) && glyphs[0] != 0 && xs[0] == 0) {
+        if (shape(text, glyphs, xs) && glyphs[0] != 0 && xs[0] == 0 && !m_ligatureStarts.contains(glyphs[0])) {
             const QFontMetricsF metrics = m_device ? QFontMetricsF(m_font, m_device) : QFontMetricsF(m_font);
             m_index[c] = glyphs[0];
             m_advance[c] = fixed(metrics.horizontalAdvance(text));

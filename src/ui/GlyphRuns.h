@@ -3,6 +3,7 @@
 #include <QList>
 #include <QPointF>
 #include <QRawFont>
+#include <QSet>
 #include <QStringView>
 
 #include <array>
@@ -20,12 +21,13 @@ class QPaintDevice;
 // Composing is exact for a font whose shaping of Latin text is the glyph of
 // each character plus an adjustment of the first glyph's advance per pair
 // (kerning), which is what the font's substitution and positioning tables
-// are checked for. Every character and every pair is then shaped once, as
-// the painter shapes it (in a Latin text, or in one of digits and signs
-// alone, which fonts may kern otherwise), and used only where the result is
-// that simple. A text beyond that (a character outside Latin-1, a ligature,
-// a glyph from a fallback font) is not composed: the caller draws it the
-// ordinary way.
+// are checked for; a font with standard ligatures qualifies too, for the
+// texts without a character that may begin one. Every character and every
+// pair is then shaped once, as the painter shapes it (in a Latin text, or in
+// one of digits and signs alone, which fonts may kern otherwise), and used
+// only where the result is that simple. A text beyond that (a character
+// outside Latin-1, a ligature, a glyph from a fallback font) is not
+// composed: the caller draws it the ordinary way.
 class GlyphRuns {
 public:
     GlyphRuns(const QFont& font, QPaintDevice* device);
@@ -62,6 +64,7 @@ private:
     QPaintDevice* m_device;
     QRawFont m_raw;
     bool m_plain = false;
+    QSet<quint32> m_ligatureStarts;   // glyphs a ligature may begin with
     std::array<quint32, 256> m_index{};
     std::array<qint32, 256> m_advance;
     // Pair adjustments by first character, rows made as characters occur.

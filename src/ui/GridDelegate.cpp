@@ -1,4 +1,5 @@
 #include "ui/GridDelegate.h"
+#include "ui/GlyphRuns.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -20,15 +21,41 @@ GridDelegate::~GridDelegate() = default;
 
 const GridDelegate::Laid& GridDelegate::laidOut(const QString& text, const QFont& font) const
 {
-    if (!(font == m_font)) {
+    if (!m_fontKnown || !(font == m_font)) {
         m_layouts.clear();
         m_font = font;
+        m_fontKnown = true;
+        // Lines, spacing and capitals a layout adds to the glyphs are its own.
+        const bool composable = !font.underline() && !font.overline() && !font.strikeOut()
+                             && font.letterSpacing() == 0 && font.wordSpacing() == 0
+                             && font.capitalization() == QFont::MixedCase;
+        m_composer = composable ? std::make_unique<GlyphRuns>(font, nullptr) : nullptr;
+        QTextLayout sample(QStringLiteral("a"), font);
+        sample.beginLayout();
+        const QTextLine line = sample.createLine();
+        sample.endLayout();
+        m_lineAscent = line.ascent();
+        m_lineHeight = line.height();
     }
     auto it = m_layouts.find(text);
     if (it != m_layouts.end())
         return it->second;
     if (m_layouts.size() >= kKeptLayouts)
         m_layouts.clear();
+    if (m_composer && m_composer->compose(text)) {
+        QList<quint32> indexes;
+        QList<QPointF> positions;
+        m_composer->appendTo(QPointF(0, m_lineAscent), indexes, positions);
+        QGlyphRun run;
+        run.setRawFont(m_composer->rawFont());
+        run.setGlyphIndexes(indexes);
+        run.setPositions(positions);
+        Laid laid;
+        laid.glyphs = {run};
+        laid.size = QSizeF(m_composer->width(), m_lineHeight);
+        laid.advance = m_composer->width();
+        return m_layouts.emplace(text, std::move(laid)).first->second;
+    }
     QTextLayout layout(text, font);
     QTextOption option;
     option.setWrapMode(QTextOption::ManualWrap);

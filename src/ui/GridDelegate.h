@@ -3,6 +3,9 @@
 #include <QString>
 #include <QStyledItemDelegate>
 
+class GlyphRuns;
+
+#include <memory>
 #include <unordered_map>
 
 #include <QGlyphRun>
@@ -11,7 +14,9 @@
 
 // The painting of a list grid's cells: what QStyledItemDelegate paints, with
 // the text of a cell that fits on one line drawn from a layout kept per
-// distinct text, so a repaint shapes only the texts it has not shown before.
+// distinct text, so a repaint lays out only the texts it has not shown
+// before (put together from the glyphs of their characters where the font
+// allows, else shaped).
 // Backgrounds, selection, focus frame, colours and alignment are the style's
 // own; a text that does not fit (elided), spans lines or shares its cell with
 // a check box or an icon is painted by QStyledItemDelegate as it is.
@@ -35,4 +40,10 @@ private:
 
     mutable std::unordered_map<QString, Laid> m_layouts;
     mutable QFont m_font;
+    mutable bool m_fontKnown = false;
+    // Texts composed from their characters' glyphs rather than shaped,
+    // where the font allows (GlyphRuns), on a line as high as a shaped one.
+    mutable std::unique_ptr<GlyphRuns> m_composer;
+    mutable qreal m_lineAscent = 0;
+    mutable qreal m_lineHeight = 0;
 };

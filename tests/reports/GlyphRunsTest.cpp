@@ -5,6 +5,7 @@
 #include "reports/ReportTextMetrics.h"
 
 #include <QBuffer>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPdfWriter>
@@ -111,6 +112,46 @@ TEST_F(GlyphRunsTest, ComposedLinesAreTheShapedLines)
                 }
                 EXPECT_EQ(runs.width(), metrics.horizontalAdvance(c.text));
             }
+        }
+    }
+}
+
+// A font with standard ligatures (the grids' screen font) composes the
+// texts in which no ligature can form, on the screen and on a PDF page; a
+// text with a character that may begin one is left to the painter, which
+// draws fewer glyphs than characters for it.
+TEST_F(GlyphRunsTest, AFontWithLigaturesComposesTheTextsWhereNoneForms)
+{
+    const QFont f = font("DejaVu Sans", 9, false, false);
+    if (QFontInfo(f).family() != QLatin1String("DejaVu Sans"))
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    const struct {
+        QString text;
+        bool composed;
+    } cases[] = {
+        {QStringLiteral("ROSSI MARIA"), true},
+        {QStringLiteral("AVANTI Tavrenna, Yo-yo. T. VAT WA LT"), true},
+        {QStringLiteral("Via dei Mille 12, FORLÌ"), true},
+        {QStringLiteral("Ufficio affiliati"), false},
+        {QStringLiteral("fl"), false},
+    };
+    for (QPaintDevice* device : {static_cast<QPaintDevice*>(nullptr), static_cast<QPaintDevice*>(m_pdf.get())}) {
+        GlyphRuns runs(f, device);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(qPrintable(QString::number(device != nullptr) + QStringLiteral(": ") + c.text));
+            const Shaped expected = shapedWhole(c.text, f, device);
+            ASSERT_EQ(runs.compose(c.text), c.composed);
+            if (!c.composed) {
+                EXPECT_LT(expected.glyphs.size(), c.text.size());
+                continue;
+            }
+            QList<quint32> glyphs;
+            QList<QPointF> positions;
+            runs.appendTo(QPointF(0, 0), glyphs, positions);
+            EXPECT_EQ(glyphs, expected.glyphs);
+            ASSERT_EQ(positions.size(), expected.positions.size());
+            for (qsizetype i = 0; i < positions.size(); ++i)
+                EXPECT_EQ(positions[i].x(), expected.positions[i].x()) << "glyph " << i;
         }
     }
 }

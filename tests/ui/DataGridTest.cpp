@@ -324,6 +324,9 @@ TEST_F(DataGridTest, CellsShowTheStoredValuesAsTheirTextsAndTheRowInEditItsBuffe
 TEST_F(DataGridTest, CellsLookAsTheStylePaintsThem)
 {
     module->FQ(QStringLiteral("UPDATE ISC SET NDATA = '1975-03-16' WHERE ID = 2"));
+    // Kerned pairs (Ta, AV, Yo) and a ligature (ffi), besides plain names.
+    module->FQ(QString::fromUtf8("UPDATE ISC SET NOME = CASE ID WHEN 1 THEN 'Tavù AV' WHEN 3 THEN 'Raffi' "
+                                 "ELSE 'Yo-Yo' END WHERE ID IN (1, 3, 4)"));
     open();
     DataGrid* g = grid();
     g->setColumnHidden(5, false);

@@ -2,16 +2,21 @@
 #include "ui/GlyphRuns.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QPainter>
 #include <QStyle>
 #include <QTextLayout>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace {
 
 // Texts kept laid out; beyond them the cache starts again (a screen of rows
 // shows a few hundred, a search walks through a few thousand).
 constexpr std::size_t kKeptLayouts = 8192;
+// Looks of blank cells kept (a grid shows a handful).
+constexpr std::size_t kKeptBlanks = 64;
 
 } // namespace
 
@@ -81,6 +86,44 @@ const GridDelegate::Laid& GridDelegate::laidOut(const QString& text, const QFont
     return m_layouts.emplace(text, std::move(laid)).first->second;
 }
 
+bool GridDelegate::drawsNothing(const QStyle* style, const QStyleOptionViewItem& back) const
+{
+    // Only a cell without text, colour of its own, selection or focus may
+    // come out blank; whether it does is the style's to say, so it is asked
+    // once, on a blank image the size of the first such cell, for each look
+    // (state, features, palette) such a cell can have.
+    if (back.backgroundBrush.style() != Qt::NoBrush
+        || (back.state & (QStyle::State_Selected | QStyle::State_HasFocus)))
+        return false;
+    // The grid's palette: a cell's own differs from it only by the colour of
+    // its text, which a blank cell does not show.
+    const qint64 palette = back.widget ? back.widget->palette().cacheKey() : back.palette.cacheKey();
+    const auto same = [&](const BlankKey& k) {
+        return k.style == style && k.state == uint(back.state) && k.features == uint(back.features)
+            && k.palette == palette;
+    };
+    for (const auto& [known, blank] : m_blanks)
+        if (same(known))
+            return blank;
+    QImage probe(back.rect.size(), QImage::Format_ARGB32_Premultiplied);
+    probe.fill(Qt::transparent);
+    {
+        QPainter painter(&probe);
+        QStyleOptionViewItem at = back;
+        at.rect = QRect(QPoint(0, 0), back.rect.size());
+        style->drawControl(QStyle::CE_ItemViewItem, &at, &painter, back.widget);
+    }
+    bool blank = true;
+    for (int y = 0; y < probe.height() && blank; ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(probe.constScanLine(y));
+        blank = std::all_of(line, line + probe.width(), [](QRgb p) { return p == 0; });
+    }
+    if (m_blanks.size() >= kKeptBlanks)
+        m_blanks.clear();
+    m_blanks.emplace_back(BlankKey{style, uint(back.state), uint(back.features), palette}, blank);
+    return blank;
+}
+
 void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     QStyleOptionViewItem opt = option;
@@ -113,7 +156,8 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     back.text.clear();
     if (layout)
         back.state &= ~QStyle::State_HasFocus;
-    style->drawControl(QStyle::CE_ItemViewItem, &back, painter, widget);
+    if (!drawsNothing(style, back))
+        style->drawControl(QStyle::CE_ItemViewItem, &back, painter, widget);
     if (!layout)
         return;
     // The text where the style puts a line that fits: aligned in the text

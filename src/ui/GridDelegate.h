@@ -7,9 +7,13 @@ class GlyphRuns;
 
 #include <memory>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include <QGlyphRun>
 #include <QList>
+#include <QPointer>
+#include <QStyle>
 #include <QSizeF>
 
 // The painting of a list grid's cells: what QStyledItemDelegate paints, with
@@ -37,6 +41,9 @@ private:
         qreal advance = 0;
     };
     const Laid& laidOut(const QString& text, const QFont& font) const;
+    // Whether the style paints nothing for the background of a cell that
+    // looks like `back` (then it need not be asked to).
+    bool drawsNothing(const QStyle* style, const QStyleOptionViewItem& back) const;
 
     mutable std::unordered_map<QString, Laid> m_layouts;
     mutable QFont m_font;
@@ -44,6 +51,13 @@ private:
     // Texts composed from their characters' glyphs rather than shaped,
     // where the font allows (GlyphRuns), on a line as high as a shaped one.
     mutable std::unique_ptr<GlyphRuns> m_composer;
+    struct BlankKey {
+        QPointer<const QStyle> style;   // null once the style is gone
+        uint state;
+        uint features;
+        qint64 palette;
+    };
+    mutable std::vector<std::pair<BlankKey, bool>> m_blanks;
     mutable qreal m_lineAscent = 0;
     mutable qreal m_lineHeight = 0;
 };

@@ -8,6 +8,8 @@
 
 #include <QHeaderView>
 #include <QImage>
+#include <QPainter>
+#include <QProxyStyle>
 #include <QStyledItemDelegate>
 #include <QTest>
 
@@ -362,6 +364,21 @@ TEST_F(DataGridTest, CellsLookAsTheStylePaintsThem)
     g->setEnabled(true);
     g->setAlternatingRowColors(false);
     sameAsTheStyle("plain rows");
+    // A style that paints the panel of every cell, selected or not.
+    class PaintedPanels : public QProxyStyle {
+    public:
+        void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                           const QWidget* widget) const override
+        {
+            if (element == PE_PanelItemViewItem && !(option->state & State_Selected))
+                painter->fillRect(option->rect.adjusted(1, 1, -1, -1), QColor(0, 128, 255, 60));
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+        }
+    };
+    PaintedPanels panels;
+    g->setStyle(&panels);
+    sameAsTheStyle("a style that paints every cell");
+    g->setStyle(nullptr);
 }
 
 namespace {

@@ -4,6 +4,8 @@
 #include <QSet>
 #include <QTextLayout>
 
+#include <algorithm>
+
 namespace {
 
 // Reads a font's layout table (GSUB, GPOS) bounded by its size: reads past
@@ -27,36 +29,76 @@ public:
     // default one), in any of its languages.
     QList<std::pair<QByteArray, QList<qsizetype>>> latinFeatures() const
     {
-        const qsizetype scripts = u16(4), features = u16(6), lookups = u16(8);
+        const qsizetype scripts = u16(4);
         qsizetype script = 0;
         for (int i = 0; i < u16(scripts); ++i) {
             const QByteArray t = tag(scripts + 2 + 6 * i);
             if (t == "latn" || (t == "DFLT" && script == 0))
                 script = scripts + u16(scripts + 6 + 6 * i);
         }
-        QList<int> indexes;
-        if (script != 0) {
-            QList<qsizetype> languages;
-            if (u16(script) != 0)
-                languages << script + u16(script);
-            for (int i = 0; i < u16(script + 2); ++i)
-                languages << script + u16(script + 8 + 6 * i);
-            for (const qsizetype language : languages) {
-                if (u16(language + 2) != 0xFFFF)
-                    indexes << u16(language + 2);
-                for (int i = 0; i < u16(language + 4); ++i)
-                    indexes << u16(language + 6 + 2 * i);
+        QList<std::pair<QByteArray, QList<qsizetype>>> result;
+        if (script != 0)
+            for (const int index : featureIndexes(script))
+                result.append({tag(u16(6) + 2 + 6 * index), lookupsOfFeature(index)});
+        return result;
+    }
+
+    // The lookups of the features tagged `wanted`, in every script and
+    // language.
+    QList<qsizetype> lookupsOf(const QByteArray& wanted) const
+    {
+        const qsizetype scripts = u16(4);
+        QList<qsizetype> result;
+        for (int i = 0; i < u16(scripts); ++i)
+            for (const int index : featureIndexes(scripts + u16(scripts + 6 + 6 * i)))
+                if (tag(u16(6) + 2 + 6 * index) == wanted)
+                    for (const qsizetype lookup : lookupsOfFeature(index))
+                        if (!result.contains(lookup))
+                            result << lookup;
+        return result;
+    }
+
+    // The coverage index of `glyph` in the coverage table at `at`, -1 when
+    // it is not covered.
+    int coverageIndex(qsizetype at, quint32 glyph) const
+    {
+        const int count = u16(at + 2);
+        if (u16(at) == 1) {
+            for (int lo = 0, hi = count - 1; lo <= hi;) {
+                const int mid = (lo + hi) / 2;
+                const quint32 g = u16(at + 4 + 2 * mid);
+                if (g == glyph)
+                    return mid;
+                if (g < glyph)
+                    lo = mid + 1;
+                else
+                    hi = mid - 1;
+            }
+        } else if (u16(at) == 2) {
+            for (int i = 0; i < count; ++i) {
+                const qsizetype range = at + 4 + 6 * i;
+                if (glyph >= u16(range) && glyph <= u16(range + 2))
+                    return u16(range + 4) + int(glyph - u16(range));
             }
         }
-        QList<std::pair<QByteArray, QList<qsizetype>>> result;
-        for (const int index : indexes) {
-            const qsizetype feature = features + u16(features + 6 + 6 * index);
-            QList<qsizetype> tables;
-            for (int i = 0; i < u16(feature + 2); ++i)
-                tables << lookups + u16(lookups + 2 + 2 * u16(feature + 4 + 2 * i));
-            result.append({tag(features + 2 + 6 * index), tables});
+        return -1;
+    }
+
+    // The class of `glyph` in the class definition at `at` (0 when unlisted).
+    int glyphClass(qsizetype at, quint32 glyph) const
+    {
+        if (u16(at) == 1) {
+            const quint32 first = u16(at + 2);
+            return glyph >= first && glyph < first + u16(at + 4) ? u16(at + 6 + 2 * (glyph - first)) : 0;
         }
-        return result;
+        if (u16(at) == 2) {
+            for (int i = 0; i < u16(at + 2); ++i) {
+                const qsizetype range = at + 4 + 6 * i;
+                if (glyph >= u16(range) && glyph <= u16(range + 2))
+                    return u16(range + 4);
+            }
+        }
+        return 0;
     }
 
     // Calls `subtable(type, offset)` for each subtable of a lookup, through
@@ -79,6 +121,35 @@ public:
     }
 
 private:
+    // The features of every language of the script table at `script`.
+    QList<int> featureIndexes(qsizetype script) const
+    {
+        QList<qsizetype> languages;
+        if (u16(script) != 0)
+            languages << script + u16(script);
+        for (int i = 0; i < u16(script + 2); ++i)
+            languages << script + u16(script + 8 + 6 * i);
+        QList<int> indexes;
+        for (const qsizetype language : languages) {
+            if (u16(language + 2) != 0xFFFF)
+                indexes << u16(language + 2);
+            for (int i = 0; i < u16(language + 4); ++i)
+                indexes << u16(language + 6 + 2 * i);
+        }
+        return indexes;
+    }
+
+    // The offsets of the lookup tables of the feature at `index`.
+    QList<qsizetype> lookupsOfFeature(int index) const
+    {
+        const qsizetype features = u16(6), lookups = u16(8);
+        const qsizetype feature = features + u16(features + 6 + 6 * index);
+        QList<qsizetype> tables;
+        for (int i = 0; i < u16(feature + 2); ++i)
+            tables << lookups + u16(lookups + 2 + 2 * u16(feature + 4 + 2 * i));
+        return tables;
+    }
+
     QByteArray m_bytes;
 };
 
@@ -152,6 +223,32 @@ bool composable(QChar c)
     return c.script() == QChar::Script_Latin || c.script() == QChar::Script_Common;
 }
 
+// Whether the pair positioning subtable at `at` (the kerning of a font
+// plainFont() accepts: the first glyph's advance alone) moves nothing
+// between `first` and `second`.
+bool movesNothing(const Table& gpos, qsizetype at, quint32 first, quint32 second)
+{
+    const int covered = gpos.coverageIndex(at + gpos.u16(at + 2), first);
+    if (covered < 0 || gpos.u16(at + 4) == 0)
+        return true;   // not this subtable's glyph, or no value at all
+    if (gpos.u16(at) == 1) {
+        const qsizetype set = at + gpos.u16(at + 10 + 2 * covered);
+        for (int i = 0; i < gpos.u16(set); ++i)
+            if (gpos.u16(set + 2 + 4 * i) == second)
+                return gpos.u16(set + 4 + 4 * i) == 0;
+        return true;
+    }
+    if (gpos.u16(at) == 2) {
+        const int class1 = gpos.glyphClass(at + gpos.u16(at + 8), first);
+        const int class2 = gpos.glyphClass(at + gpos.u16(at + 10), second);
+        const int classes2 = gpos.u16(at + 14);
+        if (class1 >= gpos.u16(at + 12) || class2 >= classes2)
+            return false;
+        return gpos.u16(at + 16 + 2 * (qsizetype(class1) * classes2 + class2)) == 0;
+    }
+    return false;
+}
+
 // The painter's fixed point, 1/64 device unit.
 qint32 fixed(double v)
 {
@@ -167,8 +264,35 @@ GlyphRuns::GlyphRuns(const QFont& font, QPaintDevice* device) : m_font(font), m_
     // text, not those of a fallback font some character may call for.
     QList<quint32> glyphs;
     QList<qint32> xs;
-    m_plain = plainFont(QRawFont::fromFont(m_device ? QFont(m_font, m_device) : m_font), m_ligatureStarts)
-              && shape(QStringLiteral("a"), glyphs, xs);
+    const QRawFont raw = QRawFont::fromFont(m_device ? QFont(m_font, m_device) : m_font);
+    m_plain = plainFont(raw, m_ligatureStarts) && shape(QStringLiteral("a"), glyphs, xs);
+    // Where the font kerns through its positioning table (which the shaper
+    // then uses instead of an older kerning table), a pair that no kerning
+    // subtable moves needs no shaping: its second glyph stands at the
+    // first one's advance.
+    const Table gpos(raw.fontTable("GPOS"));
+    const QList<qsizetype> kern = gpos.lookupsOf("kern");
+    bool pairsOnly = m_plain && !kern.isEmpty();
+    for (const qsizetype lookup : kern)
+        pairsOnly = pairsOnly && gpos.eachSubtable(lookup, 9, [&](int type, qsizetype at) {
+            if (type != 2 || (gpos.u16(at + 4) & ~0x0004) != 0 || gpos.u16(at + 6) != 0)
+                return false;
+            m_kernSubtables.append(at);
+            return true;
+        });
+    if (pairsOnly)
+        m_gpos = raw.fontTable("GPOS");
+    else
+        m_kernSubtables.clear();
+}
+
+bool GlyphRuns::unkerned(quint32 first, quint32 second) const
+{
+    if (m_gpos.isEmpty())
+        return false;
+    const Table gpos(m_gpos);
+    return std::all_of(m_kernSubtables.begin(), m_kernSubtables.end(),
+                       [&](qsizetype at) { return movesNothing(gpos, at, first, second); });
 }
 
 GlyphRuns::~GlyphRuns() = default;
@@ -231,7 +355,9 @@ bool GlyphRuns::kerningOf(char16_t a, char16_t b, bool latin, qint32& kerning)
         k = Unusable;
         quint32 first = 0, second = 0;
         qint32 firstAdvance = 0, secondAdvance = 0;
-        if (glyphOf(a, first, firstAdvance) && glyphOf(b, second, secondAdvance)) {
+        if (glyphOf(a, first, firstAdvance) && glyphOf(b, second, secondAdvance) && unkerned(first, second)) {
+            k = 0;
+        } else if (glyphOf(a, first, firstAdvance) && glyphOf(b, second, secondAdvance)) {
             const QChar pair[2]{QChar{a}, QChar{b}};
             QString text(pair, 2);
             const bool lead = latin && QChar{a}.script() != QChar::Script_Latin

@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QFont>
 #include <QList>
 #include <QPointF>
@@ -55,6 +56,9 @@ private:
     // The adjustment of the pair's first advance in a Latin text (`latin`)
     // or in one without letters.
     bool kerningOf(char16_t a, char16_t b, bool latin, qint32& kerning);
+    // True when no kerning of the font moves the pair (known from its
+    // positioning table without shaping); false when it may or is unknown.
+    bool unkerned(quint32 first, quint32 second) const;
     // Shapes `text` as one line as the painter does: its glyphs and their x
     // positions; false for more than one run of glyphs or another font than
     // the one Latin text is drawn in.
@@ -65,6 +69,8 @@ private:
     QRawFont m_raw;
     bool m_plain = false;
     QSet<quint32> m_ligatureStarts;   // glyphs a ligature may begin with
+    QByteArray m_gpos;                // the positioning table, where unkerned() reads it
+    QList<qsizetype> m_kernSubtables;
     std::array<quint32, 256> m_index{};
     std::array<qint32, 256> m_advance;
     // Pair adjustments by first character, rows made as characters occur.

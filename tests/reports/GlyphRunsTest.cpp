@@ -156,6 +156,42 @@ TEST_F(GlyphRunsTest, AFontWithLigaturesComposesTheTextsWhereNoneForms)
     }
 }
 
+// Every pair of the characters a register's texts are made of comes out as
+// the painter shapes it, whether the font's kerning tables say the pair is
+// left alone (then it is not shaped) or not.
+TEST_F(GlyphRunsTest, EveryPairStandsWhereTheShapedPairDoes)
+{
+    QString chars = QStringLiteral(" .,'-/@()0123456789");
+    for (char16_t c = u'A'; c <= u'Z'; ++c)
+        chars += QChar(c);
+    for (char16_t c = u'a'; c <= u'z'; ++c)
+        chars += QChar(c);
+    chars += QStringLiteral("ÀÈÉÌÒÙàèéìòù");
+    for (const auto& [f, device] : {std::pair{font("DejaVu Sans", 9, false, false), static_cast<QPaintDevice*>(nullptr)},
+                                    std::pair{font("DejaVu Sans", 9, true, false), static_cast<QPaintDevice*>(nullptr)},
+                                    std::pair{font("Liberation Sans", 9, false, false), static_cast<QPaintDevice*>(m_pdf.get())},
+                                    std::pair{font("Liberation Serif", 10, false, true), static_cast<QPaintDevice*>(m_pdf.get())}}) {
+        GlyphRuns runs(f, device);
+        int composed = 0;
+        for (const QChar a : chars) {
+            for (const QChar b : chars) {
+                const QString pair = QString(a) + b;
+                if (!runs.compose(pair))
+                    continue;
+                ++composed;
+                QList<quint32> glyphs;
+                QList<QPointF> positions;
+                runs.appendTo(QPointF(0, 0), glyphs, positions);
+                const Shaped expected = shapedWhole(pair, f, device);
+                ASSERT_EQ(glyphs, expected.glyphs) << qPrintable(f.family() + QStringLiteral(": ") + pair);
+                ASSERT_EQ(positions, expected.positions) << qPrintable(f.family() + QStringLiteral(": ") + pair);
+            }
+        }
+        // Only pairs that may form a ligature are left to the painter.
+        EXPECT_GT(composed, int(chars.size() * chars.size() * 9 / 10)) << qPrintable(f.family());
+    }
+}
+
 // A batch of lines adds each line's glyphs after the others, each from its
 // own pen.
 TEST_F(GlyphRunsTest, LinesAddUpInOneRun)

@@ -39,22 +39,30 @@ BoundStatement DatasetStatements::guardedUpdate(const QString& table, const QLis
     if (set.isEmpty())
         return {};
     auto bound = [](const QVariant& v) { return v.isValid() ? v : QVariant(QMetaType::fromType<QString>()); };
+    // Written in one go: a national update writes one statement per member.
     BoundStatement s;
-    QStringList sets, where;
+    s.params.reserve(set.size() + key.size() + unchanged.size());
+    s.sql.reserve(64 + 40 * (set.size() + key.size() + unchanged.size()));
+    s.sql += QStringLiteral("UPDATE ") + Sql::ident(table) + QStringLiteral(" SET ");
     for (const ColumnValue& c : set) {
-        sets << Sql::ident(c.column) + QStringLiteral(" = ?");
+        if (&c != &set.first())
+            s.sql += QStringLiteral(", ");
+        s.sql += Sql::ident(c.column) + QStringLiteral(" = ?");
         s.params << bound(c.value);
     }
-    for (const ColumnValue& c : key) {
-        where << Sql::ident(c.column) + QStringLiteral(" = ?");
-        s.params << bound(c.value);
-    }
-    for (const ColumnValue& c : unchanged) {
-        where << Sql::ident(c.column) + QStringLiteral(" IS NOT DISTINCT FROM ?");
-        s.params << bound(c.value);
-    }
-    s.sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                .arg(Sql::ident(table), sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" AND ")));
+    s.sql += QStringLiteral(" WHERE ");
+    bool first = true;
+    const auto condition = [&](const QList<ColumnValue>& columns, QLatin1StringView test) {
+        for (const ColumnValue& c : columns) {
+            if (!first)
+                s.sql += QStringLiteral(" AND ");
+            first = false;
+            s.sql += Sql::ident(c.column) + test;
+            s.params << bound(c.value);
+        }
+    };
+    condition(key, QLatin1StringView(" = ?"));
+    condition(unchanged, QLatin1StringView(" IS NOT DISTINCT FROM ?"));
     return s;
 }
 

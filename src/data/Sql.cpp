@@ -323,9 +323,15 @@ void PreparedStatements::clear()
 
 QString ident(const QString& name)
 {
-    QString s = name;
-    s.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + s + QLatin1Char('"');
+    QString s;
+    s.reserve(name.size() + 2);
+    s += QLatin1Char('"');
+    if (name.contains(QLatin1Char('"')))
+        s += QString(name).replace(QLatin1Char('"'), QLatin1String("\"\""));
+    else
+        s += name;
+    s += QLatin1Char('"');
+    return s;
 }
 
 QString keysCondition(const QString& column, const QVariantList& keys)

@@ -92,7 +92,7 @@ bool GridDelegate::drawsNothing(const QStyle* style, const QStyleOptionViewItem&
     // come out blank; whether it does is the style's to say, so it is asked
     // once, on a blank image the size of the first such cell, for each look
     // (state, features, palette) such a cell can have.
-    if (back.backgroundBrush.style() != Qt::NoBrush
+    if (back.rect.isEmpty() || back.backgroundBrush.style() != Qt::NoBrush
         || (back.state & (QStyle::State_Selected | QStyle::State_HasFocus)))
         return false;
     // The grid's palette: a cell's own differs from it only by the colour of

@@ -3,18 +3,18 @@
 #include <QString>
 #include <QStyledItemDelegate>
 
-class GlyphRuns;
+#include <QGlyphRun>
+#include <QList>
+#include <QPointer>
+#include <QSizeF>
+#include <QStyle>
 
 #include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
-#include <QGlyphRun>
-#include <QList>
-#include <QPointer>
-#include <QStyle>
-#include <QSizeF>
+class GlyphRuns;
 
 // The painting of a list grid's cells: what QStyledItemDelegate paints, with
 // the text of a cell that fits on one line drawn from a layout kept per

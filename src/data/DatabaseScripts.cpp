@@ -1,5 +1,5 @@
 #include "data/DatabaseScripts.h"
-#include "data/ClientStatus.h"
+#include "data/ClientLibrary.h"
 #include "data/Errors.h"
 
 #include <QCoreApplication>

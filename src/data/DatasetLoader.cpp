@@ -1,5 +1,5 @@
 #include "data/DatasetLoader.h"
-#include "data/ClientStatus.h"
+#include "data/ClientLibrary.h"
 #include "data/Sql.h"
 #include "data/Tdm.h"
 
@@ -63,8 +63,7 @@ public:
 private:
     [[noreturn]] void fail() const
     {
-        throw Sql::error(QSqlError(QString(), clientStatusText(m_status), QSqlError::StatementError,
-                                   QString::number(isc_sqlcode(m_status))));
+        throw Sql::error(clientError(m_status, "Could not fetch next item"));
     }
     bool readable(const XSQLVAR& v) const;
 
@@ -377,19 +376,6 @@ void DirectFetch::fetchInto(RowStore& store)
         fail();
 }
 
-std::optional<isc_db_handle> attachmentOf(const QSqlDatabase& db)
-{
-    if (!db.driver())
-        return std::nullopt;
-    const QVariant h = db.driver()->handle();
-    if (!h.isValid() || h.metaType() != QMetaType::fromType<isc_db_handle>())
-        return std::nullopt;
-    const isc_db_handle handle = *static_cast<const isc_db_handle*>(h.constData());
-    if (!handle)
-        return std::nullopt;
-    return handle;
-}
-
 } // namespace
 
 void DatasetLoader::setDirectFetch(bool on)
@@ -509,7 +495,7 @@ DatasetLoader::Run DatasetLoader::start(const QSqlDatabase& db, const QString& s
     Run run;
     run.m_state = std::make_unique<Run::State>();
     Result& out = run.m_state->out;
-    const auto attachment = attachmentOf(db);
+    const auto attachment = clientAttachment(db);
     if (g_direct && params.isEmpty() && attachment && !Transaction::isOpen(connectionName)) {
         qCDebug(lcSql).noquote() << sql;
         auto fetch = std::make_unique<DirectFetch>(*attachment);

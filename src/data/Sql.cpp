@@ -265,60 +265,10 @@ void query(QSqlQuery& q, const QString& sql, const QVariantList& params)
         throw error(q.lastError());
 }
 
-void run(QSqlQuery& prepared, const QVariantList& params)
-{
-    BusyScope scope;
-    const bool ok = DbCall::value(prepared.driver(), [&] {
-        for (int i = 0; i < params.size(); ++i)
-            prepared.bindValue(i, params.at(i));
-        return prepared.exec();
-    });
-    if (!ok)
-        throw error(prepared.lastError());
-}
-
 void together(const QString& connectionName, const std::function<void()>& work)
 {
     BusyScope scope;
     DbCall::run(QSqlDatabase::database(connectionName, false).driver(), work);
-}
-
-PreparedStatements::PreparedStatements(const QString& connectionName)
-    : m_db(QSqlDatabase::database(connectionName, false))
-{
-}
-
-PreparedStatements::~PreparedStatements()
-{
-    clear();
-}
-
-QSqlQuery& PreparedStatements::get(const QString& sql)
-{
-    if (QSqlQuery* q = m_queries.value(sql))
-        return *q;
-    auto q = std::make_unique<QSqlQuery>(m_db);
-    qCDebug(lcSql).noquote() << sql << "[prepared]";
-    if (!DbCall::value(q->driver(), [&] { return q->prepare(sql); }))
-        throw error(q->lastError());
-    QSqlQuery* kept = q.release();
-    m_queries.insert(sql, kept);
-    return *kept;
-}
-
-void PreparedStatements::clear()
-{
-    if (m_queries.isEmpty())
-        return;
-    // Freeing a statement reaches the server as well.
-    const QSqlDriver* driver = m_queries.begin().value()->driver();
-    const QList<QSqlQuery*> queries = m_queries.values();
-    m_queries.clear();
-    try {
-        DbCall::run(driver, [&] { qDeleteAll(queries); });
-    } catch (const DbError&) {
-        // A connection given up on: its statements are left to it.
-    }
 }
 
 QString ident(const QString& name)

@@ -1,7 +1,6 @@
 #pragma once
 #include "data/Errors.h"
 
-#include <QHash>
 #include <QLoggingCategory>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -55,38 +54,14 @@ void exec(QSqlQuery& q, const QString& sql, const QVariantList& params = {});
 // cache, so that walking the rows afterwards never waits on the server.
 void query(QSqlQuery& q, const QString& sql, const QVariantList& params = {});
 
-// Runs a statement prepared earlier (`prepared`), binding `params` in
-// order; throws DbError with the server's reason on failure.
-void run(QSqlQuery& prepared, const QVariantList& params);
-
 // Runs `work` as one bounded database call on the connection: the
-// statements it runs (exec, run, PreparedStatements::get) go to the server
+// statements it runs (exec, query, DirectWrites::run) go to the server
 // straight, without a hand-over each. The bound of the call covers the whole
 // of `work`, so keep it to a short slice of a long job (a few dozen
 // milliseconds of statements): then only a wait on a row held elsewhere
 // reaches the bound. `work` must not touch widgets; whatever it throws is
 // thrown here.
 void together(const QString& connectionName, const std::function<void()>& work);
-
-// Statements prepared once and run many times inside one transaction, one
-// per statement text. The driver cannot run a statement prepared in a
-// transaction that has ended: clear() at every commit or rollback. The
-// connection is taken when the object is made, on the window's thread, so
-// that get() works inside together() as well.
-class PreparedStatements {
-public:
-    explicit PreparedStatements(const QString& connectionName);
-    ~PreparedStatements();
-    PreparedStatements(const PreparedStatements&) = delete;
-    PreparedStatements& operator=(const PreparedStatements&) = delete;
-    // The statement for `sql`, prepared on first use; throws DbError.
-    QSqlQuery& get(const QString& sql);
-    void clear();
-
-private:
-    QSqlDatabase m_db;
-    QHash<QString, QSqlQuery*> m_queries;
-};
 
 // Double-quoted identifier, as Firebird dialect 3 wants for names that may be
 // reserved words.

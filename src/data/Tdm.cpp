@@ -3,6 +3,7 @@
 #include "data/DatasetModel.h"
 #include "data/DatasetStatements.h"
 #include "data/DbCall.h"
+#include "data/DirectWrites.h"
 #include "data/Errors.h"
 #include "data/Sql.h"
 
@@ -353,7 +354,7 @@ Tdm::KeyedResult Tdm::execForKeys(const KeyedRows& rows, const QString& head, co
 
 bool Tdm::updateIfUnchanged(const QString& table, const QString& keyColumn, const QVariant& key,
                             const QList<ColumnValue>& set, const QList<ColumnValue>& unchanged,
-                            Sql::PreparedStatements* statements)
+                            Sql::DirectWrites* writes)
 {
     if (set.isEmpty())
         return true;
@@ -361,11 +362,9 @@ bool Tdm::updateIfUnchanged(const QString& table, const QString& keyColumn, cons
     const QString& sql = s.sql;
     const QVariantList& params = s.params;
     try {
-        if (!statements)
+        if (!writes)
             return FQ(sql, params).numRowsAffected() > 0;
-        QSqlQuery& q = statements->get(sql);
-        Sql::run(q, params);
-        return q.numRowsAffected() > 0;
+        return writes->run(sql, params) > 0;
     } catch (const DbError& e) {
         // Changed by a transaction that ended after this one began.
         if (e.isUpdateConflict())

@@ -13,7 +13,7 @@
 
 class Dataset;
 namespace Sql {
-class PreparedStatements;
+class DirectWrites;
 }
 class DatasetModel;
 
@@ -186,11 +186,11 @@ public:
     // value written meanwhile at another workstation. Returns false, writing
     // nothing, when the row was changed or deleted there. Runs on the server
     // connection, inside the caller's transaction when there is one; a
-    // routine that writes many rows in one transaction passes `statements`,
-    // so each statement text is prepared once.
+    // routine that writes many rows in a batch of its own passes `writes`,
+    // and the row is written there.
     bool updateIfUnchanged(const QString& table, const QString& keyColumn, const QVariant& key,
                            const QList<ColumnValue>& set, const QList<ColumnValue>& unchanged,
-                           Sql::PreparedStatements* statements = nullptr);
+                           Sql::DirectWrites* writes = nullptr);
 
     // -- saving -------------------------------------------------------------------
     // Posts the current row of `q` and writes it in one transaction; on any

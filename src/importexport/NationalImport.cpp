@@ -2,6 +2,7 @@
 
 #include "data/Dataset.h"
 #include "data/DatasetLoader.h"
+#include "data/DirectWrites.h"
 #include "data/Errors.h"
 #include "data/Sql.h"
 #include "data/Tdm.h"
@@ -11,11 +12,9 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
-#include <QSqlQuery>
 
 #include <algorithm>
 #include <limits>
-#include <optional>
 
 namespace {
 
@@ -45,12 +44,15 @@ public:
         return m_sql;
     }
 
-    static void bind(QSqlQuery& q, const NationalFile::RowValues& values, const QDate& today)
+    // Its values, in the order of sql()'s marks.
+    static QVariantList params(const NationalFile::RowValues& values, const QDate& today)
     {
-        int k = 0;
+        QVariantList p;
+        p.reserve(values.fields.size() + 1);
         for (const auto& f : values.fields)
-            q.bindValue(k++, f.second);
-        q.bindValue(k, today);
+            p.append(f.second);
+        p.append(today);
+        return p;
     }
 
 private:
@@ -195,23 +197,19 @@ MemberChange changeOf(const LoadedValues& loaded, int shownRow, const NationalFi
     return change;
 }
 
-// One batch of writes: its transaction, the statements prepared in it (the
-// driver cannot run them once it has ended) and the memo lines that wait for
-// its commit. Opened and committed on the window's thread; the rows are
-// written in slices (see slice()).
+// One batch of writes: its transaction and statements, sent through the
+// client library (Sql::DirectWrites), and the memo lines that wait for its
+// commit. Opened and committed on the window's thread; the rows are written
+// in slices (see slice()).
 class Batch {
 public:
     Batch(ImportProgress& progress, PendingLines& pending, int size)
-        : m_progress(progress), m_pending(pending), m_statements(QLatin1String(Tdm::kConn)), m_size(size)
+        : m_progress(progress), m_pending(pending), m_writes(QLatin1String(Tdm::kConn)), m_size(size)
     {
     }
 
     // Opens the batch's transaction unless one is open.
-    void open()
-    {
-        if (!m_tx)
-            m_tx.emplace(QLatin1String(Tdm::kConn));
-    }
+    void open() { m_writes.begin(); }
     // A row (or member) is about to be written; `position` is its number. The
     // first one is where the batch starts.
     void begin(int position)
@@ -219,7 +217,7 @@ public:
         if (m_start == 0)
             m_start = position;
     }
-    Sql::PreparedStatements& statements() { return m_statements; }
+    Sql::DirectWrites& writes() { return m_writes; }
 
     // One more row written.
     void written() { ++m_inBatch; }
@@ -227,11 +225,9 @@ public:
 
     void commit()
     {
-        if (!m_tx)
+        if (!m_writes.isOpen())
             return;
-        m_tx->commit();
-        m_tx.reset();
-        m_statements.clear();
+        m_writes.commit();
         m_written += m_inBatch;
         m_inBatch = 0;
         m_start = 0;
@@ -243,8 +239,7 @@ public:
     int abandon()
     {
         const int lost = m_start;
-        m_statements.clear();
-        m_tx.reset();
+        m_writes.rollback();
         m_start = 0;
         m_pending.flushNotes(m_progress);
         return lost;
@@ -255,8 +250,7 @@ public:
 private:
     ImportProgress& m_progress;
     PendingLines& m_pending;
-    std::optional<Transaction> m_tx;
-    Sql::PreparedStatements m_statements;
+    Sql::DirectWrites m_writes;
     const int m_size;
     int m_written = 0, m_inBatch = 0, m_start = 0;
 };
@@ -307,7 +301,7 @@ public:
         const QString name = row.value(NationalFile::Cognome) + QLatin1Char(' ') + row.value(NationalFile::Nome);
         try {
             if (m_dm.updateIfUnchanged(QStringLiteral("ISC"), QStringLiteral("ID"), key, change.set, change.unchanged,
-                                       &m_batch.statements())) {
+                                       &m_batch.writes())) {
                 m_pending.stored(memberLine("* ", row));
                 m_batch.written();
             } else {
@@ -397,10 +391,8 @@ int NationalImport::importMembers(const QList<QStringList>& rows)
             return;
         }
         batch.begin(n);
-        QSqlQuery& insert = batch.statements().get(statement.sql(values));
-        InsertStatement::bind(insert, values, today);
         try {
-            Sql::run(insert, {});
+            batch.writes().run(statement.sql(values), InsertStatement::params(values, today));
         } catch (const DbError& failed) {
             const DbError e(QStringLiteral("Impossibile inserire l'iscritto della riga %1.\n").arg(n)
                                 + failed.message(),

@@ -1,8 +1,8 @@
 #include "taxcode/ComuniJson.h"
 
+#include "data/DirectWrites.h"
 #include "data/Errors.h"
 #include "data/Sql.h"
-#include "data/Tdm.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -10,7 +10,6 @@
 #include <QJsonParseError>
 #include <QSqlDatabase>
 #include <QSqlError>
-#include <QSqlQuery>
 
 namespace {
 
@@ -84,22 +83,20 @@ QList<Municipality> parse(const QByteArray& json)
 
 int store(QSqlDatabase& db, const QList<Municipality>& rows)
 {
-    Transaction tx(db.connectionName());
-    Sql::PreparedStatements statements(db.connectionName());
-    QSqlQuery& q = statements.get(QStringLiteral("UPDATE OR INSERT INTO COM (COMUNE, CODCOM, PROV, CAP, NAZIONE) "
-                                                 "VALUES (?, ?, ?, ?, ?) MATCHING (CODCOM)"));
+    Sql::DirectWrites writes(db.connectionName());
+    const QString sql = QStringLiteral("UPDATE OR INSERT INTO COM (COMUNE, CODCOM, PROV, CAP, NAZIONE) "
+                                       "VALUES (?, ?, ?, ?, ?) MATCHING (CODCOM)");
     const QVariant nullText(QMetaType::fromType<QString>());
     for (const Municipality& m : rows) {
         try {
-            Sql::run(q, {m.name, m.cadastralCode, m.province, m.postcode.isEmpty() ? nullText : QVariant(m.postcode),
-                         m.country.isEmpty() ? nullText : QVariant(m.country)});
+            writes.run(sql, {m.name, m.cadastralCode, m.province, m.postcode.isEmpty() ? nullText : QVariant(m.postcode),
+                             m.country.isEmpty() ? nullText : QVariant(m.country)});
         } catch (const DbError& e) {
             throw DbError(QStringLiteral("Comune %1 (%2) non inserito.\n%3").arg(m.name, m.cadastralCode, e.message()),
                           e);
         }
     }
-    statements.clear();
-    tx.commit();
+    writes.commit();
     return int(rows.size());
 }
 

@@ -6,7 +6,8 @@
 // process, then a second child logs in to the whole program (offscreen) and
 // times the default list's load against a bare fetch of the same statement,
 // a search keystroke, title-click sorts and hiding and showing 3,000 selected
-// members, and reports its peak memory. Each measurement runs in its own
+// members, and reports its peak memory. The load and its floors are the best
+// of seven rounds taken in turn. Each measurement runs in its own
 // process, so that the peak of one size does not hide the next.
 
 #include "ProcStatus.h"
@@ -366,9 +367,20 @@ int measure(int n, const QString& file)
 
     // The default list: the member list against a bare fetch that keeps nothing.
     const QString sql = MemberQueries::kDefaultSql;
+    // The three are taken in turn, and each figure is the best of its
+    // rounds: on a shared machine the same fetch may take up to twice as long
+    // for a few seconds at a time, and three rounds did not always find a
+    // quiet moment for each of the three.
+    constexpr int kRounds = 7;
     double fetch = 1e300, load = 1e300, client = 1e300;
-    for (int i = 0; i < 3; ++i) {
-        client = std::min(client, clientFetch(module.conn(), sql));
+    for (int i = 0; i < kRounds; ++i) {
+        const double floorMs = clientFetch(module.conn(), sql);
+        const double loadMs = millis([&] { isc.open(sql); });
+        if (qEnvironmentVariableIsSet("FOLVA_BENCH_TRACE"))
+            std::printf("  [trace] round %d: floor %.1f ms, load %.1f ms (%.2f x)\n", i + 1, floorMs, loadMs,
+                        loadMs / floorMs);
+        client = std::min(client, floorMs);
+        load = std::min(load, loadMs);
         fetch = std::min(fetch, millis([&] {
                              QSqlQuery q(module.conn());
                              q.setForwardOnly(true);
@@ -378,7 +390,6 @@ int measure(int n, const QString& file)
                                  for (int c = 0; c < columns; ++c)
                                      (void)q.value(c);
                          }));
-        load = std::min(load, millis([&] { isc.open(sql); }));
     }
     const bool trace = qEnvironmentVariableIsSet("FOLVA_BENCH_TRACE");
     auto traceMemory = [&](const char* step) {

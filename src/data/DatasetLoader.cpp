@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <exception>
 #include <mutex>
@@ -72,10 +73,12 @@ private:
     isc_stmt_handle m_stmt = 0;
     ISC_STATUS_ARRAY m_status{};
     std::unique_ptr<char[]> m_sqlda;
-    // Where each column's value and NULL flag lie in a row's image; the
-    // fetch writes each row straight into the blocks the filler reads.
-    std::vector<std::size_t> m_offsets, m_nullOffsets;
-    std::size_t m_rowSize = 0;
+    // The one row the client library writes each fetched row into, where it
+    // stays in the processor's cache; what it holds is then packed into the
+    // blocks the filler reads.
+    std::unique_ptr<char[]> m_row;
+    // The most a packed row takes.
+    std::size_t m_packedMax = 0;
 
     XSQLDA* da() const { return reinterpret_cast<XSQLDA*>(m_sqlda.get()); }
 };
@@ -125,19 +128,25 @@ bool DirectFetch::prepare(const QByteArray& sql)
     for (short i = 0; i < n; ++i)
         if (!readable(da()->sqlvar[i]))
             return false;
+    std::vector<std::size_t> offsets;
     std::size_t at = 0;
     for (short i = 0; i < n; ++i) {
         XSQLVAR& v = da()->sqlvar[i];
         v.sqltype |= 1;   // every column reports its NULLs
         at = (at + 7) & ~std::size_t(7);
-        m_offsets.push_back(at);
-        at += std::size_t(v.sqllen) + ((v.sqltype & ~1) == SQL_VARYING ? 2 : 0);
+        offsets.push_back(at);
+        const std::size_t size = std::size_t(v.sqllen) + ((v.sqltype & ~1) == SQL_VARYING ? 2 : 0);
+        at += size;
+        // A flag, then a text's length and bytes, or the value as it is.
+        m_packedMax += 1 + size + ((v.sqltype & ~1) == SQL_TEXT ? 2 : 0);
     }
+    const std::size_t nulls = (at + 7) & ~std::size_t(7);
+    m_row.reset(new char[nulls + std::size_t(n) * sizeof(short)]());
     for (short i = 0; i < n; ++i) {
-        m_nullOffsets.push_back(at);
-        at += sizeof(short);
+        XSQLVAR& v = da()->sqlvar[i];
+        v.sqldata = m_row.get() + offsets[std::size_t(i)];
+        v.sqlind = reinterpret_cast<short*>(m_row.get() + nulls) + i;
     }
-    m_rowSize = (at + 7) & ~std::size_t(7);
     return true;
 }
 
@@ -177,7 +186,7 @@ namespace {
 
 struct RowBlock {
     std::unique_ptr<char[]> data;
-    std::size_t rows = 0;
+    std::size_t bytes = 0;   // packed rows, one after the other
 };
 
 class RowBlocks {
@@ -185,12 +194,8 @@ public:
     static constexpr std::size_t kBytes = 256 * 1024;
     static constexpr std::size_t kQueued = 8;
 
-    explicit RowBlocks(std::size_t rowSize)
-        : m_rowSize(rowSize), m_rowsPerBlock(std::max<std::size_t>(16, kBytes / rowSize))
-    {
-    }
-    std::size_t rowsPerBlock() const { return m_rowsPerBlock; }
-    std::size_t rowSize() const { return m_rowSize; }
+    explicit RowBlocks(std::size_t rowMax) : m_capacity(std::max(kBytes, rowMax)) {}
+    std::size_t capacity() const { return m_capacity; }
 
     // An empty block: one handed back, or a new one.
     RowBlock spare()
@@ -200,11 +205,11 @@ public:
             if (!m_spare.empty()) {
                 RowBlock b = std::move(m_spare.back());
                 m_spare.pop_back();
-                b.rows = 0;
+                b.bytes = 0;
                 return b;
             }
         }
-        return RowBlock{std::unique_ptr<char[]>(new char[m_rowsPerBlock * m_rowSize]), 0};
+        return RowBlock{std::unique_ptr<char[]>(new char[m_capacity]), 0};
     }
     void giveBack(RowBlock&& block)
     {
@@ -247,8 +252,7 @@ public:
     }
 
 private:
-    const std::size_t m_rowSize;
-    const std::size_t m_rowsPerBlock;
+    const std::size_t m_capacity;
     std::mutex m_mutex;
     std::condition_variable m_ready, m_room;
     std::deque<RowBlock> m_blocks;
@@ -278,39 +282,40 @@ void DirectFetch::fetchInto(RowStore& store)
     const short n = da()->sqld;
     struct Cell {
         int type;
-        std::size_t offset, nullOffset, length;
+        const char* data;
+        const short* null;
+        std::size_t length;
     };
     std::vector<Cell> cells;
     for (short i = 0; i < n; ++i) {
         const XSQLVAR& v = da()->sqlvar[i];
-        cells.push_back({v.sqltype & ~1, m_offsets[std::size_t(i)], m_nullOffsets[std::size_t(i)], std::size_t(v.sqllen)});
+        cells.push_back({v.sqltype & ~1, v.sqldata, v.sqlind, std::size_t(v.sqllen)});
     }
 
-    RowBlocks blocks(m_rowSize);
+    RowBlocks blocks(m_packedMax);
     std::exception_ptr failed;
     std::thread filler([&] {
         try {
             RowBlock block;
             while (blocks.pop(block)) {
-                for (std::size_t r = 0; r < block.rows; ++r) {
-                    const char* row = block.data.get() + r * blocks.rowSize();
+                const char* p = block.data.get();
+                const char* const end = p + block.bytes;
+                while (p < end) {
                     store.beginRow();
                     for (short i = 0; i < n; ++i) {
                         const Cell& c = cells[std::size_t(i)];
-                        if (getRaw<short>(row + c.nullOffset) < 0) {
+                        if (*p++ == 0) {
                             store.putNull(i);
                             continue;
                         }
-                        const char* p = row + c.offset;
                         switch (c.type) {
-                        case SQL_TEXT: {
-                            std::size_t len = c.length;
-                            while (len > 0 && p[len - 1] == ' ')
-                                --len;
-                            store.putUtf8(i, p, len);
-                            break;
+                        case SQL_TEXT:
+                        case SQL_VARYING: {
+                            const auto len = std::size_t(getRaw<std::uint16_t>(p));
+                            store.putUtf8(i, p + 2, len);
+                            p += 2 + len;
+                            continue;
                         }
-                        case SQL_VARYING: store.putUtf8(i, p + 2, std::size_t(getRaw<short>(p))); break;
                         case SQL_SHORT: store.putNumber(i, getRaw<short>(p)); break;
                         case SQL_LONG: store.putNumber(i, getRaw<ISC_LONG>(p)); break;
                         case SQL_INT64: store.putNumber(i, getRaw<ISC_INT64>(p)); break;
@@ -325,6 +330,7 @@ void DirectFetch::fetchInto(RowStore& store)
                             break;
                         }
                         }
+                        p += c.length;
                     }
                     for (int i = n; i < store.columnCount(); ++i)
                         store.putNull(i);
@@ -349,24 +355,47 @@ void DirectFetch::fetchInto(RowStore& store)
         }
     } join{blocks, filler};
 
-    // Each row is fetched straight into its place in the block.
+    // Each row is fetched into the one row image, then packed: a flag for
+    // NULL, a text as its length and its bytes (a CHAR without the blanks
+    // that pad it), any other value as the client library gives it.
     ISC_STATUS rc = 0;
     RowBlock block = blocks.spare();
-    for (;;) {
-        char* row = block.data.get() + block.rows * m_rowSize;
-        for (short i = 0; i < n; ++i) {
-            XSQLVAR& v = da()->sqlvar[i];
-            v.sqldata = row + m_offsets[std::size_t(i)];
-            v.sqlind = reinterpret_cast<short*>(row + m_nullOffsets[std::size_t(i)]);
-        }
-        if ((rc = isc_dsql_fetch(m_status, &m_stmt, SQL_DIALECT_V6, da())) != 0)
-            break;
-        if (++block.rows == blocks.rowsPerBlock()) {
+    while ((rc = isc_dsql_fetch(m_status, &m_stmt, SQL_DIALECT_V6, da())) == 0) {
+        if (block.bytes + m_packedMax > blocks.capacity()) {
             blocks.push(std::move(block));
             block = blocks.spare();
         }
+        char* out = block.data.get() + block.bytes;
+        for (const Cell& c : cells) {
+            if (*c.null < 0) {
+                *out++ = 0;
+                continue;
+            }
+            *out++ = 1;
+            const char* text = c.data;
+            std::size_t len = c.length;
+            switch (c.type) {
+            case SQL_TEXT:
+                while (len > 0 && text[len - 1] == ' ')
+                    --len;
+                break;
+            case SQL_VARYING:
+                len = std::size_t(getRaw<short>(c.data));
+                text = c.data + 2;
+                break;
+            default:
+                std::memcpy(out, c.data, len);
+                out += len;
+                continue;
+            }
+            const auto size = std::uint16_t(len);
+            std::memcpy(out, &size, sizeof size);
+            std::memcpy(out + 2, text, len);
+            out += 2 + len;
+        }
+        block.bytes = std::size_t(out - block.data.get());
     }
-    if (block.rows > 0)
+    if (block.bytes > 0)
         blocks.push(std::move(block));
     blocks.finish();
     filler.join();

@@ -178,10 +178,12 @@ std::vector<FieldDef> DirectFetch::fields() const
     return out;
 }
 
-// The fetch runs in the calling thread and writes the rows, as the client
-// library lays them out, into blocks; a second thread puts them into the
-// store meanwhile and hands the blocks back for reuse, so that filling the
-// store costs little more than the fetch itself.
+// The fetch runs in the calling thread: each row comes into one row image
+// and is packed into blocks; a second thread puts the rows into the store
+// meanwhile and hands the blocks back for reuse, so that filling the store
+// costs little more than the fetch itself. (The client library writing each
+// row straight into the blocks was slower: every column landed on a cache
+// line the second thread had just read.)
 namespace {
 
 struct RowBlock {

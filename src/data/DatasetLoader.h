@@ -20,7 +20,8 @@
 // - A statement without parameters, outside any transaction the program has
 //   open on the connection, is fetched through Firebird's client library on
 //   the driver's own attachment, in a read-only transaction of its own: the
-//   values go from the client's buffers straight into the store. Any other
+//   values go from the client's buffers into the store, with none of the
+//   driver's work for each value. Any other
 //   statement (parameters, a transaction open, a column type the direct
 //   fetch does not read) goes through the Qt driver.
 class DatasetLoader {

@@ -11,7 +11,21 @@
 
 #include <ibase.h>
 
+#include <memory>
 #include <optional>
+
+// The day Firebird counts its dates from (17/11/1858) as a julian day.
+inline constexpr qint64 kFirebirdEpoch = 2400001;
+
+// Room for the description of `n` columns or parameters, zeroed.
+inline std::unique_ptr<char[]> newSqlda(short n)
+{
+    std::unique_ptr<char[]> room(new char[XSQLDA_LENGTH(n)]());
+    auto* da = reinterpret_cast<XSQLDA*>(room.get());
+    da->version = SQLDA_VERSION1;
+    da->sqln = n;
+    return room;
+}
 
 // The text of a status vector of Firebird's client library: its messages,
 // as the server wrote them, one per line or joined by `separator`.

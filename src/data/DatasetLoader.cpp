@@ -36,9 +36,6 @@ std::atomic<bool> g_direct{true};
 
 // -- the direct fetch ---------------------------------------------------------------
 
-// The day Firebird counts its dates from (17/11/1858) as a julian day.
-constexpr qint64 kFirebirdEpoch = 2400001;
-
 // One statement fetched through the client library: its own read-only
 // transaction and statement handle, both released however the fetch ends.
 class DirectFetch {
@@ -112,16 +109,12 @@ bool DirectFetch::prepare(const QByteArray& sql)
         fail();
     if (isc_dsql_allocate_statement(m_status, &m_db, &m_stmt))
         fail();
-    m_sqlda.reset(new char[XSQLDA_LENGTH(1)]());
-    da()->version = SQLDA_VERSION1;
-    da()->sqln = 1;
+    m_sqlda = newSqlda(1);
     if (isc_dsql_prepare(m_status, &m_tr, &m_stmt, 0, sql.constData(), SQL_DIALECT_V6, da()))
         fail();
     const short n = da()->sqld;
     if (n > 1) {
-        m_sqlda.reset(new char[XSQLDA_LENGTH(n)]());
-        da()->version = SQLDA_VERSION1;
-        da()->sqln = n;
+        m_sqlda = newSqlda(n);
         if (isc_dsql_describe(m_status, &m_stmt, SQL_DIALECT_V6, da()))
             fail();
     }

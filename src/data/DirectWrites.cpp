@@ -24,8 +24,6 @@ namespace Sql {
 
 namespace {
 
-// The day Firebird counts its dates from (17/11/1858) as a julian day.
-constexpr qint64 kFirebirdEpoch = 2400001;
 // The longest text a parameter carries.
 constexpr int kMaxText = 32765;
 
@@ -128,18 +126,14 @@ struct DirectWrites::State {
             release();
             throw DbError(QStringLiteral("Istruzione non adatta a una scrittura in serie:\n%1").arg(sql));
         }
-        s->sqlda.reset(new char[XSQLDA_LENGTH(1)]());
-        s->da()->version = SQLDA_VERSION1;
-        s->da()->sqln = 1;
+        s->sqlda = newSqlda(1);
         if (isc_dsql_describe_bind(status, &s->handle, SQL_DIALECT_V6, s->da())) {
             release();
             fail("Could not describe input statement");
         }
         const short n = s->da()->sqld;
         if (n > 1) {
-            s->sqlda.reset(new char[XSQLDA_LENGTH(n)]());
-            s->da()->version = SQLDA_VERSION1;
-            s->da()->sqln = n;
+            s->sqlda = newSqlda(n);
             if (isc_dsql_describe_bind(status, &s->handle, SQL_DIALECT_V6, s->da())) {
                 release();
                 fail("Could not describe input statement");

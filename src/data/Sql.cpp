@@ -7,7 +7,6 @@
 #include <QSqlRecord>
 
 #include <atomic>
-#include <memory>
 
 Q_LOGGING_CATEGORY(lcSql, "folva.sql", QtWarningMsg)
 

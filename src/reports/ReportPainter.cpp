@@ -1,10 +1,10 @@
 #include "reports/ReportPainter.h"
 
 #include "data/Errors.h"
-#include "ui/GlyphRuns.h"
 #include "reports/ReportLayout.h"
 #include "reports/ReportTextMetrics.h"
 #include "ui/CharAdvances.h"
+#include "ui/GlyphRuns.h"
 
 #include <QDir>
 #include <QFont>
